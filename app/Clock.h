@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+// One reading of the clock that elapsed times count from.
+struct ClockReading {
+  int64_t seconds = 0;
+  int64_t microseconds = 0;
+};
+
+// Reads the monotonic clock, so that setting the camera's wall clock cannot move
+// a click window or an LED step. The program links the real clock; tests link a
+// clock they set by hand.
+ClockReading readClock();
+
+// Milliseconds from start to now, wrapping as an unsigned 32-bit number.
+uint32_t millisecondsBetween(const ClockReading& start, const ClockReading& now);

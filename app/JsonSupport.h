@@ -1,0 +1,33 @@
+#pragma once
+
+#include <json/value.h>
+
+#include <string>
+
+// Deepest nesting JsonCpp's classic reader reads; one level more and it throws.
+constexpr int kReaderDepthLimit = 1000;
+
+// The text JsonCpp's StyledWriter makes of `value`, ending with a newline.
+std::string styledForm(const Json::Value& value);
+
+// Member `name` of `value`, or null when `value` is not an object or lacks it.
+// Never inserts and never throws, whatever kind `value` is.
+const Json::Value& memberOf(const Json::Value& value, const char* name);
+const Json::Value& memberOf(const Json::Value& value, const std::string& name);
+
+// Element `index` of `value`, or null when `value` is not an array or is shorter.
+const Json::Value& elementOf(const Json::Value& value, unsigned index);
+
+// The value as an int or a string where the library converts it (null reads as 0
+// and ""); false, leaving `out` alone, where the conversion would throw.
+bool readInt(const Json::Value& value, int& out);
+bool readString(const Json::Value& value, std::string& out);
+
+// True when the first value in [begin, end) nests deeper than kReaderDepthLimit,
+// which would make the classic reader throw.
+bool exceedsReaderDepth(const char* begin, const char* end);
+
+// Parses the first value in [begin, end) with the classic reader (comments allowed
+// and collected, any value at the top). Refuses text nested too deep instead of
+// letting the reader throw; `value` then stays null.
+bool parseJson(const char* begin, const char* end, Json::Value& value);

@@ -1,0 +1,49 @@
+#include "app/ModeController.h"
+
+#include <unistd.h>
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void handleStopSignal(int signalNumber) {
+  if (signalNumber == SIGINT || signalNumber == SIGTERM) stopRequested = 1;
+}
+
+ModeController::ModeController()
+    : sock(-1),
+      token(-1),
+      lastTokenRequestMs(0),
+      clickStartMs(0),
+      ledEpochMs(0),
+      ledTicks(0),
+      capturePresetIndex(-1),
+      recordPresetIndex(-1),
+      blueLed(6, 1, ""),
+      redLed(54, 1, ""),
+      shutterLed(12, 0, ""),
+      wifiLed(114, 0, "") {
+  loadConfig();
+}
+
+ModeController::~ModeController() = default;
+
+void ModeController::run() {
+  startTime = readClock();
+  if (!connectToCamera()) return;
+  while (stopRequested == 0) runPass();
+  closeConnection();
+}
+
+void ModeController::runPass() {
+  if (token == -1) requestToken();
+  MessageQueue queue;
+  if (receiveMessages(queue)) {
+    while (!queue.empty()) {
+      const Json::Value message = queue.front();
+      queue.pop();
+      handleMessage(message);
+    }
+  }
+  checkSingleClick();
+  updateLeds();
+  usleep(500);
+}

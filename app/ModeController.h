@@ -1,0 +1,81 @@
+#pragma once
+
+#include <json/value.h>
+
+#include <csignal>
+#include <cstdint>
+#include <string>
+
+#include "app/Clock.h"
+#include "leds/LedChannel.h"
+#include "link/FrameScanner.h"
+#include "link/MessageQueue.h"
+
+// Raised by a stop signal or by closeConnection; the run loop tests it before every pass.
+extern volatile std::sig_atomic_t stopRequested;
+
+void handleStopSignal(int signalNumber);
+
+// Owns all of the program's state for the life of the process. Its operations are
+// kept in the source file of the subsystem they belong to: app/ for the run loop
+// and the clock, link/ for the camera connection, presets/ for the configuration
+// and clicks, leds/ for the LED tick.
+class ModeController {
+ public:
+  ModeController();
+  ~ModeController();
+
+  // app/
+  void run();
+  void runPass();
+  uint32_t elapsedMs() const;
+
+  // link/Connection.cpp
+  bool connectToCamera();
+  void closeConnection();
+  bool receiveMessages(MessageQueue& queue);
+
+  // link/Sending.cpp
+  void sendMessage(const Json::Value& message);
+  void requestToken();
+  void requestSystemMode();
+
+  // link/Dispatch.cpp
+  void handleMessage(const Json::Value& message);
+
+  // presets/Config.cpp
+  static std::string executableDirectory();
+  void loadConfig();
+
+  // presets/Clicks.cpp
+  void onModeSwitch();
+  void checkSingleClick();
+  void nextPreset();
+
+  // presets/Apply.cpp
+  unsigned presetCount() const;
+  int currentPresetIndex() const;
+  void applyPreset(int index);
+
+  // leds/LedTick.cpp
+  void updateLeds();
+
+  Json::Value config;
+  int32_t sock;
+  int32_t token;
+  uint32_t lastTokenRequestMs;
+  uint32_t clickStartMs;
+  uint32_t ledEpochMs;
+  uint32_t ledTicks;
+  ClockReading startTime;
+  std::string receiveBuffer;
+  // Where framing stands in receiveBuffer, so that no byte is scanned twice.
+  FrameScanner frameScanner;
+  std::string cameraMode;
+  int32_t capturePresetIndex;
+  int32_t recordPresetIndex;
+  LedChannel blueLed;
+  LedChannel redLed;
+  LedChannel shutterLed;
+  LedChannel wifiLed;
+};

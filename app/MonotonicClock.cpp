@@ -1,0 +1,12 @@
+#include <time.h>
+
+#include "app/Clock.h"
+
+ClockReading readClock() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  ClockReading reading;
+  reading.seconds = now.tv_sec;
+  reading.microseconds = now.tv_nsec / 1000;
+  return reading;
+}

@@ -1,0 +1,13 @@
+#include <fstream>
+
+#include "leds/Gpio.h"
+
+void writeGpioFile(const char* path, uint8_t pin, uint8_t level) {
+  std::ofstream file(path, std::ios::out | std::ios::binary);
+  if (!file.is_open()) return;
+  // Set the pin up as an output, then write its level. The stream hands all six
+  // bytes to the kernel in one write when it closes.
+  const char command[6] = {'c', static_cast<char>(pin), 0x01,
+                           'w', static_cast<char>(pin), static_cast<char>(level)};
+  file.write(command, sizeof command);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// One status LED playing a pattern of on/off steps of equal length, over and over.
+class LedChannel {
+ public:
+  LedChannel(uint8_t pin, uint8_t onLevel, const std::string& pattern);
+
+  // Stops playback; the pin keeps the level it was last given.
+  void clear();
+  // Loads a pattern; it starts from its first step on the next update.
+  void assign(uint32_t interval, const std::string& pattern);
+  // Moves to the step due at elapsed time `now`, writing the pin if the step changed.
+  void update(uint32_t now);
+
+  uint8_t pin;
+  uint8_t onLevel;
+  uint32_t startMs;
+  uint32_t intervalMs;
+  std::string pattern;
+  uint32_t lastStep;
+};

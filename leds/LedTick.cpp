@@ -1,0 +1,18 @@
+#include "app/ModeController.h"
+
+namespace {
+
+constexpr uint32_t kLedTickMs = 5;
+
+}  // namespace
+
+void ModeController::updateLeds() {
+  const uint32_t now = elapsedMs();
+  const uint32_t tick = (now - ledEpochMs) / kLedTickMs;
+  if (ledTicks >= tick) return;
+  blueLed.update(now);
+  redLed.update(now);
+  shutterLed.update(now);
+  wifiLed.update(now);
+  ledTicks = tick;
+}

@@ -1,0 +1,355 @@
+#include "link/FrameScanner.h"
+
+#include <cstring>
+
+#include "app/JsonSupport.h"
+
+namespace {
+
+// Past this many bytes a deep value is no longer skipped whole: the stream is more
+// likely broken than deep, and the drop falls back to the next '{'.
+constexpr std::size_t kMaxDeepSkip = 1024 * 1024;
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool isNumberChar(char c) {
+  return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool isEscapeChar(char c) {
+  return c == '"' || c == '\\' || c == '/' || c == 'b' || c == 'f' || c == 'n' || c == 'r' ||
+         c == 't';
+}
+
+}  // namespace
+
+FrameScanner::FrameScanner() { open_.reserve(kReaderDepthLimit); }
+
+void FrameScanner::reset() {
+  mode_ = Mode::Scanning;
+  expect_ = Expect::Value;
+  token_ = Token::None;
+  wantLowSurrogate_ = false;
+  open_.clear();
+  position_ = 0;
+}
+
+void FrameScanner::beginDrop(DropReason reason) {
+  dropReason_ = reason;
+  droppedTotal_ = 0;
+  if (reason == DropReason::TooDeep) {
+    // Skip the deep value from its start, counting its brackets.
+    mode_ = Mode::SkippingDeep;
+    deepOpen_ = 0;
+    deepInString_ = false;
+    deepEscape_ = false;
+    position_ = 0;
+  } else {
+    mode_ = Mode::Resyncing;
+    position_ = 1;
+  }
+}
+
+FrameScanner::Outcome FrameScanner::scan(const char* data, std::size_t size) {
+  discardLength_ = 0;
+  switch (mode_) {
+    case Mode::Resyncing:
+      return scanResync(data, size);
+    case Mode::SkippingDeep:
+      return scanDeep(data, size);
+    case Mode::Scanning:
+      break;
+  }
+  return scanValue(data, size);
+}
+
+FrameScanner::Outcome FrameScanner::finishDrop(std::size_t length) {
+  droppedTotal_ += length;
+  dropLength_ = length;
+  reset();
+  return Outcome::Dropped;
+}
+
+FrameScanner::Outcome FrameScanner::scanResync(const char* data, std::size_t size) {
+  if (position_ < size) {
+    const void* brace = std::memchr(data + position_, '{', size - position_);
+    if (brace) return finishDrop(static_cast<const char*>(brace) - data);
+  }
+  // No '{' yet: everything here goes, and the search goes on in what comes next.
+  discardLength_ = size;
+  droppedTotal_ += size;
+  position_ = 0;
+  return Outcome::NeedMore;
+}
+
+FrameScanner::Outcome FrameScanner::scanDeep(const char* data, std::size_t size) {
+  for (std::size_t i = position_; i < size; ++i) {
+    const char c = data[i];
+    if (deepInString_) {
+      if (deepEscape_) {
+        deepEscape_ = false;
+      } else if (c == '\\') {
+        deepEscape_ = true;
+      } else if (c == '"') {
+        deepInString_ = false;
+      }
+    } else if (c == '"') {
+      deepInString_ = true;
+    } else if (c == '{' || c == '[') {
+      ++deepOpen_;
+    } else if ((c == '}' || c == ']') && deepOpen_ > 0 && --deepOpen_ == 0) {
+      return finishDrop(i + 1);
+    }
+  }
+  discardLength_ = size;
+  droppedTotal_ += size;
+  position_ = 0;
+  if (droppedTotal_ > kMaxDeepSkip) {
+    mode_ = Mode::Resyncing;
+    position_ = 0;
+  }
+  return Outcome::NeedMore;
+}
+
+bool FrameScanner::valueEnded(std::size_t end) {
+  if (open_.empty()) {
+    messageLength_ = end;
+    return true;
+  }
+  expect_ = Expect::CommaOrEnd;
+  return false;
+}
+
+std::size_t FrameScanner::trailingEnd(const char* data, std::size_t size,
+                                      std::size_t from) const {
+  // What trails a message up to the next token goes with it: whitespace and whole
+  // comments. A comment still open at the end of the data stays for the next read.
+  std::size_t i = from;
+  while (i < size) {
+    if (isSpace(data[i])) {
+      ++i;
+    } else if (data[i] == '/' && i + 1 < size && data[i + 1] == '*') {
+      const char* close = nullptr;
+      for (std::size_t j = i + 2; j + 1 < size; ++j) {
+        if (data[j] == '*' && data[j + 1] == '/') {
+          close = data + j;
+          break;
+        }
+      }
+      if (!close) return i;
+      i = static_cast<std::size_t>(close - data) + 2;
+    } else if (data[i] == '/' && i + 1 < size && data[i + 1] == '/') {
+      std::size_t j = i + 2;
+      while (j < size && data[j] != '\n' && data[j] != '\r') ++j;
+      if (j == size) return i;
+      i = j;
+    } else {
+      return i;
+    }
+  }
+  return size;
+}
+
+bool FrameScanner::structural(char c, std::size_t at, Outcome& outcome) {
+  if (isSpace(c)) return true;
+  if (c == '/') {
+    token_ = Token::CommentStart;
+    return true;
+  }
+  switch (expect_) {
+    case Expect::NameOrObjectEnd:
+      if (c == '"') {
+        token_ = Token::String;
+        stringIsName_ = true;
+        return true;
+      }
+      if (c == '}') {
+        open_.pop_back();
+        if (valueEnded(at + 1)) outcome = Outcome::Complete;
+        return true;
+      }
+      return false;
+    case Expect::Colon:
+      if (c != ':') return false;
+      expect_ = Expect::Value;
+      return true;
+    case Expect::CommaOrEnd:
+      if (c == ',') {
+        expect_ = open_.back() == '{' ? Expect::NameOrObjectEnd : Expect::Value;
+        return true;
+      }
+      if ((c == '}' && open_.back() == '{') || (c == ']' && open_.back() == '[')) {
+        open_.pop_back();
+        if (valueEnded(at + 1)) outcome = Outcome::Complete;
+        return true;
+      }
+      return false;
+    case Expect::ValueOrArrayEnd:
+      if (c == ']') {
+        open_.pop_back();
+        if (valueEnded(at + 1)) outcome = Outcome::Complete;
+        return true;
+      }
+      break;
+    case Expect::Value:
+      break;
+  }
+
+  // A value starts here.
+  if (open_.size() >= static_cast<std::size_t>(kReaderDepthLimit)) {
+    outcome = Outcome::TooDeep;
+    return true;
+  }
+  switch (c) {
+    case '{':
+      open_.push_back('{');
+      expect_ = Expect::NameOrObjectEnd;
+      return true;
+    case '[':
+      open_.push_back('[');
+      expect_ = Expect::ValueOrArrayEnd;
+      return true;
+    case '"':
+      token_ = Token::String;
+      stringIsName_ = false;
+      return true;
+    case 't':
+      token_ = Token::Literal;
+      literalRest_ = "rue";
+      return true;
+    case 'f':
+      token_ = Token::Literal;
+      literalRest_ = "alse";
+      return true;
+    case 'n':
+      token_ = Token::Literal;
+      literalRest_ = "ull";
+      return true;
+    default:
+      if (c == '-' || (c >= '0' && c <= '9')) {
+        token_ = Token::Number;
+        return true;
+      }
+      return false;
+  }
+}
+
+FrameScanner::Outcome FrameScanner::scanValue(const char* data, std::size_t size) {
+  std::size_t i = position_;
+  Outcome outcome = Outcome::NeedMore;
+  while (i < size && outcome == Outcome::NeedMore) {
+    const char c = data[i];
+    switch (token_) {
+      case Token::None:
+        if (!structural(c, i, outcome)) return Outcome::Invalid;
+        ++i;
+        break;
+      case Token::String: {
+        // Runs of plain string bytes are the bulk of a long message.
+        while (i < size && data[i] != '"' && data[i] != '\\') ++i;
+        if (i == size) break;
+        if (data[i] == '\\') {
+          token_ = Token::StringEscape;
+        } else {
+          token_ = Token::None;
+          if (stringIsName_) {
+            expect_ = Expect::Colon;
+          } else if (valueEnded(i + 1)) {
+            outcome = Outcome::Complete;
+          }
+        }
+        ++i;
+        break;
+      }
+      case Token::StringEscape:
+        if (c == 'u') {
+          token_ = Token::StringUnicode;
+          hexLeft_ = 4;
+          unicode_ = 0;
+        } else if (wantLowSurrogate_ || !isEscapeChar(c)) {
+          return Outcome::Invalid;
+        } else {
+          token_ = Token::String;
+        }
+        ++i;
+        break;
+      case Token::StringUnicode: {
+        const int digit = hexValue(c);
+        if (digit < 0) return Outcome::Invalid;
+        unicode_ = unicode_ * 16 + static_cast<uint32_t>(digit);
+        if (--hexLeft_ == 0) {
+          if (wantLowSurrogate_) {
+            wantLowSurrogate_ = false;  // the reader takes any value for the low half
+            token_ = Token::String;
+          } else if (unicode_ >= 0xD800 && unicode_ <= 0xDBFF) {
+            wantLowSurrogate_ = true;
+            token_ = Token::StringLowBackslash;
+          } else {
+            token_ = Token::String;
+          }
+        }
+        ++i;
+        break;
+      }
+      case Token::StringLowBackslash:
+        if (c != '\\') return Outcome::Invalid;
+        token_ = Token::StringEscape;
+        ++i;
+        break;
+      case Token::Number:
+        if (isNumberChar(c)) {
+          ++i;
+        } else {
+          // The byte after a number belongs to what follows it.
+          token_ = Token::None;
+          if (valueEnded(i)) outcome = Outcome::Complete;
+        }
+        break;
+      case Token::Literal:
+        if (c != *literalRest_) return Outcome::Invalid;
+        ++literalRest_;
+        ++i;
+        if (*literalRest_ == '\0') {
+          token_ = Token::None;
+          if (valueEnded(i)) outcome = Outcome::Complete;
+        }
+        break;
+      case Token::CommentStart:
+        if (c == '*') {
+          token_ = Token::BlockComment;
+        } else if (c == '/') {
+          token_ = Token::LineComment;
+        } else {
+          return Outcome::Invalid;
+        }
+        ++i;
+        break;
+      case Token::LineComment:
+        if (c == '\n' || c == '\r') token_ = Token::None;
+        ++i;
+        break;
+      case Token::BlockComment:
+        if (c == '*') token_ = Token::BlockCommentStar;
+        ++i;
+        break;
+      case Token::BlockCommentStar:
+        if (c == '/') {
+          token_ = Token::None;
+        } else if (c != '*') {
+          token_ = Token::BlockComment;
+        }
+        ++i;
+        break;
+    }
+  }
+  position_ = i;
+  if (outcome == Outcome::Complete) messageLength_ = trailingEnd(data, size, messageLength_);
+  return outcome;
+}

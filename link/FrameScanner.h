@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Finds where the first JSON value at the head of the camera's byte stream ends,
+// keeping its place between reads so that a message arriving over many reads is
+// scanned once, not again on every read. It follows the classic JsonCpp reader's
+// grammar (comments allowed), leniently: whatever it takes for a complete value is
+// then parsed by the reader, which has the last word. What it rejects can never
+// become a value the reader accepts, however the stream goes on.
+//
+// It also carries the drops that keep framing from getting stuck: after unreadable
+// data it skips to the next '{', and a value nested too deep for the reader is
+// skipped whole.
+class FrameScanner {
+ public:
+  enum class Outcome {
+    NeedMore,  // Nothing complete yet; discardLength() head bytes may go now.
+    Complete,  // The first messageLength() bytes hold one value and what trails it.
+    Invalid,   // The head can never become a value: call beginDrop.
+    TooDeep,   // The head nests deeper than the reader can read: call beginDrop.
+    Dropped,   // A drop ended: dropLength() head bytes go, droppedTotal() in all.
+  };
+  enum class DropReason { Unreadable, TooDeep, TooLong };
+
+  FrameScanner();
+
+  // Scans the head of the stream, `data` being its first byte. Bytes already
+  // scanned are not looked at again; pass the same head, possibly grown.
+  Outcome scan(const char* data, std::size_t size);
+
+  // Starts dropping the head for `reason`: up to the next '{' after its first
+  // byte, or for TooDeep past the end of the deep value.
+  void beginDrop(DropReason reason);
+
+  // Forget the head after it was taken as a message.
+  void reset();
+
+  bool dropping() const { return mode_ != Mode::Scanning; }
+  std::size_t messageLength() const { return messageLength_; }
+  std::size_t discardLength() const { return discardLength_; }
+  std::size_t dropLength() const { return dropLength_; }
+  std::size_t droppedTotal() const { return droppedTotal_; }
+  DropReason dropReason() const { return dropReason_; }
+
+ private:
+  enum class Mode : uint8_t { Scanning, Resyncing, SkippingDeep };
+  enum class Expect : uint8_t { Value, ValueOrArrayEnd, NameOrObjectEnd, Colon, CommaOrEnd };
+  enum class Token : uint8_t {
+    None,
+    String,
+    StringEscape,
+    StringUnicode,          // inside the four hex digits of \uXXXX
+    StringLowBackslash,     // after a high surrogate: the '\' of its low half
+    Number,
+    Literal,
+    CommentStart,
+    LineComment,
+    BlockComment,
+    BlockCommentStar,
+  };
+
+  Outcome scanValue(const char* data, std::size_t size);
+  Outcome scanResync(const char* data, std::size_t size);
+  Outcome scanDeep(const char* data, std::size_t size);
+  // Handles one byte outside any token; false when it can never be valid.
+  bool structural(char c, std::size_t at, Outcome& outcome);
+  // Called when a value ended just before `end`; true when it was the top value.
+  bool valueEnded(std::size_t end);
+  std::size_t trailingEnd(const char* data, std::size_t size, std::size_t from) const;
+  Outcome finishDrop(std::size_t length);
+
+  Mode mode_ = Mode::Scanning;
+  Expect expect_ = Expect::Value;
+  Token token_ = Token::None;
+  bool stringIsName_ = false;
+  bool wantLowSurrogate_ = false;
+  uint8_t hexLeft_ = 0;
+  uint32_t unicode_ = 0;
+  const char* literalRest_ = nullptr;
+  std::string open_;  // '{' or '[' per open container
+  std::size_t position_ = 0;
+  std::size_t messageLength_ = 0;
+  std::size_t discardLength_ = 0;
+  std::size_t dropLength_ = 0;
+  std::size_t droppedTotal_ = 0;
+  std::size_t deepOpen_ = 0;
+  bool deepInString_ = false;
+  bool deepEscape_ = false;
+  DropReason dropReason_ = DropReason::Unreadable;
+};

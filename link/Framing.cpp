@@ -1,0 +1,61 @@
+#include "link/Framing.h"
+
+#include <json/value.h>
+
+#include <iostream>
+
+#include "app/JsonSupport.h"
+
+namespace {
+
+void logDrop(const FrameScanner& scanner) {
+  std::cout << "Dropped " << scanner.droppedTotal() << " bytes ";
+  switch (scanner.dropReason()) {
+    case FrameScanner::DropReason::Unreadable:
+      std::cout << "of unreadable data from the camera";
+      break;
+    case FrameScanner::DropReason::TooDeep:
+      std::cout << "of a message nested deeper than " << kReaderDepthLimit << " levels";
+      break;
+    case FrameScanner::DropReason::TooLong:
+      std::cout << "of a message longer than " << kMaxReceiveBuffer << " bytes";
+      break;
+  }
+  std::cout << std::endl;
+}
+
+}  // namespace
+
+bool frameMessages(std::string& buffer, FrameScanner& scanner, MessageQueue& queue) {
+  bool pushed = false;
+  std::size_t head = 0;
+  for (;;) {
+    const char* data = buffer.data() + head;
+    const std::size_t size = buffer.size() - head;
+    const FrameScanner::Outcome outcome = scanner.scan(data, size);
+    if (outcome == FrameScanner::Outcome::NeedMore) {
+      head += scanner.discardLength();
+      if (scanner.dropping() || buffer.size() - head <= kMaxReceiveBuffer) break;
+      scanner.beginDrop(FrameScanner::DropReason::TooLong);
+    } else if (outcome == FrameScanner::Outcome::Complete) {
+      Json::Value message;
+      if (parseJson(data, data + scanner.messageLength(), message)) {
+        queue.push(message);
+        pushed = true;
+        head += scanner.messageLength();
+        scanner.reset();
+      } else {
+        scanner.beginDrop(FrameScanner::DropReason::Unreadable);
+      }
+    } else if (outcome == FrameScanner::Outcome::Invalid) {
+      scanner.beginDrop(FrameScanner::DropReason::Unreadable);
+    } else if (outcome == FrameScanner::Outcome::TooDeep) {
+      scanner.beginDrop(FrameScanner::DropReason::TooDeep);
+    } else {
+      head += scanner.dropLength();
+      logDrop(scanner);
+    }
+  }
+  buffer.erase(0, head);
+  return pushed;
+}

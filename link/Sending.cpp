@@ -1,0 +1,71 @@
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <iostream>
+#include <string>
+
+#include "app/JsonSupport.h"
+#include "app/ModeController.h"
+
+namespace {
+
+constexpr int kTokenRequestId = 257;
+constexpr int kSettingQueryId = 1;
+constexpr uint32_t kTokenRetryMs = 5000;
+
+// The styled text without its layout's newlines and tabs: the form the camera's
+// service reads. Escaped newlines and tabs inside strings are backslash sequences
+// by then and stay.
+std::string wireForm(const Json::Value& message) {
+  std::string text = styledForm(message);
+  std::string wire;
+  wire.reserve(text.size());
+  for (char c : text) {
+    if (c != '\n' && c != '\t') wire.push_back(c);
+  }
+  return wire;
+}
+
+// Writes all of `text`, going on after a partial send or an interrupted one. A
+// closed peer must not raise SIGPIPE, which would end the process.
+void sendAll(int sock, const std::string& text) {
+  std::size_t sent = 0;
+  while (sent < text.size()) {
+    const ssize_t n = send(sock, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    sent += static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+void ModeController::sendMessage(const Json::Value& message) {
+  std::string text;
+  if (message.isMember("token") || token == -1) {
+    text = wireForm(message);
+  } else {
+    Json::Value stamped = message;
+    stamped["token"] = token;
+    text = wireForm(stamped);
+  }
+  std::cout << "SENDING MESSAGE: " << text << std::endl;
+  sendAll(sock, text);
+}
+
+void ModeController::requestToken() {
+  const uint32_t now = elapsedMs();
+  if (lastTokenRequestMs != 0 && now - lastTokenRequestMs <= kTokenRetryMs) return;
+  lastTokenRequestMs = now;
+  Json::Value request(Json::objectValue);
+  request["msg_id"] = kTokenRequestId;
+  request["token"] = 0;
+  sendMessage(request);
+}
+
+void ModeController::requestSystemMode() {
+  Json::Value request(Json::objectValue);
+  request["msg_id"] = kSettingQueryId;
+  request["type"] = "system_mode";
+  sendMessage(request);
+}

@@ -1,0 +1,104 @@
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+
+#include "app/JsonSupport.h"
+#include "app/ModeController.h"
+
+namespace {
+
+// Step lengths the LED channels can play: whole milliseconds, never zero.
+bool isStepLength(const Json::Value& interval) {
+  int ms = 0;
+  return interval.isNumeric() && readInt(interval, ms) && ms >= 1;
+}
+
+}  // namespace
+
+unsigned ModeController::presetCount() const {
+  const Json::Value& presets = memberOf(memberOf(config, cameraMode), "modes");
+  return presets.isArray() ? presets.size() : 0;
+}
+
+int ModeController::currentPresetIndex() const {
+  return cameraMode == "capture" ? capturePresetIndex : recordPresetIndex;
+}
+
+void ModeController::applyPreset(int index) {
+  const unsigned count = presetCount();
+  if (index == -1) index = 0;
+  if (index < 0 || static_cast<unsigned>(index) >= count) return;
+
+  if (cameraMode == "capture") {
+    capturePresetIndex = index;
+  } else {
+    recordPresetIndex = index;
+  }
+  blueLed.clear();
+  redLed.clear();
+  shutterLed.clear();
+  wifiLed.clear();
+
+  const Json::Value& preset =
+      elementOf(memberOf(memberOf(config, cameraMode), "modes"), index);
+  if (!preset.isObject()) {
+    std::cout << "Preset " << index << " of " << cameraMode << " is not an object" << std::endl;
+    return;
+  }
+
+  std::string name;
+  if (preset.isMember("name") && readString(preset["name"], name)) {
+    std::cout << "Switching " << cameraMode << " to: " << name << std::endl;
+  }
+
+  const Json::Value& leds = memberOf(preset, "leds");
+  if (leds.isArray()) {
+    for (unsigned i = 0; i < leds.size(); ++i) {
+      const Json::Value& entry = leds[i];
+      if (!entry.isObject()) {
+        std::cout << "LED entry " << i << " of preset " << index << " of " << cameraMode
+                  << " is not an object, skipped" << std::endl;
+        continue;
+      }
+      if (!entry.isMember("id") || !entry.isMember("pattern") || !entry.isMember("interval")) {
+        continue;
+      }
+      const Json::Value& id = entry["id"];
+      LedChannel* channel = nullptr;
+      if (id == Json::Value("bluepower")) {
+        channel = &blueLed;
+      } else if (id == Json::Value("redpower")) {
+        channel = &redLed;
+      } else if (id == Json::Value("shutter")) {
+        channel = &shutterLed;
+      } else if (id == Json::Value("wifi")) {
+        channel = &wifiLed;
+      }
+      if (!channel) continue;
+      const Json::Value& interval = entry["interval"];
+      const Json::Value& pattern = entry["pattern"];
+      if (!isStepLength(interval) || !pattern.isString()) {
+        std::cout << "LED entry " << i << " of preset " << index << " of " << cameraMode
+                  << " skipped: it needs a string pattern and a whole interval from 1 to "
+                     "2147483647 ms"
+                  << std::endl;
+        continue;
+      }
+      channel->assign(static_cast<uint32_t>(interval.asInt()), pattern.asString());
+    }
+  }
+
+  const Json::Value& messages = memberOf(preset, "messages");
+  if (messages.isArray()) {
+    for (unsigned i = 0; i < messages.size(); ++i) {
+      if (!messages[i].isObject()) {
+        std::cout << "Message " << i << " of preset " << index << " of " << cameraMode
+                  << " is not an object, not sent" << std::endl;
+        continue;
+      }
+      sendMessage(messages[i]);
+      usleep(100);
+    }
+  }
+}

@@ -1,0 +1,46 @@
+#include <unistd.h>
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "app/JsonSupport.h"
+#include "app/ModeController.h"
+
+namespace {
+
+constexpr const char* kConfigFileName = "tovrin.json";
+
+}  // namespace
+
+std::string ModeController::executableDirectory() {
+  // "/proc/self/exe" names the real file, so a program started through a link
+  // still finds the configuration beside the binary itself.
+  char path[1024];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length < 0) return "";
+  path[length] = '\0';
+  const std::string text(path);
+  const std::string::size_type slash = text.rfind('/');
+  if (slash == std::string::npos) return text;
+  return text.substr(0, slash + 1);
+}
+
+void ModeController::loadConfig() {
+  const std::string path = executableDirectory() + kConfigFileName;
+  std::ifstream file(path);
+  std::stringstream content;
+  content << file.rdbuf();
+  const std::string text = content.str();
+
+  Json::Value loaded;
+  if (parseJson(text.data(), text.data() + text.size(), loaded)) {
+    config = loaded;
+    std::cout << "SUCCESS" << std::endl;
+    std::cout << styledForm(config) << std::endl;
+  } else {
+    std::cout << "ERROR LOADING: " << std::endl;
+    std::cout << styledForm(loaded) << std::endl;
+  }
+}

@@ -1,0 +1,19 @@
+#include "app/Clock.h"
+#include "tests/support/Fakes.h"
+
+namespace {
+
+uint32_t currentMs = 0;
+
+}  // namespace
+
+void setFakeElapsedMs(uint32_t ms) { currentMs = ms; }
+
+uint32_t fakeElapsedMs() { return currentMs; }
+
+ClockReading readClock() {
+  ClockReading reading;
+  reading.seconds = currentMs / 1000;
+  reading.microseconds = static_cast<int64_t>(currentMs % 1000) * 1000;
+  return reading;
+}

@@ -1,0 +1,17 @@
+#include "leds/Gpio.h"
+#include "tests/support/Fakes.h"
+
+namespace {
+
+std::vector<PinWrite>& writes() {
+  static std::vector<PinWrite> all;
+  return all;
+}
+
+}  // namespace
+
+void writeGpio(uint8_t pin, uint8_t level) { writes().push_back({pin, level, fakeElapsedMs()}); }
+
+const std::vector<PinWrite>& pinWrites() { return writes(); }
+
+void clearPinWrites() { writes().clear(); }
