@@ -1,0 +1,1 @@
+# Sanitizer flags for the whole build (TOVRIN_SANITIZE).
