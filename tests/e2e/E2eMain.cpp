@@ -1,0 +1,12 @@
+#include <gtest/gtest.h>
+
+#include "tests/e2e/PrivateWorld.h"
+
+// Enters the private world before any test runs. Each test is its own process
+// under CTest, so each gets its own network and /proc; when the world cannot be
+// entered, every test skips with the reason.
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  enterPrivateWorld();
+  return RUN_ALL_TESTS();
+}

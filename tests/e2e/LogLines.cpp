@@ -1,0 +1,41 @@
+#include "tests/e2e/LogLines.h"
+
+#include <algorithm>
+
+std::vector<std::string> linesStartingWith(const std::vector<std::string>& lines,
+                                           const std::vector<std::string>& prefixes) {
+  std::vector<std::string> found;
+  for (const std::string& line : lines) {
+    for (const std::string& prefix : prefixes) {
+      if (line.compare(0, prefix.size(), prefix) == 0) {
+        found.push_back(line);
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+int countOf(const std::vector<std::string>& lines, const std::string& exact) {
+  return static_cast<int>(std::count(lines.begin(), lines.end(), exact));
+}
+
+::testing::AssertionResult containsInOrder(const std::vector<std::string>& lines,
+                                           const std::vector<std::string>& expected) {
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    while (at < lines.size() && lines[at] != expected[i]) ++at;
+    if (at == lines.size()) {
+      return ::testing::AssertionFailure()
+             << "line " << i << " of the expected sequence not found in order: \"" << expected[i]
+             << "\"";
+    }
+    ++at;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+std::vector<std::string> lastLines(const std::vector<std::string>& lines, std::size_t count) {
+  if (lines.size() <= count) return lines;
+  return std::vector<std::string>(lines.end() - static_cast<std::ptrdiff_t>(count), lines.end());
+}

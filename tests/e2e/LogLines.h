@@ -1,0 +1,20 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// The lines that start with any of `prefixes`, in order.
+std::vector<std::string> linesStartingWith(const std::vector<std::string>& lines,
+                                           const std::vector<std::string>& prefixes);
+
+int countOf(const std::vector<std::string>& lines, const std::string& exact);
+
+// Success when `expected` appear in `lines` in this order (other lines may come
+// between them); the failure names the first line not found.
+::testing::AssertionResult containsInOrder(const std::vector<std::string>& lines,
+                                           const std::vector<std::string>& expected);
+
+// The last `count` lines (all of them when there are fewer).
+std::vector<std::string> lastLines(const std::vector<std::string>& lines, std::size_t count);
