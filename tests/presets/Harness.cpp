@@ -1,0 +1,109 @@
+#include "tests/presets/Harness.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <sstream>
+
+#include "app/JsonSupport.h"
+#include "app/ModeController.h"
+#include "tests/support/Fakes.h"
+
+Json::Value configFrom(const std::string& text) {
+  Json::Value config;
+  EXPECT_TRUE(parseJson(text.data(), text.data() + text.size(), config)) << text;
+  return config;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> linesWithoutSends(const std::string& text) {
+  std::vector<std::string> kept;
+  for (const std::string& line : linesOf(text)) {
+    if (line.rfind("SENDING MESSAGE: ", 0) != 0) kept.push_back(line);
+  }
+  return kept;
+}
+
+void tickLedsEachMs(ModeController& controller, uint32_t fromMs, uint32_t toMs) {
+  for (uint32_t ms = fromMs; ms <= toMs; ++ms) {
+    setFakeElapsedMs(ms);
+    controller.updateLeds();
+  }
+}
+
+LoopbackLine::LoopbackLine() {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address;
+  std::memset(&address, 0, sizeof address);
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  socklen_t length = sizeof address;
+  if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listener, 1) != 0 ||
+      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    ADD_FAILURE() << "cannot listen on loopback: " << std::strerror(errno);
+    if (listener >= 0) close(listener);
+    return;
+  }
+  programEnd_ = socket(AF_INET, SOCK_STREAM, 0);
+  if (connect(programEnd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ADD_FAILURE() << "cannot connect on loopback: " << std::strerror(errno);
+  }
+  cameraEnd_ = accept(listener, nullptr, nullptr);
+  if (cameraEnd_ < 0) ADD_FAILURE() << "cannot accept on loopback: " << std::strerror(errno);
+  close(listener);
+  if (cameraEnd_ >= 0) fcntl(cameraEnd_, F_SETFL, fcntl(cameraEnd_, F_GETFL) | O_NONBLOCK);
+}
+
+LoopbackLine::~LoopbackLine() {
+  if (programEnd_ >= 0) close(programEnd_);
+  if (cameraEnd_ >= 0) close(cameraEnd_);
+}
+
+std::vector<Json::Value> LoopbackLine::takeMessages() {
+  // Sends on loopback have reached the other end's buffer when send() returns.
+  std::string text;
+  char chunk[4096];
+  ssize_t n;
+  while ((n = recv(cameraEnd_, chunk, sizeof chunk, 0)) > 0) text.append(chunk, n);
+
+  // The program sends bare objects back to back; cut at each outermost '}'.
+  std::vector<Json::Value> messages;
+  int depth = 0;
+  bool inString = false;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '{') {
+      if (depth++ == 0) start = i;
+    } else if (c == '}' && --depth == 0) {
+      Json::Value message;
+      EXPECT_TRUE(parseJson(text.data() + start, text.data() + i + 1, message))
+          << text.substr(start, i + 1 - start);
+      messages.push_back(message);
+    }
+  }
+  EXPECT_EQ(depth, 0) << "a message was cut short: " << text;
+  return messages;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <json/value.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class ModeController;
+
+// Parses a configuration the way the program loads one; a text that does not load
+// fails the calling test.
+Json::Value configFrom(const std::string& text);
+
+// The lines of `text`, without their end-of-line characters.
+std::vector<std::string> linesOf(const std::string& text);
+
+// The same lines less those that echo a sent message, for tests that check what
+// was sent on the socket instead.
+std::vector<std::string> linesWithoutSends(const std::string& text);
+
+// Runs the controller's LED tick once for every millisecond from `fromMs` to
+// `toMs`, both included, as a run loop turning about once a millisecond would.
+void tickLedsEachMs(ModeController& controller, uint32_t fromMs, uint32_t toMs);
+
+// A connected TCP pair on loopback, standing in for the camera's command service:
+// the controller sends on programEnd(), the test reads what arrived at the other
+// end.
+class LoopbackLine {
+ public:
+  LoopbackLine();
+  ~LoopbackLine();
+  LoopbackLine(const LoopbackLine&) = delete;
+  LoopbackLine& operator=(const LoopbackLine&) = delete;
+
+  int programEnd() const { return programEnd_; }
+
+  // Everything that arrived since the last call, cut into its JSON objects.
+  std::vector<Json::Value> takeMessages();
+
+ private:
+  int programEnd_ = -1;
+  int cameraEnd_ = -1;
+};
