@@ -1,0 +1,182 @@
+// Applying a preset: the stored index, the four LED channels and the messages sent.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/ModeController.h"
+#include "tests/presets/Harness.h"
+#include "tests/support/Fakes.h"
+
+namespace {
+
+const char* const kRecordConfig = R"({
+  "record": { "modes": [
+    { "name": "blink",
+      "leds": [ { "id": "redpower", "pattern": "10", "interval": 100 } ],
+      "messages": [ { "msg_id": 2, "type": "video_resolution", "param": "1080" },
+                    { "msg_id": 2, "type": "low_light", "param": "on" } ] },
+    { "name": "quiet" },
+    { "leds": [ { "id": "wifi", "pattern": "1", "interval": 100 },
+                { "id": "wifi", "pattern": "0", "interval": 100 } ] }
+  ] }
+})";
+
+Json::Value message(const char* type, const char* param, int token) {
+  Json::Value sent;
+  sent["msg_id"] = 2;
+  sent["type"] = type;
+  sent["param"] = param;
+  if (token != -1) sent["token"] = token;
+  return sent;
+}
+
+struct Controller {
+  Controller() {
+    program.config = configFrom(kRecordConfig);
+    program.cameraMode = "record";
+    program.sock = line.programEnd();
+    clearPinWrites();
+  }
+  ~Controller() { program.sock = -1; }  // the line closes its own ends
+
+  LoopbackLine line;
+  ModeController program;
+};
+
+TEST(ApplyPreset, ApplyingTheSamePresetAgainRestartsItsPatternsAndSendsAgain) {
+  Controller c;
+  c.program.token = 7;
+  setFakeElapsedMs(1000);
+  c.program.applyPreset(0);
+  tickLedsEachMs(c.program, 1000, 1149);
+  setFakeElapsedMs(1150);
+  c.program.applyPreset(0);
+  tickLedsEachMs(c.program, 1150, 1260);
+
+  EXPECT_EQ(pinWrites(), (std::vector<PinWrite>{{54, 1, 1000}, {54, 0, 1100},
+                                                  {54, 1, 1150}, {54, 0, 1250}}));
+  EXPECT_EQ(c.line.takeMessages(),
+            (std::vector<Json::Value>{message("video_resolution", "1080", 7),
+                                      message("low_light", "on", 7),
+                                      message("video_resolution", "1080", 7),
+                                      message("low_light", "on", 7)}));
+  EXPECT_EQ(c.program.recordPresetIndex, 0);
+}
+
+TEST(ApplyPreset, WithoutATokenMessagesGoOutAsTheyStand) {
+  Controller c;
+  c.program.applyPreset(0);
+  EXPECT_EQ(c.line.takeMessages(),
+            (std::vector<Json::Value>{message("video_resolution", "1080", -1),
+                                      message("low_light", "on", -1)}));
+}
+
+TEST(ApplyPreset, PresetWithNeitherLedsNorMessagesClearsAllChannelsAndSendsNothing) {
+  Controller c;
+  c.program.config = configFrom(R"({ "record": { "modes": [
+    { "leds": [ { "id": "bluepower", "pattern": "10", "interval": 100 },
+                { "id": "redpower",  "pattern": "01", "interval": 100 },
+                { "id": "shutter",   "pattern": "10", "interval": 100 },
+                { "id": "wifi",      "pattern": "01", "interval": 100 } ],
+      "messages": [ { "msg_id": 3 } ] },
+    { "name": "dark" } ] } })");
+  setFakeElapsedMs(1000);
+  c.program.applyPreset(0);
+  tickLedsEachMs(c.program, 1000, 1120);
+  c.line.takeMessages();
+  const std::vector<PinWrite> levelsBefore = pinWrites();
+  ASSERT_EQ(levelsBefore.size(), 8u);
+
+  testing::internal::CaptureStdout();
+  c.program.applyPreset(1);
+  EXPECT_EQ(linesOf(testing::internal::GetCapturedStdout()),
+            std::vector<std::string>{"Switching record to: dark"});
+  tickLedsEachMs(c.program, 1121, 4000);
+
+  EXPECT_EQ(pinWrites(), levelsBefore) << "cleared channels must stop and keep their levels";
+  EXPECT_TRUE(c.line.takeMessages().empty());
+  for (const LedChannel* led : {&c.program.blueLed, &c.program.redLed, &c.program.shutterLed,
+                                &c.program.wifiLed}) {
+    EXPECT_TRUE(led->pattern.empty()) << "pin " << int(led->pin);
+  }
+}
+
+TEST(ApplyPreset, LaterEntryForTheSameLedWinsAndANamelessPresetLogsNothing) {
+  Controller c;
+  testing::internal::CaptureStdout();
+  setFakeElapsedMs(1000);
+  c.program.applyPreset(2);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  tickLedsEachMs(c.program, 1000, 1300);
+  // "0" on the wifi LED, which is on when low: level 1, once.
+  EXPECT_EQ(pinWrites(), (std::vector<PinWrite>{{114, 1, 1000}}));
+}
+
+TEST(ApplyPreset, IndexMinusOneAppliesTheFirstPresetAndStoresZero) {
+  Controller c;
+  testing::internal::CaptureStdout();
+  c.program.applyPreset(-1);
+  EXPECT_EQ(linesWithoutSends(testing::internal::GetCapturedStdout()),
+            std::vector<std::string>{"Switching record to: blink"});
+  EXPECT_EQ(c.program.recordPresetIndex, 0);
+  EXPECT_EQ(c.program.capturePresetIndex, -1);
+  EXPECT_EQ(c.line.takeMessages().size(), 2u);
+}
+
+TEST(ApplyPreset, IndexBeyondTheListChangesNothing) {
+  Controller c;
+  setFakeElapsedMs(1000);
+  c.program.applyPreset(0);
+  tickLedsEachMs(c.program, 1000, 1050);
+  c.line.takeMessages();
+
+  testing::internal::CaptureStdout();
+  c.program.applyPreset(3);
+  c.program.cameraMode = "capture";  // no section: no presets at all
+  c.program.applyPreset(0);
+  c.program.applyPreset(-1);
+  c.program.cameraMode = "record";
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  tickLedsEachMs(c.program, 1051, 1210);
+
+  EXPECT_EQ(c.program.recordPresetIndex, 0);
+  EXPECT_EQ(c.program.capturePresetIndex, -1);
+  EXPECT_EQ(pinWrites(), (std::vector<PinWrite>{{54, 1, 1000}, {54, 0, 1100}, {54, 1, 1200}}))
+      << "the red pattern must play on undisturbed";
+  EXPECT_TRUE(c.line.takeMessages().empty());
+}
+
+TEST(ApplyPreset, CaptureUsesItsOwnSlotAndEveryOtherNameTheRecordSlot) {
+  Controller c;
+  c.program.config = configFrom(R"({
+    "capture": { "modes": [ { "name": "a" }, { "name": "b" } ] },
+    "other":   { "modes": [ { "name": "x" }, { "name": "y" }, { "name": "z" } ] } })");
+  testing::internal::CaptureStdout();
+  c.program.cameraMode = "capture";
+  c.program.applyPreset(1);
+  c.program.cameraMode = "other";
+  c.program.applyPreset(2);
+  EXPECT_EQ(linesOf(testing::internal::GetCapturedStdout()),
+            (std::vector<std::string>{"Switching capture to: b", "Switching other to: z"}));
+  EXPECT_EQ(c.program.capturePresetIndex, 1);
+  EXPECT_EQ(c.program.recordPresetIndex, 2);
+  EXPECT_EQ(c.program.currentPresetIndex(), 2);
+  c.program.cameraMode = "capture";
+  EXPECT_EQ(c.program.currentPresetIndex(), 1);
+}
+
+TEST(ApplyPreset, CountingAndApplyingAddNothingToTheConfiguration) {
+  Controller c;
+  const Json::Value before = c.program.config;
+  for (const char* mode : {"record", "capture", "", "missing"}) {
+    c.program.cameraMode = mode;
+    c.program.presetCount();
+    c.program.applyPreset(0);
+    c.program.applyPreset(2);
+  }
+  EXPECT_EQ(c.program.config, before);
+}
+
+}  // namespace
