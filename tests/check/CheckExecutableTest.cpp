@@ -1,0 +1,161 @@
+// The built tovrin-check, run as a user would: exit statuses and what it prints.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+class CheckExecutable : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "tovrin-check-XXXXXX").string();
+    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
+    dir = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  std::string write(const std::string& name, const std::string& text) {
+    const fs::path path = dir / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path.string();
+  }
+
+  static std::string slurp(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+
+  // Runs the checker in the temporary folder with `args` (already quoted).
+  Outcome run(const std::string& args) {
+    const std::string command = "cd '" + dir.string() + "' && '" TOVRIN_CHECK_EXECUTABLE "' " +
+                                args + " >'" + (dir / "out").string() + "' 2>'" +
+                                (dir / "err").string() + "' </dev/null";
+    const int raw = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(raw)) << command;
+    return Outcome{WEXITSTATUS(raw), slurp(dir / "out"), slurp(dir / "err")};
+  }
+
+  fs::path dir;
+};
+
+const char kClean[] =
+    "{\"capture\": {\"modes\": [{\"name\": \"photo\",\n"
+    "  \"leds\": [{\"id\": \"wifi\", \"pattern\": \"10\", \"interval\": 500}]}]}}\n";
+
+TEST_F(CheckExecutable, CleanFileExitsZeroWithTheSummaryOnly) {
+  const std::string path = write("clean.json", kClean);
+  const Outcome r = run("'" + path + "'");
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ(
+      "\"capture\": 1 preset, in the order a double switch steps through them\n"
+      "  [0] \"photo\"\n"
+      "      wifi \"10\" every 500 ms\n"
+      "      no messages\n",
+      r.out);
+  EXPECT_EQ("", r.err);
+}
+
+TEST_F(CheckExecutable, ReadsTovrinJsonInTheWorkingFolderByDefault) {
+  write("tovrin.json", "{\"capture\": 3}");
+  const Outcome r = run("");
+  EXPECT_EQ(1, r.status);
+  EXPECT_EQ(0u, r.out.rfind("tovrin.json:1:13: error: mode \"capture\" must be an object", 0))
+      << r.out;
+}
+
+TEST_F(CheckExecutable, ErrorsExitOneWithFindingsBeforeTheSummary) {
+  const std::string path = write("bad.json",
+                                 "{\"capture\": {\"modes\": [{\"name\": \"p\",\n"
+                                 "  \"leds\": [{\"id\": \"wifi\", \"pattern\": \"1\", \"interval\": 0}],\n"
+                                 "  \"colour\": 1}]}}\n");
+  const Outcome r = run("'" + path + "'");
+  EXPECT_EQ(1, r.status);
+  EXPECT_EQ(path + ":2:55: error: LED entry skipped: \"interval\" must be a whole number of "
+                   "milliseconds from 1 to 2147483647\n" +
+                path + ":3:13: warning: \"colour\" is ignored: the program reads only \"name\", "
+                       "\"leds\" and \"messages\" in a preset\n"
+                       "\n"
+                       "\"capture\": 1 preset, in the order a double switch steps through them\n"
+                       "  [0] \"p\"\n"
+                       "      no LED patterns\n"
+                       "      no messages\n",
+            r.out);
+}
+
+TEST_F(CheckExecutable, WarningsAloneExitZero) {
+  const std::string path = write("warn.json", "{\"capture\": {\"modes\": [{}]}}");
+  const Outcome r = run("'" + path + "'");
+  EXPECT_EQ(0, r.status);
+  EXPECT_NE(std::string::npos, r.out.find(path + ":1:24: warning: preset 0 of \"capture\" has no \"name\""))
+      << r.out;
+}
+
+TEST_F(CheckExecutable, QuietLeavesOutTheSummary) {
+  const std::string path = write("warn.json", "{\"capture\": {\"modes\": [{}]}}");
+  const Outcome r = run("--quiet '" + path + "'");
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ(path + ":1:24: warning: preset 0 of \"capture\" has no \"name\": the log shows no name "
+                   "when it is selected\n",
+            r.out);
+  EXPECT_EQ("", run("-q '" + write("clean.json", kClean) + "'").out);
+}
+
+TEST_F(CheckExecutable, SyntaxErrorExitsOneAtTheReadersPositionWithNoSummary) {
+  const std::string path = write("syntax.json", "{\n  \"capture\": {\"modes\": [1 2]}\n}\n");
+  const Outcome r = run("'" + path + "'");
+  EXPECT_EQ(1, r.status);
+  EXPECT_EQ(path + ":2:27: error: Missing ',' or ']' in array declaration\n", r.out);
+}
+
+TEST_F(CheckExecutable, DeepNestingIsAnErrorNotACrash) {
+  const std::string path =
+      write("deep.json", std::string(5000, '[') + std::string(5000, ']') + "\n");
+  const Outcome r = run("'" + path + "'");
+  EXPECT_EQ(1, r.status);
+  EXPECT_EQ(path + ":1:1: error: nesting deeper than 1000 levels\n", r.out);
+}
+
+TEST_F(CheckExecutable, UnreadableFileExitsTwo) {
+  const Outcome missing = run("missing.json");
+  EXPECT_EQ(2, missing.status);
+  EXPECT_EQ("missing.json: cannot read: No such file or directory\n", missing.err);
+  EXPECT_EQ("", missing.out);
+
+  fs::create_directory(dir / "folder");
+  const Outcome folder = run("folder");
+  EXPECT_EQ(2, folder.status);
+  EXPECT_EQ("folder: cannot read: Is a directory\n", folder.err);
+  EXPECT_EQ("", folder.out);
+}
+
+TEST_F(CheckExecutable, CommandLine) {
+  const Outcome help = run("--help");
+  EXPECT_EQ(0, help.status);
+  EXPECT_EQ(0u, help.out.find("Usage: tovrin-check [--quiet] [FILE]"));
+
+  EXPECT_EQ(2, run("--frobnicate").status);
+  EXPECT_EQ(2, run("a.json b.json").status);
+
+  // After "--" a name starting with a dash is a file.
+  write("-odd.json", kClean);
+  EXPECT_EQ(0, run("-- -odd.json").status);
+}
+
+}  // namespace

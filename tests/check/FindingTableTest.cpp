@@ -1,0 +1,225 @@
+// Each kind of finding, with the exact place it points at, checked in-process.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/check/CheckConfig.h"
+#include "tools/check/LineMap.h"
+
+namespace {
+
+struct Expected {
+  int line;
+  int column;
+  Severity severity;
+  const char* messagePart;
+};
+
+struct Case {
+  std::string name;
+  std::string text;
+  std::vector<Expected> findings;  // in file order; none for a clean file
+};
+
+constexpr Severity E = Severity::kError;
+constexpr Severity W = Severity::kWarning;
+
+// Wrappers that put `body` on the second line of a configuration, so the line and
+// column of a finding are those in `body` plus one line.
+std::string inRoot(const std::string& body) { return "{\n" + body + "\n}"; }
+std::string inModes(const std::string& body) {
+  return "{\"capture\": {\"modes\": [\n" + body + "\n]}}";
+}
+std::string inLeds(const std::string& body) {
+  return "{\"capture\": {\"modes\": [{\"name\": \"p\", \"leds\": [\n" + body + "\n]}]}}";
+}
+std::string inMessages(const std::string& body) {
+  return "{\"capture\": {\"modes\": [{\"name\": \"p\", \"messages\": [\n" + body + "\n]}]}}";
+}
+// An LED entry whose interval stands at line 3, column 16.
+std::string withInterval(const std::string& interval) {
+  return inLeds("  {\"id\": \"wifi\", \"pattern\": \"1\",\n   \"interval\": " + interval + "}");
+}
+
+const char kCleanConfig[] = R"(// Comments are allowed, as the program's reader takes them.
+{
+  "capture": {
+    "modes": [
+      {
+        "name": "photo",
+        "leds": [
+          { "id": "bluepower", "pattern": "1", "interval": 1000 },
+          { "id": "wifi", "pattern": "10", "interval": 500.0 }
+        ],
+        "messages": [ { "msg_id": 2, "type": "photo_size", "param": "12M" } ]
+      }
+    ]
+  },
+  /* record mode */
+  "record": {
+    "modes": [
+      { "name": "video", "leds": [ { "id": "redpower", "pattern": "0", "interval": 2147483647 } ] },
+      { "name": "quiet", "leds": [], "messages": [] }
+    ]
+  }
+}
+)";
+
+std::vector<Case> cases() {
+  std::vector<Case> all = {
+      {"CleanConfig", kCleanConfig, {}},
+
+      // The reader's own errors, and text it cannot be given.
+      {"SyntaxErrorAtReaderPosition", "{\n  \"capture\": {},\n}", {{3, 1, E, "object member name"}}},
+      {"EmptyFile", "", {{1, 1, E, "value, object or array expected"}}},
+      {"NestedFiveThousandDeep", std::string(5000, '[') + std::string(5000, ']'),
+       {{1, 1, E, "nesting deeper than 1000 levels"}}},
+      {"NestedFiveThousandDeepInsideAMode",
+       "{\"capture\": " + std::string(5000, '[') + std::string(5000, ']') + "}",
+       {{1, 1, E, "nesting deeper than 1000 levels"}}},
+
+      // Top level and modes.
+      {"TopLevelNotAnObject", "  [1]", {{1, 3, E, "top level must be an object"}}},
+      {"ModeNotAnObject", inRoot("  \"capture\": 3"), {{2, 14, E, "mode \"capture\" must be an object"}}},
+      {"ModesNotAnArray", inRoot("  \"capture\": {\"modes\": {}}"),
+       {{2, 24, E, "\"modes\" must be an array"}}},
+      {"ModeWithoutModes", inRoot("  \"capture\": {}"), {{2, 14, W, "has no \"modes\""}}},
+      {"ModesEmpty", inRoot("  \"capture\": {\"modes\": []}"), {{2, 24, W, "\"modes\" is empty"}}},
+      {"ModeMemberIgnored", inRoot("  \"capture\": {\"modes\": [{\"name\": \"p\"}],\n    \"colour\": 1}"),
+       {{3, 15, W, "\"colour\" is ignored"}}},
+      {"ModeNameTheCameraDoesNotReport", inRoot("  \"video\": {\"modes\": [{\"name\": \"p\"}]}"),
+       {{2, 12, W, "only if the camera reports it as its system mode"}}},
+
+      // Presets.
+      {"PresetNotAnObject", inModes("  5"), {{2, 3, E, "preset 0 of \"capture\" must be an object"}}},
+      {"SecondPresetNotAnObject", inModes("  {\"name\": \"a\"},\n  []"),
+       {{3, 3, E, "preset 1 of \"capture\" must be an object"}}},
+      {"PresetWithoutName", inModes("  {\"leds\": []}"), {{2, 3, W, "has no \"name\""}}},
+      {"PresetNameNotAString", inModes("  {\n   \"name\": 5}"),
+       {{3, 12, W, "the log shows it as \"5\""}}},
+      {"PresetMemberIgnored", inModes("  {\"name\": \"p\",\n   \"colour\": 1}"),
+       {{3, 14, W, "\"colour\" is ignored"}}},
+      {"LedsNotAnArray", inModes("  {\"name\": \"p\",\n   \"leds\": {}}"),
+       {{3, 12, E, "\"leds\" must be an array"}}},
+      {"MessagesNotAnArray", inModes("  {\"name\": \"p\",\n   \"messages\": 3}"),
+       {{3, 16, E, "\"messages\" must be an array"}}},
+
+      // LED entries.
+      {"LedEntryNotAnObject", inLeds("  7"), {{2, 3, E, "LED entry skipped: it must be an object"}}},
+      {"LedEntryMissingMembers", inLeds("  {\"pattern\": \"1\"}"),
+       {{2, 3, E, "LED entry skipped: missing \"id\", \"interval\""}}},
+      {"PatternNotAString", inLeds("  {\"id\": \"wifi\",\n   \"pattern\": [\"1\"], \"interval\": 5}"),
+       {{3, 15, E, "\"pattern\" must be a string"}}},
+      {"SkippedEntryGetsNoPatternWarning", inLeds("  {\"pattern\": \"1x\", \"interval\": 5,\n   \"id\": \"blue\"}"),
+       {{3, 10, W, "unknown LED \"blue\""}}},
+      {"UnknownLedId", inLeds("  {\"pattern\": \"1\", \"interval\": 5,\n   \"id\": \"blue\"}"),
+       {{3, 10, W, "unknown LED \"blue\""}}},
+      {"LedIdNotAString", inLeds("  {\"pattern\": \"1\", \"interval\": 5,\n   \"id\": 3}"),
+       {{3, 10, W, "unknown LED 3"}}},
+      {"PatternStepsThatHoldTheLevel", inLeds("  {\"id\": \"wifi\", \"interval\": 5,\n   \"pattern\": \"1-0.-\"}"),
+       {{3, 15, W, "pattern steps \"-.\" are neither '0' nor '1'"}}},
+      {"EmptyPattern", inLeds("  {\"id\": \"wifi\", \"interval\": 5,\n   \"pattern\": \"\"}"),
+       {{3, 15, W, "empty pattern"}}},
+      {"SecondEntryForTheSameLed",
+       inLeds("  {\"id\": \"wifi\", \"pattern\": \"1\", \"interval\": 5},\n"
+              "  {\"id\": \"wifi\", \"pattern\": \"0\", \"interval\": 5}"),
+       {{3, 3, W, "second entry for \"wifi\""}}},
+      {"SkippedSecondEntryReplacesNothing",
+       inLeds("  {\"id\": \"wifi\", \"pattern\": \"1\", \"interval\": 5},\n"
+              "  {\"id\": \"wifi\", \"pattern\": \"0\", \"interval\": 0}"),
+       {{3, 46, E, "\"interval\" must be a whole number"}}},
+      {"LedEntryMemberIgnored",
+       inLeds("  {\"id\": \"wifi\", \"pattern\": \"1\", \"interval\": 5,\n   \"colour\": \"red\"}"),
+       {{3, 14, W, "\"colour\" is ignored"}}},
+
+      // Messages.
+      {"MessageNotAnObject", inMessages("  7"), {{2, 3, E, "message not sent"}}},
+      {"MessageWithoutMsgId", inMessages("  {\"type\": \"x\"}"), {{2, 3, E, "integer \"msg_id\""}}},
+      {"MessageWithOwnToken", inMessages("  {\"msg_id\": 2,\n   \"token\": 7}"),
+       {{3, 13, W, "own \"token\""}}},
+      {"MessageMembersAreAllSent", inMessages("  {\"msg_id\": 2, \"type\": \"x\", \"param\": 1}"), {}},
+
+      // File order, not the order the checks visit things in: members of an object
+      // are visited by name, and a preset's name is checked after its members.
+      {"FindingsInFileOrder", inRoot("  \"record\": 3,\n  \"capture\": 4"),
+       {{2, 13, E, "mode \"record\""}, {3, 14, E, "mode \"capture\""}}},
+      {"FindingsInOnePresetInFileOrder", inModes("  {\"colour\": 1, \"leds\": 3}"),
+       {{2, 3, W, "has no \"name\""}, {2, 14, W, "\"colour\" is ignored"},
+        {2, 25, E, "\"leds\" must be an array"}}},
+      {"CarriageReturnsAndComments",
+       "// presets\r\n{\"capture\": {\"modes\": [\r\n  /* first */ 5\r\n]}}",
+       {{3, 15, E, "preset 0 of \"capture\" must be an object"}}},
+  };
+
+  for (const char* bad : {"0", "-5", "2147483648", "100.5", "\"100\"", "true", "null", "[5]"}) {
+    all.push_back({std::string("IntervalRejected_") + bad, withInterval(bad),
+                   {{3, 16, E, "\"interval\" must be a whole number of milliseconds from 1 to "
+                               "2147483647"}}});
+  }
+  for (const char* good : {"1", "2147483647", "100.0", "1e2"}) {
+    all.push_back({std::string("IntervalAccepted_") + good, withInterval(good), {}});
+  }
+  for (const char* bad : {"\"2\"", "2.0", "2.5", "true", "null"}) {
+    all.push_back({std::string("MsgIdRejected_") + bad,
+                   inMessages("  {\"type\": \"x\",\n   \"msg_id\": " + std::string(bad) + "}"),
+                   {{3, 14, E, "integer \"msg_id\""}}});
+  }
+  for (const char* good : {"0", "-1", "4294967295"}) {
+    all.push_back({std::string("MsgIdAccepted_") + good,
+                   inMessages("  {\"msg_id\": " + std::string(good) + "}"), {}});
+  }
+  return all;
+}
+
+std::string describe(const std::vector<Finding>& findings, const LineMap& lines) {
+  std::string out;
+  for (const Finding& f : findings) {
+    const TextPosition at = lines.positionOf(f.offset);
+    out += "  " + std::to_string(at.line) + ":" + std::to_string(at.column) +
+           (f.severity == Severity::kError ? " error: " : " warning: ") + f.message + "\n";
+  }
+  return out;
+}
+
+// Names the case in gtest's messages instead of dumping its bytes.
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+class FindingTable : public testing::TestWithParam<Case> {};
+
+TEST_P(FindingTable, ReportsEachFindingAtItsPlace) {
+  const Case& c = GetParam();
+  const CheckedConfig checked = checkConfigText(c.text);
+  const LineMap lines(c.text);
+  SCOPED_TRACE("findings:\n" + describe(checked.findings, lines));
+  ASSERT_EQ(c.findings.size(), checked.findings.size());
+  for (std::size_t i = 0; i < c.findings.size(); ++i) {
+    const Expected& want = c.findings[i];
+    const Finding& got = checked.findings[i];
+    const TextPosition at = lines.positionOf(got.offset);
+    EXPECT_EQ(want.line, at.line) << "finding " << i;
+    EXPECT_EQ(want.column, at.column) << "finding " << i;
+    EXPECT_EQ(want.severity, got.severity) << "finding " << i;
+    EXPECT_NE(std::string::npos, got.message.find(want.messagePart))
+        << "finding " << i << " wants \"" << want.messagePart << "\"";
+  }
+}
+
+std::string testName(const testing::TestParamInfo<Case>& info) {
+  std::string name;
+  for (const char c : info.param.name) {
+    name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FindingTable, testing::ValuesIn(cases()), testName);
+
+TEST(CheckConfig, ParsesOnlyWhatTheReaderAccepts) {
+  EXPECT_TRUE(checkConfigText(kCleanConfig).parsed);
+  EXPECT_FALSE(checkConfigText("{\"capture\": ").parsed);
+  EXPECT_FALSE(checkConfigText(std::string(5000, '{')).parsed);
+}
+
+}  // namespace

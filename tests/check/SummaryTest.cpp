@@ -1,0 +1,79 @@
+#include "tools/check/Summary.h"
+
+#include <gtest/gtest.h>
+
+#include <json/reader.h>
+
+#include <string>
+
+namespace {
+
+Json::Value parsed(const std::string& text) {
+  Json::Reader reader;
+  Json::Value root;
+  EXPECT_TRUE(reader.parse(text, root)) << text;
+  return root;
+}
+
+TEST(Summary, ListsEachModesPresetsInSwitchOrder) {
+  const std::string summary = describePresets(parsed(R"({
+    "record": {"modes": [
+      {"name": "video", "leds": [{"id": "redpower", "pattern": "1", "interval": 1000}],
+       "messages": [{"msg_id": 2}]},
+      {"name": "night", "leds": [{"id": "wifi", "pattern": "10", "interval": 250},
+                                 {"id": "bluepower", "pattern": "1100", "interval": 300.0}],
+       "messages": [{"msg_id": 2}, {"msg_id": 3}]}
+    ]},
+    "capture": {"modes": [{"leds": [], "messages": []}]}
+  })"));
+  EXPECT_EQ(
+      "\"capture\": 1 preset, in the order a double switch steps through them\n"
+      "  [0] (no name)\n"
+      "      no LED patterns\n"
+      "      no messages\n"
+      "\"record\": 2 presets, in the order a double switch steps through them\n"
+      "  [0] \"video\"\n"
+      "      redpower \"1\" every 1000 ms\n"
+      "      1 message\n"
+      "  [1] \"night\"\n"
+      "      bluepower \"1100\" every 300 ms\n"
+      "      wifi \"10\" every 250 ms\n"
+      "      2 messages\n",
+      summary);
+}
+
+TEST(Summary, ShowsWhatTheProgramPlaysAndSends) {
+  // The later wifi entry replaces the earlier one, a skipped entry replaces
+  // nothing, and entries that are not objects are not sent.
+  const std::string summary = describePresets(parsed(R"({
+    "capture": {"modes": [
+      {"name": "p",
+       "leds": [{"id": "wifi", "pattern": "1", "interval": 5},
+                {"id": "wifi", "pattern": "10", "interval": 7},
+                {"id": "wifi", "pattern": "111", "interval": 0},
+                {"id": "shutter", "pattern": "1"},
+                {"id": "blue", "pattern": "1", "interval": 5}],
+       "messages": [{"msg_id": 2}, 5, {"type": "x"}]},
+      3
+    ]}
+  })"));
+  EXPECT_EQ(
+      "\"capture\": 2 presets, in the order a double switch steps through them\n"
+      "  [0] \"p\"\n"
+      "      wifi \"10\" every 7 ms\n"
+      "      2 messages\n"
+      "  [1] (not an object: stops the LED patterns, sends nothing)\n",
+      summary);
+}
+
+TEST(Summary, ModesWithoutPresets) {
+  EXPECT_EQ("no presets\n", describePresets(parsed("[1, 2]")));
+  EXPECT_EQ("no presets\n", describePresets(parsed("{}")));
+  EXPECT_EQ(
+      "\"capture\": no presets\n"
+      "\"record\": no presets\n"
+      "\"video\": no presets\n",
+      describePresets(parsed(R"({"capture": 3, "record": {"modes": {}}, "video": {"modes": []}})")));
+}
+
+}  // namespace

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <json/value.h>
+
+#include "tools/check/Finding.h"
+
+struct CheckedConfig {
+  bool parsed = false;
+  Json::Value root;               // what the program loads; null when not parsed
+  std::vector<Finding> findings;  // in file order
+};
+
+// Parses `text` and, when it parses, checks its structure against what the
+// program reads.
+CheckedConfig checkConfigText(const std::string& text);

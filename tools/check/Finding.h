@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// One thing the checker has to say about a configuration file, tied to the byte
+// offset of the value it is about.
+enum class Severity { kError, kWarning };
+
+struct Finding {
+  std::ptrdiff_t offset;
+  Severity severity;
+  std::string message;
+};
+
+bool hasErrors(const std::vector<Finding>& findings);
+
+// Sorts by offset, keeping the order in which findings at one offset were made.
+void sortByOffset(std::vector<Finding>& findings);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+#include <json/value.h>
+
+// How the program reads a preset, in one place for the checks and the summary.
+
+// The camera mode names the camera reports; other modes are reached only when the
+// camera reports that name as its system mode.
+bool isReportedModeName(const std::string& name);
+
+// The LEDs, in the order the summary lists them.
+constexpr int kLedCount = 4;
+extern const char* const kLedIds[kLedCount];
+
+// Index into kLedIds of a known LED id, or -1.
+int ledIndexOf(const Json::Value& id);
+
+// A whole number of milliseconds from 1 to 2147483647; 100.0 counts, 100.5 does not.
+bool isStepLength(const Json::Value& interval);
+
+// True when the program plays this LED entry: an object with a known "id", a string
+// "pattern" and a valid "interval".
+bool isPlayedLedEntry(const Json::Value& entry);
+
+// The text the program logs for a preset's "name", when it logs one.
+bool presetDisplayName(const Json::Value& preset, std::string& name);
+
+// A JSON integer, written without a fraction or exponent; the message is sent as
+// written, so 2.0 would go out as 2.0.
+bool isMessageId(const Json::Value& msgId);

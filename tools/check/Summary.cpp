@@ -1,0 +1,67 @@
+#include "tools/check/Summary.h"
+
+#include <sstream>
+
+#include "app/JsonSupport.h"
+#include "tools/check/ProgramRules.h"
+#include "tools/check/Quote.h"
+
+namespace {
+
+std::string counted(unsigned count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+void describePreset(std::ostringstream& out, unsigned index, const Json::Value& preset) {
+  out << "  [" << index << "] ";
+  if (!preset.isObject()) {
+    out << "(not an object: stops the LED patterns, sends nothing)\n";
+    return;
+  }
+  std::string name;
+  out << (presetDisplayName(preset, name) ? quoted(name) : "(no name)") << "\n";
+
+  // A later entry for the same LED replaces an earlier one.
+  const Json::Value* played[kLedCount] = {nullptr, nullptr, nullptr, nullptr};
+  const Json::Value& leds = memberOf(preset, "leds");
+  for (unsigned i = 0; leds.isArray() && i < leds.size(); ++i) {
+    if (isPlayedLedEntry(leds[i])) played[ledIndexOf(memberOf(leds[i], "id"))] = &leds[i];
+  }
+  bool anyLed = false;
+  for (int led = 0; led < kLedCount; ++led) {
+    if (!played[led]) continue;
+    anyLed = true;
+    out << "      " << kLedIds[led] << " " << quoted(memberOf(*played[led], "pattern").asString())
+        << " every " << memberOf(*played[led], "interval").asInt() << " ms\n";
+  }
+  if (!anyLed) out << "      no LED patterns\n";
+
+  unsigned sent = 0;
+  const Json::Value& messages = memberOf(preset, "messages");
+  for (unsigned i = 0; messages.isArray() && i < messages.size(); ++i) {
+    if (messages[i].isObject()) ++sent;
+  }
+  out << "      " << (sent == 0 ? std::string("no messages") : counted(sent, "message", "messages"))
+      << "\n";
+}
+
+}  // namespace
+
+std::string describePresets(const Json::Value& root) {
+  std::ostringstream out;
+  if (!root.isObject() || root.empty()) {
+    out << "no presets\n";
+    return out.str();
+  }
+  for (const std::string& mode : root.getMemberNames()) {
+    const Json::Value& presets = memberOf(memberOf(root, mode), "modes");
+    if (!presets.isArray() || presets.empty()) {
+      out << quoted(mode) << ": no presets\n";
+      continue;
+    }
+    out << quoted(mode) << ": " << counted(presets.size(), "preset", "presets")
+        << ", in the order a double switch steps through them\n";
+    for (unsigned i = 0; i < presets.size(); ++i) describePreset(out, i, presets[i]);
+  }
+  return out.str();
+}

@@ -1,0 +1,89 @@
+// tovrin-check: checks a preset file on the user's computer before it goes onto
+// the camera's card, where the program only logs that it could not load it.
+
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "tools/check/CheckConfig.h"
+#include "tools/check/FileText.h"
+#include "tools/check/FormatFinding.h"
+#include "tools/check/LineMap.h"
+#include "tools/check/Summary.h"
+
+namespace {
+
+constexpr int kExitClean = 0;
+constexpr int kExitErrors = 1;
+constexpr int kExitUnreadable = 2;
+
+const char kUsage[] =
+    "Usage: tovrin-check [--quiet] [FILE]\n"
+    "\n"
+    "Checks a tovrin preset file the way the program reads it. FILE defaults to\n"
+    "tovrin.json in the current directory.\n"
+    "\n"
+    "Prints every finding as FILE:LINE:COLUMN: error|warning: message, in file order,\n"
+    "then, for each camera mode, its presets in the order a double switch steps\n"
+    "through them, with the LED patterns each plays and the messages it sends.\n"
+    "Errors are parts the program skips or cannot read; warnings are parts it uses\n"
+    "differently from how they may look. Findings and presets both go to standard\n"
+    "output, findings first; a file that cannot be read is reported on standard error.\n"
+    "\n"
+    "  -q, --quiet   print the findings only, not the presets\n"
+    "  -h, --help    print this help\n"
+    "\n"
+    "Exit status: 0 no errors (warnings allowed), 1 errors, 2 FILE cannot be read\n"
+    "or the command line is wrong.\n";
+
+int usageError(const std::string& problem) {
+  std::cerr << "tovrin-check: " << problem << "\n" << kUsage;
+  return kExitUnreadable;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string path = "tovrin.json";
+  bool havePath = false;
+  bool quiet = false;
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (!optionsEnded && (arg == "-h" || arg == "--help")) {
+      std::cout << kUsage;
+      return kExitClean;
+    }
+    if (!optionsEnded && (arg == "-q" || arg == "--quiet")) {
+      quiet = true;
+    } else if (!optionsEnded && arg == "--") {
+      optionsEnded = true;
+    } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+      return usageError("unknown option " + arg);
+    } else if (havePath) {
+      return usageError("only one FILE can be checked at a time");
+    } else {
+      path = arg;
+      havePath = true;
+    }
+  }
+
+  std::string text;
+  std::string reason;
+  if (!readFileText(path, text, reason)) {
+    std::cerr << path << ": cannot read: " << reason << "\n";
+    return kExitUnreadable;
+  }
+
+  const CheckedConfig checked = checkConfigText(text);
+  const LineMap lines(text);
+  for (const Finding& finding : checked.findings) {
+    std::cout << formatFinding(path, lines, finding) << "\n";
+  }
+  if (checked.parsed && !quiet) {
+    if (!checked.findings.empty()) std::cout << "\n";
+    std::cout << describePresets(checked.root);
+  }
+  std::cout.flush();
+  return hasErrors(checked.findings) ? kExitErrors : kExitClean;
+}
