@@ -8,10 +8,10 @@
 
 namespace {
 
-// Step lengths the LED channels can play: whole milliseconds, never zero.
+// Step lengths the LED channels can play: whole milliseconds, never zero. isInt
+// takes an integral double such as 100.0 but not 100.5, true or a string.
 bool isStepLength(const Json::Value& interval) {
-  int ms = 0;
-  return interval.isNumeric() && readInt(interval, ms) && ms >= 1;
+  return interval.isInt() && interval.asInt() >= 1;
 }
 
 }  // namespace
