@@ -1,0 +1,247 @@
+// What each message from the camera does to the session: log lines, token, mode
+// name, click window, and what is sent in reply.
+
+#include <gtest/gtest.h>
+#include <json/reader.h>
+#include <json/writer.h>
+
+#include <string>
+
+#include "tests/link/CameraPeer.h"
+#include "tests/support/Fakes.h"
+
+namespace {
+
+constexpr uint32_t kNow = 1000;
+
+Json::Value parsed(const std::string& text) {
+  Json::Reader reader;
+  Json::Value value;
+  EXPECT_TRUE(reader.parse(text, value)) << text;
+  return value;
+}
+
+std::string handleLine(const Json::Value& message) {
+  Json::StyledWriter writer;
+  return "handleMessage: " + writer.write(message) + "\n";
+}
+
+struct Session {
+  int token;
+  std::string mode;
+};
+
+struct DispatchCase {
+  const char* name;
+  Session before;
+  std::string message;
+  std::string log;  // what follows the "handleMessage: " line
+  Session after;
+  std::string wire;             // what is sent to the camera
+  uint32_t clickStartMs;        // after the message
+  uint32_t lastTokenRequestMs;  // after the message; 0 before it
+};
+
+void PrintTo(const DispatchCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kQueryFor42 = R"({   "msg_id" : 1,   "token" : 42,   "type" : "system_mode"})";
+
+const DispatchCase kCases[] = {
+    // Token replies.
+    {"TokenGranted", {-1, ""}, R"({"msg_id":257,"rval":0,"param":42})",
+     "TOKEN RESPONSE\n GOT A TOKEN!!! 42\nSENDING MESSAGE: " + kQueryFor42 + "\n", {42, ""},
+     kQueryFor42, 0, 0},
+    {"TokenGrantedWithoutRval", {-1, ""}, R"({"msg_id":257,"param":42})",
+     "TOKEN RESPONSE\n GOT A TOKEN!!! 42\nSENDING MESSAGE: " + kQueryFor42 + "\n", {42, ""},
+     kQueryFor42, 0, 0},
+    {"TokenGrantedWithoutParamIsZero", {-1, ""}, R"({"msg_id":257,"rval":0})",
+     "TOKEN RESPONSE\n GOT A TOKEN!!! 0\nSENDING MESSAGE: "
+     R"({   "msg_id" : 1,   "token" : 0,   "type" : "system_mode"})"
+     "\n",
+     {0, ""}, R"({   "msg_id" : 1,   "token" : 0,   "type" : "system_mode"})", 0, 0},
+    {"TokenAsWholeDouble", {-1, ""}, R"({"msg_id":257.0,"rval":0.0,"param":42.0})",
+     "TOKEN RESPONSE\n GOT A TOKEN!!! 42\nSENDING MESSAGE: " + kQueryFor42 + "\n", {42, ""},
+     kQueryFor42, 0, 0},
+    {"TokenRefused", {-1, ""}, R"({"msg_id":257,"rval":-4,"param":42})", "TOKEN RESPONSE\n",
+     {-1, ""}, "", 0, 0},
+    {"TokenAsString", {-1, ""}, R"({"msg_id":257,"rval":0,"param":"42"})", "TOKEN RESPONSE\n",
+     {-1, ""}, "", 0, 0},
+    {"TokenTooBig", {-1, ""}, R"({"msg_id":257,"rval":0,"param":1e300})", "TOKEN RESPONSE\n",
+     {-1, ""}, "", 0, 0},
+    {"TokenAsObject", {-1, ""}, R"({"msg_id":257,"rval":0,"param":{}})", "TOKEN RESPONSE\n",
+     {-1, ""}, "", 0, 0},
+    {"RvalAsStringIsFailure", {-1, ""}, R"({"msg_id":257,"rval":"0","param":42})",
+     "TOKEN RESPONSE\n", {-1, ""}, "", 0, 0},
+    {"RvalAsArrayIsFailure", {-1, ""}, R"({"msg_id":257,"rval":[0],"param":42})",
+     "TOKEN RESPONSE\n", {-1, ""}, "", 0, 0},
+
+    // System-mode replies. With no configuration the first one's preset shows
+    // nothing.
+    {"FirstSystemMode", {42, ""}, R"({"msg_id":1,"rval":0,"type":"system_mode","param":"record"})",
+     "", {42, "record"}, "", 0, 0},
+    {"LaterSystemMode", {42, "capture"},
+     R"({"msg_id":1,"rval":0,"type":"system_mode","param":"video"})", "", {42, "video"}, "", 0, 0},
+    {"SystemModeAsNumberReadsAsText", {42, "capture"},
+     R"({"msg_id":1,"type":"system_mode","param":5})", "", {42, "5"}, "", 0, 0},
+    {"SystemModeFailed", {42, "capture"},
+     R"({"msg_id":1,"rval":1,"type":"system_mode","param":"video"})", "", {42, "capture"}, "", 0,
+     0},
+    {"OtherSetting", {42, "capture"}, R"({"msg_id":1,"rval":0,"type":"battery","param":"video"})",
+     "", {42, "capture"}, "", 0, 0},
+    {"SystemModeParamAsArray", {42, "capture"},
+     R"({"msg_id":1,"rval":0,"type":"system_mode","param":["video"]})", "", {42, "capture"}, "",
+     0, 0},
+    {"SettingTypeAsObject", {42, "capture"},
+     R"({"msg_id":1,"rval":0,"type":{"a":1},"param":"video"})", "", {42, "capture"}, "", 0, 0},
+    {"SystemModeRvalAsString", {42, "capture"},
+     R"({"msg_id":1,"rval":"0","type":"system_mode","param":"video"})", "", {42, "capture"}, "",
+     0, 0},
+
+    // Mode switches open a click window, with or without a token.
+    {"SwitchToCapture", {42, "record"}, R"({"msg_id":7,"type":"switch_to_cap_mode"})", "",
+     {42, "capture"}, "", kNow, 0},
+    {"SwitchToRecord", {-1, ""}, R"({"msg_id":7,"type":"switch_to_rec_mode"})", "",
+     {-1, "record"}, "", kNow, 0},
+    {"OtherNotification", {42, "record"}, R"({"msg_id":7,"type":"battery_low"})", "",
+     {42, "record"}, "", 0, 0},
+    {"NotificationTypeAsArray", {42, "record"}, R"({"msg_id":7,"type":["switch_to_cap_mode"]})",
+     "", {42, "record"}, "", 0, 0},
+
+    {"ClientDisconnected", {42, "record"}, R"({"msg_id":1793})", "CLIENT DISCONNECTED\n",
+     {-1, ""}, "", 0, kNow},
+
+    {"UnknownId", {42, "record"}, R"({"msg_id":3,"rval":0})", "MSG 3 not handled\n",
+     {42, "record"}, "", 0, 0},
+    {"NegativeId", {42, "record"}, R"({"msg_id":-1})", "MSG -1 not handled\n", {42, "record"}, "",
+     0, 0},
+
+    // Messages that carry nothing the program can act on are only logged.
+    {"NoMsgId", {42, "record"}, R"({"rval":0,"param":"x"})", "", {42, "record"}, "", 0, 0},
+    {"MsgIdAsString", {-1, ""}, R"({"msg_id":"257","param":42})", "", {-1, ""}, "", 0, 0},
+    {"MsgIdTooBig", {-1, ""}, R"({"msg_id":1e300,"param":42})", "", {-1, ""}, "", 0, 0},
+    {"MsgIdAsObject", {-1, ""}, R"({"msg_id":{},"param":42})", "", {-1, ""}, "", 0, 0},
+    {"TopLevelArray", {42, "record"}, "[1,2]", "", {42, "record"}, "", 0, 0},
+    {"TopLevelNumber", {42, "record"}, "42", "", {42, "record"}, "", 0, 0},
+    {"TopLevelString", {42, "record"}, R"("x")", "", {42, "record"}, "", 0, 0},
+    {"TopLevelNull", {42, "record"}, "null", "", {42, "record"}, "", 0, 0},
+};
+
+class Dispatch : public testing::TestWithParam<DispatchCase> {};
+
+TEST_P(Dispatch, LogsActsAndKeepsTheSession) {
+  const DispatchCase& c = GetParam();
+  ConnectedController link;
+  ASSERT_TRUE(link.connected());
+  ModeController& controller = link.controller;
+  controller.token = c.before.token;
+  controller.cameraMode = c.before.mode;
+  setFakeElapsedMs(kNow);
+  const Json::Value message = parsed(c.message);
+
+  testing::internal::CaptureStdout();
+  EXPECT_NO_THROW(controller.handleMessage(message));
+  const std::string log = testing::internal::GetCapturedStdout();
+
+  EXPECT_EQ(log, handleLine(message) + c.log);
+  EXPECT_EQ(controller.token, c.after.token);
+  EXPECT_EQ(controller.cameraMode, c.after.mode);
+  EXPECT_EQ(readUntilQuiet(link.camera, 20), c.wire);
+  EXPECT_EQ(controller.clickStartMs, c.clickStartMs);
+  EXPECT_EQ(controller.lastTokenRequestMs, c.lastTokenRequestMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, Dispatch, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<DispatchCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(DispatchLog, AJsonLineIsTheStyledFormFollowedByAnEmptyLine) {
+  ModeController controller;
+  testing::internal::CaptureStdout();
+  controller.handleMessage(parsed(R"({"msg_id":1793,"param":[1,"a"]})"));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "handleMessage: {\n"
+            "   \"msg_id\" : 1793,\n"
+            "   \"param\" : [ 1, \"a\" ]\n"
+            "}\n"
+            "\n"
+            "CLIENT DISCONNECTED\n");
+}
+
+// Two presets for "capture", one for "record"; each names itself when applied.
+const char* const kConfig = R"({
+  "capture": {"modes": [
+    {"name": "photo", "messages": [{"msg_id": 2, "type": "photo_size", "param": "12M"}]},
+    {"name": "burst"}]},
+  "record": {"modes": [{"name": "video"}]}
+})";
+
+class DispatchWithPresets : public testing::Test {
+ protected:
+  std::string handle(const std::string& text) {
+    testing::internal::CaptureStdout();
+    link.controller.handleMessage(parsed(text));
+    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string prefix = handleLine(parsed(text));
+    EXPECT_EQ(log.compare(0, prefix.size(), prefix), 0) << log;
+    return log.substr(std::min(prefix.size(), log.size()));
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(link.connected());
+    link.controller.config = parsed(kConfig);
+    setFakeElapsedMs(kNow);
+  }
+
+  ConnectedController link;
+};
+
+TEST_F(DispatchWithPresets, OnlyTheFirstSystemModeOfASessionAppliesAPreset) {
+  link.controller.token = 5;
+  const std::string sent =
+      R"({   "msg_id" : 2,   "param" : "12M",   "token" : 5,   "type" : "photo_size"})";
+
+  EXPECT_EQ(handle(R"({"msg_id":1,"rval":0,"type":"system_mode","param":"capture"})"),
+            "Switching capture to: photo\nSENDING MESSAGE: " + sent + "\n");
+  EXPECT_EQ(readUntilQuiet(link.camera, 20), sent);
+
+  EXPECT_EQ(handle(R"({"msg_id":1,"rval":0,"type":"system_mode","param":"record"})"), "");
+  EXPECT_EQ(link.controller.cameraMode, "record");
+
+  // A new session applies the preset again.
+  handle(R"({"msg_id":1793})");
+  link.controller.token = 6;
+  EXPECT_EQ(handle(R"({"msg_id":1,"rval":0,"type":"system_mode","param":"record"})"),
+            "Switching record to: video\n");
+}
+
+TEST_F(DispatchWithPresets, AModeSwitchSetsTheModeBeforeTheClickActsOnIt) {
+  link.controller.cameraMode = "record";
+  link.controller.clickStartMs = kNow - 100;  // a switch just before: this is a double click
+
+  EXPECT_EQ(handle(R"({"msg_id":7,"type":"switch_to_cap_mode"})"),
+            "Switching capture to: photo\nSENDING MESSAGE: "
+            R"({   "msg_id" : 2,   "param" : "12M",   "type" : "photo_size"})"
+            "\n");
+  EXPECT_EQ(link.controller.capturePresetIndex, 0);
+  EXPECT_EQ(link.controller.recordPresetIndex, -1);
+}
+
+TEST_F(DispatchWithPresets, AfterTheClientDisconnectedASwitchStillClicksAndSendsNoToken) {
+  link.controller.token = 5;
+  link.controller.cameraMode = "record";
+  handle(R"({"msg_id":1793})");
+  handle(R"({"msg_id":7,"type":"switch_to_cap_mode"})");
+
+  setFakeElapsedMs(kNow + 500);
+  testing::internal::CaptureStdout();
+  link.controller.checkSingleClick();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "single click!\nSwitching capture to: photo\nSENDING MESSAGE: "
+            R"({   "msg_id" : 2,   "param" : "12M",   "type" : "photo_size"})"
+            "\n");
+  EXPECT_EQ(readUntilQuiet(link.camera, 20),
+            R"({   "msg_id" : 2,   "param" : "12M",   "type" : "photo_size"})");
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+// Framing at its limits: nesting as deep as the reader goes, messages longer than
+// the buffer may hold, and framing cost over many small reads.
+
+#include <gtest/gtest.h>
+#include <json/reader.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tests/link/FramingTestSupport.h"
+
+namespace {
+
+constexpr std::size_t kCap = 1048576;
+const std::string kNext = R"({"b":2})";
+const std::string kTooDeep = " bytes of a message nested deeper than 1000 levels\n";
+const std::string kTooLong = " bytes of a message longer than 1048576 bytes\n";
+
+std::string nestedArrays(int depth, const std::string& inner) {
+  return std::string(depth, '[') + inner + std::string(depth, ']');
+}
+
+std::string nestedObjects(int depth, const std::string& inner) {
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += R"({"a":)";
+  return text + inner + std::string(depth, '}');
+}
+
+std::vector<std::string> inReadsOf(const std::string& stream, std::size_t size) {
+  std::vector<std::string> reads;
+  for (std::size_t at = 0; at < stream.size(); at += size) reads.push_back(stream.substr(at, size));
+  return reads;
+}
+
+// The reader's own limit, which framing has to match: these throw, not fail.
+bool readerThrows(const std::string& text) {
+  Json::Reader reader;
+  Json::Value value;
+  try {
+    reader.parse(text.data(), text.data() + text.size(), value, true);
+  } catch (const std::exception&) {
+    return true;
+  }
+  return false;
+}
+
+TEST(ReaderDepthLimit, ThrowsWhenAValueStartsWithAThousandContainersOpen) {
+  EXPECT_FALSE(readerThrows(nestedArrays(999, "1")));
+  EXPECT_TRUE(readerThrows(nestedArrays(1000, "1")));
+  EXPECT_FALSE(readerThrows(nestedArrays(1000, "")));
+  EXPECT_TRUE(readerThrows(nestedArrays(1001, "")));
+  // An empty array still makes the reader start a value when a comment is in it.
+  EXPECT_TRUE(readerThrows(nestedArrays(1000, "/* c */")));
+}
+
+struct NestingCase {
+  const char* name;
+  std::string deep;  // the value at the head, followed by kNext
+  bool dropped;      // false: it is read and queued like any other
+};
+
+void PrintTo(const NestingCase& c, std::ostream* os) { *os << c.name; }
+
+const NestingCase kNestingCases[] = {
+    {"ArraysAtTheLimit", nestedArrays(999, "1"), false},
+    {"EmptyArraysAtTheLimit", nestedArrays(1000, ""), false},
+    {"ObjectsAtTheLimit", nestedObjects(999, "1"), false},
+    {"ArraysOneDeeper", nestedArrays(1000, "1"), true},
+    {"ObjectsOneDeeper", nestedObjects(1000, "1"), true},
+    {"EmptyArraysOneDeeper", nestedArrays(1001, ""), true},
+    {"CommentInEmptyArrayAtTheLimit", nestedArrays(1000, "/* c */"), true},
+    {"LineCommentInEmptyArrayAtTheLimit", nestedArrays(1000, "// c\n"), true},
+    {"BracketsInStringsAndComments",
+     nestedArrays(1000, R"("]]}\"]",/* ] */ 1 // ]]
+)"),
+     true},
+    {"OpeningBracketInAComment", nestedArrays(1000, "1 /* [ */"), true},
+    {"FarTooDeep", nestedArrays(5000, "1"), true},
+};
+
+class Nesting : public testing::TestWithParam<NestingCase> {};
+
+TEST_P(Nesting, DeeperThanTheReaderIsDroppedWholeAndTheNextMessageArrives) {
+  const NestingCase& c = GetParam();
+  const std::string stream = c.deep + kNext;
+
+  for (const std::size_t readSize : {stream.size(), std::size_t{4096}, std::size_t{7}}) {
+    SCOPED_TRACE("reads of " + std::to_string(readSize) + " bytes");
+    const FramingRun run = frameReads(inReadsOf(stream, readSize));
+    ASSERT_EQ(run.exception, "");
+
+    EXPECT_EQ(run.reads.back().bufferAfter, "");
+    if (c.dropped) {
+      EXPECT_EQ(run.log, "Dropped " + std::to_string(c.deep.size()) + kTooDeep);
+      ASSERT_EQ(run.messages.size(), 1u);
+      EXPECT_EQ(run.messages[0], readerValue(kNext));
+    } else {
+      EXPECT_EQ(run.log, "");
+      ASSERT_EQ(run.messages.size(), 2u);
+      EXPECT_EQ(run.messages[0], readerValue(c.deep));
+      EXPECT_EQ(run.messages[1], readerValue(kNext));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, Nesting, testing::ValuesIn(kNestingCases),
+                         [](const testing::TestParamInfo<NestingCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(FramingCap, AnEndlessStringNeverHoldsMoreThanTheCapAndTheNextMessageArrives) {
+  const std::string head = R"({"a":")";
+  const std::string tail = "\"}" + kNext + "\n";
+  const std::string stream = head + std::string(16 * kCap, 'x') + tail;
+
+  const FramingRun run = frameReads(inReadsOf(stream, 4096));
+  ASSERT_EQ(run.exception, "");
+
+  for (std::size_t i = 0; i < run.reads.size(); ++i) {
+    ASSERT_LE(run.reads[i].bufferAfter.size(), kCap) << "after read " << i + 1;
+  }
+  EXPECT_EQ(run.reads.back().bufferAfter, "");
+  // All that came before the next '{' goes, the string's end with it.
+  EXPECT_EQ(run.log, "Dropped " + std::to_string(stream.size() - tail.size() + 2) + kTooLong);
+  ASSERT_EQ(run.messages.size(), 1u);
+  EXPECT_EQ(run.messages[0], readerValue(kNext));
+}
+
+TEST(FramingCap, AnIncompleteHeadOfExactlyTheCapIsKeptAndOneByteMoreIsDropped) {
+  const std::string head = R"({"a":")" + std::string(kCap - 6, 'x');
+  ASSERT_EQ(head.size(), kCap);
+
+  const FramingRun run = frameReads({head, "x", kNext});
+  ASSERT_EQ(run.exception, "");
+
+  EXPECT_EQ(run.reads[0].bufferAfter, head);
+  EXPECT_FALSE(run.reads[0].queued);
+  EXPECT_LE(run.reads[1].bufferAfter.size(), kCap);
+  EXPECT_EQ(run.reads[2].bufferAfter, "");
+  EXPECT_EQ(run.log, "Dropped " + std::to_string(kCap + 1) + kTooLong);
+  ASSERT_EQ(run.messages.size(), 1u);
+  EXPECT_EQ(run.messages[0], readerValue(kNext));
+}
+
+TEST(FramingCap, AMessageOfExactlyTheCapIsQueuedOnceAtTheEnd) {
+  const std::string message = R"({"a":")" + std::string(kCap - 8, 'y') + "\"}";
+  ASSERT_EQ(message.size(), kCap);
+
+  const FramingRun run = frameReads(inReadsOf(message, 4096));
+  ASSERT_EQ(run.exception, "");
+
+  for (std::size_t i = 0; i + 1 < run.reads.size(); ++i) {
+    ASSERT_FALSE(run.reads[i].queued) << "read " << i + 1;
+  }
+  EXPECT_TRUE(run.reads.back().queued);
+  EXPECT_EQ(run.reads.back().bufferAfter, "");
+  EXPECT_EQ(run.log, "");
+  ASSERT_EQ(run.messages.size(), 1u);
+  EXPECT_EQ(run.messages[0]["a"].asString().size(), kCap - 8);
+}
+
+TEST(FramingCost, BytesAlreadyScannedAreNotScannedAgain) {
+  // Rescanning or reparsing the head on every read would make this quadratic:
+  // tens of seconds for a quarter of a mebibyte fed one byte at a time.
+  const std::string message = R"({"a":")" + std::string(256 * 1024, 'z') + "\"}";
+  std::string buffer;
+  FrameScanner scanner;
+  MessageQueue queue;
+
+  const auto start = std::chrono::steady_clock::now();
+  for (const char byte : message) {
+    buffer.push_back(byte);
+    frameMessages(buffer, scanner, queue);
+  }
+  const auto took = std::chrono::steady_clock::now() - start;
+
+  EXPECT_LT(took, std::chrono::seconds(2));
+  EXPECT_EQ(queue.size(), 1u);
+  EXPECT_EQ(buffer, "");
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+#include "tests/link/FramingTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <json/reader.h>
+#include <json/writer.h>
+
+#include <exception>
+
+FramingRun frameReads(const std::vector<std::string>& reads) {
+  FramingRun run;
+  std::string buffer;
+  FrameScanner scanner;
+  MessageQueue queue;
+  testing::internal::CaptureStdout();
+  try {
+    for (const std::string& bytes : reads) {
+      buffer += bytes;
+      FramedRead read;
+      read.queued = frameMessages(buffer, scanner, queue);
+      read.bufferAfter = buffer;
+      run.reads.push_back(read);
+    }
+  } catch (const std::exception& e) {
+    // In the program nothing catches it, so it ends the process.
+    run.exception = e.what();
+  }
+  run.log = testing::internal::GetCapturedStdout();
+  for (; !queue.empty(); queue.pop()) run.messages.push_back(queue.front());
+  return run;
+}
+
+Json::Value readerValue(const std::string& text) {
+  Json::Reader reader;
+  Json::Value value;
+  EXPECT_TRUE(reader.parse(text.data(), text.data() + text.size(), value, true))
+      << "the test's own expectation is not JSON: " << text;
+  return value;
+}
+
+std::string styled(const Json::Value& value) {
+  Json::StyledWriter writer;
+  return writer.write(value);
+}

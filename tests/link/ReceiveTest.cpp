@@ -1,0 +1,132 @@
+// The receive pass over a real loopback connection: reading, framing into the
+// queue, and closing when the camera goes away.
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <json/reader.h>
+
+#include <string>
+
+#include "tests/link/CameraPeer.h"
+
+namespace {
+
+Json::Value parsed(const std::string& text) {
+  Json::Reader reader;
+  Json::Value value;
+  reader.parse(text, value);
+  return value;
+}
+
+bool isOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
+
+class Receive : public testing::Test {
+ protected:
+  // Writes as the camera and waits until the controller's end has it to read.
+  void cameraSends(const std::string& bytes) {
+    writeAll(link.camera, bytes);
+    ASSERT_TRUE(waitReadable(link.controller.sock, 2000));
+  }
+
+  ConnectedController link;
+  MessageQueue queue;
+};
+
+TEST_F(Receive, TwoMessagesInOneReadAreQueuedInOneCallInOrder) {
+  ASSERT_TRUE(link.connected());
+  cameraSends("{\"msg_id\":7,\"type\":\"switch_to_cap_mode\"}\n{\"msg_id\":1793}\n");
+
+  EXPECT_TRUE(link.controller.receiveMessages(queue));
+
+  ASSERT_EQ(queue.size(), 2u);
+  EXPECT_EQ(queue.front(), parsed(R"({"msg_id":7,"type":"switch_to_cap_mode"})"));
+  queue.pop();
+  EXPECT_EQ(queue.front(), parsed(R"({"msg_id":1793})"));
+  EXPECT_EQ(link.controller.receiveBuffer, "");
+}
+
+TEST_F(Receive, AMessageSplitOverTwoReadsIsQueuedWhenItsSecondPartArrives) {
+  ASSERT_TRUE(link.connected());
+  cameraSends(R"({"msg_id":257,"rv)");
+  EXPECT_FALSE(link.controller.receiveMessages(queue));
+  EXPECT_TRUE(queue.empty());
+  EXPECT_EQ(link.controller.receiveBuffer, R"({"msg_id":257,"rv)");
+
+  cameraSends(R"(al":0,"param":5})");
+  EXPECT_TRUE(link.controller.receiveMessages(queue));
+  ASSERT_EQ(queue.size(), 1u);
+  EXPECT_EQ(queue.front(), parsed(R"({"msg_id":257,"rval":0,"param":5})"));
+  EXPECT_EQ(link.controller.receiveBuffer, "");
+}
+
+TEST_F(Receive, AtMostOneChunkIsReadPerPass) {
+  ASSERT_TRUE(link.connected());
+  cameraSends(R"({"a":")" + std::string(10000, 'q'));
+
+  EXPECT_FALSE(link.controller.receiveMessages(queue));
+  EXPECT_EQ(link.controller.receiveBuffer.size(), 4096u);
+}
+
+TEST_F(Receive, NothingToReadReturnsFalseAndKeepsTheConnection) {
+  ASSERT_TRUE(link.connected());
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(link.controller.receiveMessages(queue));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_TRUE(queue.empty());
+  EXPECT_GE(link.controller.sock, 0);
+  EXPECT_EQ(stopRequested, 0);
+}
+
+TEST_F(Receive, TheCameraClosingEndsTheConnectionAndTheSocketIsClosedOnce) {
+  ASSERT_TRUE(link.connected());
+  const int sock = link.controller.sock;
+  link.hangUp();
+  ASSERT_TRUE(waitReadable(sock, 2000));
+
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(link.controller.receiveMessages(queue));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "No bytes available on readable socket, closing connection\ncloseConnection()\n");
+  EXPECT_EQ(stopRequested, 1);
+  EXPECT_EQ(link.controller.sock, -1);
+  EXPECT_FALSE(isOpen(sock));
+
+  // The run loop closes the connection again after its last pass; that must not
+  // close whatever now has the old descriptor number.
+  const int reused = dup2(STDERR_FILENO, sock);
+  ASSERT_EQ(reused, sock);
+  testing::internal::CaptureStdout();
+  link.controller.closeConnection();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "closeConnection()\n");
+  EXPECT_TRUE(isOpen(reused));
+  close(reused);
+}
+
+TEST_F(Receive, ASocketThatSelectRefusesIsASocketError) {
+  close(link.controller.sock);
+  // Capturing opens a file; the stale number is taken after, so nothing reuses it.
+  testing::internal::CaptureStdout();
+  const int stale = socket(AF_INET, SOCK_STREAM, 0);
+  close(stale);
+  link.controller.sock = stale;
+  EXPECT_FALSE(link.controller.receiveMessages(queue));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "SOCKET ERROR\ncloseConnection()\n");
+  EXPECT_EQ(stopRequested, 1);
+  EXPECT_EQ(link.controller.sock, -1);
+}
+
+TEST(CloseConnection, WithNoSocketPrintsItsLineAndRaisesTheStopFlag) {
+  stopRequested = 0;
+  ModeController controller;
+  testing::internal::CaptureStdout();
+  controller.closeConnection();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "closeConnection()\n");
+  EXPECT_EQ(stopRequested, 1);
+  EXPECT_EQ(controller.sock, -1);
+  stopRequested = 0;
+}
+
+}  // namespace

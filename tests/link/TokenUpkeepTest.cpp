@@ -1,0 +1,77 @@
+// Token requests from the run loop: the first pass asks, later passes ask again
+// only after more than 5000 ms without a token.
+
+#include <gtest/gtest.h>
+#include <json/value.h>
+
+#include <string>
+
+#include "tests/link/CameraPeer.h"
+#include "tests/support/Fakes.h"
+
+namespace {
+
+const std::string kTokenRequest = R"({   "msg_id" : 257,   "token" : 0})";
+
+class TokenUpkeep : public testing::Test {
+ protected:
+  // One run-loop pass at elapsed time `ms`; what it put on the wire.
+  std::string passAt(uint32_t ms) {
+    setFakeElapsedMs(ms);
+    testing::internal::CaptureStdout();
+    link.controller.runPass();
+    testing::internal::GetCapturedStdout();
+    return readUntilQuiet(link.camera, 20);
+  }
+
+  ConnectedController link;
+};
+
+TEST_F(TokenUpkeep, FirstPassAsksAndTheNextAskWaitsMoreThan5000Ms) {
+  ASSERT_TRUE(link.connected());
+  EXPECT_EQ(passAt(40), kTokenRequest);
+  EXPECT_EQ(link.controller.lastTokenRequestMs, 40u);
+  EXPECT_EQ(passAt(41), "");
+  EXPECT_EQ(passAt(5040), "");
+  EXPECT_EQ(passAt(5041), kTokenRequest);
+  EXPECT_EQ(link.controller.lastTokenRequestMs, 5041u);
+  EXPECT_EQ(passAt(10041), "");
+}
+
+TEST_F(TokenUpkeep, ARequestAtTimeZeroLeavesNoMarkSoTheNextPassAsksAgain) {
+  ASSERT_TRUE(link.connected());
+  EXPECT_EQ(passAt(0), kTokenRequest);
+  EXPECT_EQ(link.controller.lastTokenRequestMs, 0u);
+  EXPECT_EQ(passAt(0), kTokenRequest);
+}
+
+TEST_F(TokenUpkeep, TheWaitSpansTheClockWrapping) {
+  ASSERT_TRUE(link.connected());
+  link.controller.lastTokenRequestMs = 0xFFFFF000u;  // 4096 ms before the wrap
+  EXPECT_EQ(passAt(904), "");
+  EXPECT_EQ(passAt(905), kTokenRequest);
+}
+
+TEST_F(TokenUpkeep, NoRequestWhileATokenIsHeld) {
+  ASSERT_TRUE(link.connected());
+  link.controller.token = 4;
+  EXPECT_EQ(passAt(40), "");
+  EXPECT_EQ(link.controller.lastTokenRequestMs, 0u);
+}
+
+TEST_F(TokenUpkeep, AfterTheClientDisconnectedTheNextAskWaitsFromThatMoment) {
+  ASSERT_TRUE(link.connected());
+  link.controller.token = 8;
+  link.controller.lastTokenRequestMs = 100;
+  setFakeElapsedMs(20000);
+  Json::Value disconnected;
+  disconnected["msg_id"] = 1793;
+  testing::internal::CaptureStdout();
+  link.controller.handleMessage(disconnected);
+  testing::internal::GetCapturedStdout();
+
+  EXPECT_EQ(passAt(25000), "");
+  EXPECT_EQ(passAt(25001), kTokenRequest);
+}
+
+}  // namespace
