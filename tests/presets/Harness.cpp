@@ -14,6 +14,11 @@
 #include "app/ModeController.h"
 #include "tests/support/Fakes.h"
 
+void PrintTo(const PinWrite& write, std::ostream* out) {
+  *out << "pin " << int(write.pin) << " level " << int(write.level) << " at " << write.atMs
+       << " ms";
+}
+
 Json::Value configFrom(const std::string& text) {
   Json::Value config;
   EXPECT_TRUE(parseJson(text.data(), text.data() + text.size(), config)) << text;

@@ -3,10 +3,16 @@
 #include <json/value.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "tests/support/Fakes.h"
+
 class ModeController;
+
+// Lets test failures show pin writes as "pin 54 level 1 at 1000 ms".
+void PrintTo(const PinWrite& write, std::ostream* out);
 
 // Parses a configuration the way the program loads one; a text that does not load
 // fails the calling test.
