@@ -1,0 +1,161 @@
+// Loading tovrin.json from beside the real executable. Each run is a copy of the
+// program in a folder of its own, in a private network namespace where nothing
+// listens on the camera's port: it prints its configuration lines, then
+// "ERROR connecting", and exits.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct TempFolder {
+  TempFolder() {
+    char pattern[] = "/tmp/tovrin-config-XXXXXX";
+    path = mkdtemp(pattern);
+  }
+  ~TempFolder() { std::system(("rm -rf '" + path + "'").c_str()); }
+  std::string path;
+};
+
+void writeFile(const std::string& path, const std::string& text) {
+  std::ofstream file(path, std::ios::binary);
+  file << text;
+}
+
+std::string installProgram(const std::string& folder) {
+  const std::string copy = folder + "/tovrin";
+  const std::string command = std::string("cp '") + TOVRIN_EXECUTABLE + "' '" + copy + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return copy;
+}
+
+struct ProgramRun {
+  std::string output;  // standard output and standard error together
+  int exitCode = -1;
+};
+
+// Runs `program` from "/", so that only the folder of the executable can supply
+// the configuration.
+ProgramRun runWithoutNetwork(const std::string& program) {
+  ProgramRun run;
+  const std::string command = "cd / && timeout 30 unshare -n '" + program + "' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char chunk[4096];
+  std::size_t n;
+  while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) run.output.append(chunk, n);
+  const int status = pclose(pipe);
+  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+  return run;
+}
+
+#define SKIP_UNLESS_ROOT() \
+  if (geteuid() != 0) GTEST_SKIP() << "a private network namespace needs root"
+
+struct LoadCase {
+  const char* what;
+  const char* file;  // nullptr: no tovrin.json at all
+  std::string output;
+};
+
+void expectLoad(const LoadCase& loadCase) {
+  SCOPED_TRACE(loadCase.what);
+  TempFolder folder;
+  const std::string program = installProgram(folder.path);
+  if (loadCase.file) writeFile(folder.path + "/tovrin.json", loadCase.file);
+  const ProgramRun run = runWithoutNetwork(program);
+  EXPECT_EQ(run.output, loadCase.output);
+  EXPECT_EQ(run.exitCode, 0);
+}
+
+std::string deepArrays(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+TEST(ConfigFile, IsLoadedFromBesideTheExecutable) {
+  SKIP_UNLESS_ROOT();
+  const std::string deep = deepArrays(5000);
+  const LoadCase cases[] = {
+      {"a file with comments loads, comments and all",
+       "// presets\n"
+       "{\n"
+       "  /* none yet */\n"
+       "  \"record\": { \"modes\": [] } // trailing\n"
+       "}\n",
+       "SUCCESS\n"
+       "\n"
+       "// presets\n"
+       "{\n"
+       "   /* none yet */\n"
+       "   \"record\" : {\n"
+       "      \"modes\" : []\n"
+       "   } // trailing\n"
+       "}\n"
+       "\n"
+       "ERROR connecting\n"},
+      {"an empty object loads", "{}", "SUCCESS\n{}\n\nERROR connecting\n"},
+      {"a syntax error shows the value as far as it was read",
+       R"({ "record": { "modes": [ { "name": "a" } ] }, "capture": x })",
+       "ERROR LOADING: \n"
+       "{\n"
+       "   \"capture\" : null,\n"
+       "   \"record\" : {\n"
+       "      \"modes\" : [\n"
+       "         {\n"
+       "            \"name\" : \"a\"\n"
+       "         }\n"
+       "      ]\n"
+       "   }\n"
+       "}\n"
+       "\n"
+       "ERROR connecting\n"},
+      {"a missing file is null", nullptr, "ERROR LOADING: \nnull\n\nERROR connecting\n"},
+      {"an empty file is null", "", "ERROR LOADING: \nnull\n\nERROR connecting\n"},
+      {"a top level that is not an object loads", "[1, 2]",
+       "SUCCESS\n[ 1, 2 ]\n\nERROR connecting\n"},
+      {"a number at the top loads", "42", "SUCCESS\n42\n\nERROR connecting\n"},
+      {"a mode entry of the wrong kind loads",
+       R"({ "record": 5, "capture": { "modes": "none" } })",
+       "SUCCESS\n"
+       "{\n"
+       "   \"capture\" : {\n"
+       "      \"modes\" : \"none\"\n"
+       "   },\n"
+       "   \"record\" : 5\n"
+       "}\n"
+       "\n"
+       "ERROR connecting\n"},
+      {"a file nested past the reader's limit is refused", deep.c_str(),
+       "ERROR LOADING: \nnull\n\nERROR connecting\n"},
+  };
+  for (const LoadCase& loadCase : cases) expectLoad(loadCase);
+}
+
+TEST(ConfigFile, FileTheReaderWouldThrowOnIsRefusedWithoutACrash) {
+  SKIP_UNLESS_ROOT();
+  // The reader reads a value inside "[ /* */ ]", where "[]" would be empty, so
+  // this is one level past its limit although it has only 1000 arrays.
+  const std::string deepWithComment = std::string(1000, '[') + "/* */" + std::string(1000, ']');
+  expectLoad({"a comment in the innermost of 1000 arrays", deepWithComment.c_str(),
+              "ERROR LOADING: \nnull\n\nERROR connecting\n"});
+}
+
+TEST(ConfigFile, ProgramStartedThroughALinkReadsTheFileBesideItsTarget) {
+  SKIP_UNLESS_ROOT();
+  TempFolder real;
+  TempFolder linked;
+  const std::string program = installProgram(real.path);
+  writeFile(real.path + "/tovrin.json", R"({ "beside": "target" })");
+  writeFile(linked.path + "/tovrin.json", R"({ "beside": "link" })");
+  const std::string link = linked.path + "/tovrin";
+  ASSERT_EQ(symlink(program.c_str(), link.c_str()), 0);
+  const ProgramRun run = runWithoutNetwork(link);
+  EXPECT_EQ(run.output, "SUCCESS\n{\n   \"beside\" : \"target\"\n}\n\nERROR connecting\n");
+  EXPECT_EQ(run.exitCode, 0);
+}
+
+}  // namespace
