@@ -174,9 +174,11 @@ TEST(FramingCost, BytesAlreadyScannedAreNotScannedAgain) {
     buffer.push_back(byte);
     frameMessages(buffer, scanner, queue);
   }
-  const auto took = std::chrono::steady_clock::now() - start;
+  const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now() - start)
+                          .count();
 
-  EXPECT_LT(took, std::chrono::seconds(2));
+  EXPECT_LT(tookMs, 2000);
   EXPECT_EQ(queue.size(), 1u);
   EXPECT_EQ(buffer, "");
 }

@@ -65,6 +65,9 @@ const FramingCase kCases[] = {
      {R"({"a":1})", "75"},
      ""},
 
+    {"LiteralSplitAcrossReads", {{"[tr", false, "[tr"}, {"ue]", true, ""}}, {"[true]"}, ""},
+    {"TopLevelLiteralIsCompleteAtItsLastLetter", {{"nul", false, "nul"}, {"l", true, ""}}, {"null"}, ""},
+
     // Comments go with the message the reader collects them onto.
     {"CommentBefore", {{R"(/* hello */ {"a":1})", true, ""}}, {R"(/* hello */ {"a":1})"}, ""},
     {"LineCommentAfter",

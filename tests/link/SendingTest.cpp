@@ -106,6 +106,15 @@ TEST(OwnRequests, TokenRequestAndSystemModeQueryHaveTheirFixedWireForms) {
             "SENDING MESSAGE: {   \"msg_id\" : 1,   \"token\" : 31,   \"type\" : \"system_mode\"}\n");
 }
 
+TEST(Sending, WithNoSocketOnlyTheLogLineIsWritten) {
+  ModeController controller;
+  Json::Value message;
+  message["msg_id"] = 2;
+  testing::internal::CaptureStdout();
+  controller.sendMessage(message);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "SENDING MESSAGE: {   \"msg_id\" : 2}\n");
+}
+
 TEST(SendingDeathTest, SendingAfterTheCameraClosedDoesNotKillTheProcessNorLogs) {
   EXPECT_EXIT(
       {

@@ -1,0 +1,87 @@
+// Every log line must be out of the process when the operation returns: the
+// camera's log reader sees nothing that still sits in a stdio buffer.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <json/value.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "link/Framing.h"
+#include "tests/link/CameraPeer.h"
+#include "tests/support/Fakes.h"
+
+namespace {
+
+// What `operation` wrote to descriptor 1 by the time it returned, read without
+// flushing anything on its behalf.
+std::string writtenWithoutFlush(const std::function<void()>& operation) {
+  std::fflush(stdout);
+  int ends[2];
+  if (pipe(ends) != 0) return "<no pipe>";
+  const int saved = dup(STDOUT_FILENO);
+  dup2(ends[1], STDOUT_FILENO);
+  operation();
+  const int flags = fcntl(ends[0], F_GETFL);
+  fcntl(ends[0], F_SETFL, flags | O_NONBLOCK);
+  std::string written;
+  char chunk[4096];
+  for (ssize_t n; (n = read(ends[0], chunk, sizeof chunk)) > 0;) {
+    written.append(chunk, static_cast<std::size_t>(n));
+  }
+  // Whatever was held back belongs to this test's output, not the next one's.
+  std::fflush(stdout);
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  close(ends[0]);
+  close(ends[1]);
+  return written;
+}
+
+TEST(LogLines, AreFlushedAsTheyAreWritten) {
+  ConnectedController link;
+  ASSERT_TRUE(link.connected());
+  setFakeElapsedMs(1);
+  ModeController& controller = link.controller;
+
+  Json::Value grant;
+  grant["msg_id"] = 257;
+  grant["param"] = 9;
+  EXPECT_EQ(writtenWithoutFlush([&] { controller.handleMessage(grant); }),
+            "handleMessage: {\n   \"msg_id\" : 257,\n   \"param\" : 9\n}\n\n"
+            "TOKEN RESPONSE\n GOT A TOKEN!!! 9\n"
+            "SENDING MESSAGE: {   \"msg_id\" : 1,   \"token\" : 9,   \"type\" : \"system_mode\"}\n");
+
+  Json::Value refused;
+  refused["msg_id"] = 257;
+  refused["rval"] = 1;
+  EXPECT_EQ(writtenWithoutFlush([&] { controller.handleMessage(refused); }),
+            "handleMessage: {\n   \"msg_id\" : 257,\n   \"rval\" : 1\n}\n\nTOKEN RESPONSE\n");
+
+  Json::Value disconnected;
+  disconnected["msg_id"] = 1793;
+  EXPECT_EQ(writtenWithoutFlush([&] { controller.handleMessage(disconnected); }),
+            "handleMessage: {\n   \"msg_id\" : 1793\n}\n\nCLIENT DISCONNECTED\n");
+
+  Json::Value unknown;
+  unknown["msg_id"] = 12;
+  EXPECT_EQ(writtenWithoutFlush([&] { controller.handleMessage(unknown); }),
+            "handleMessage: {\n   \"msg_id\" : 12\n}\n\nMSG 12 not handled\n");
+
+  std::string buffer = "junk{}";
+  FrameScanner scanner;
+  MessageQueue queue;
+  EXPECT_EQ(writtenWithoutFlush([&] { frameMessages(buffer, scanner, queue); }),
+            "Dropped 4 bytes of unreadable data from the camera\n");
+
+  link.hangUp();
+  ASSERT_TRUE(waitReadable(controller.sock, 2000));
+  EXPECT_EQ(writtenWithoutFlush([&] { controller.receiveMessages(queue); }),
+            "No bytes available on readable socket, closing connection\ncloseConnection()\n");
+}
+
+}  // namespace
