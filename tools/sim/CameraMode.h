@@ -1,0 +1,12 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// The two positions of the camera's mode switch.
+enum class CameraMode { Capture, Record };
+
+// "capture" or "record", as the firmware names them.
+const char* modeName(CameraMode mode);
+std::optional<CameraMode> parseMode(const std::string& name);
+CameraMode otherMode(CameraMode mode);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+
+#include "tools/sim/Script.h"
+
+// What a key in the live view asks for.
+enum class KeyAction { Command, Quit };
+
+struct KeyPress {
+  KeyAction action;
+  ScriptCommand command;  // for KeyAction::Command
+};
+
+// c: switch to capture, r: to record, d: double switch, x: client disconnected,
+// q: quit. Other keys mean nothing.
+std::optional<KeyPress> keyPress(char key);
+
+// The status line that lists the keys.
+const char* keyHelpText();

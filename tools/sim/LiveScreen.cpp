@@ -1,0 +1,146 @@
+#include "tools/sim/LiveScreen.h"
+
+#include "tools/sim/Listener.h"
+#include "tools/sim/LiveKeys.h"
+
+namespace {
+
+const char kReset[] = "\x1b[0m";
+const char kBold[] = "\x1b[1m";
+const char kDim[] = "\x1b[2m";
+const char kInverse[] = "\x1b[7m";
+
+// Lit colour per kLeds entry: blue, red, yellow, green.
+const char* const kLedColours[kLedCount] = {"\x1b[1;34m", "\x1b[1;31m", "\x1b[1;33m",
+                                            "\x1b[1;32m"};
+
+// Program output is shown as text: control bytes would move the cursor.
+std::string printable(const std::string& text) {
+  std::string shown;
+  for (char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    shown += (byte < 0x20 || byte == 0x7f) ? '.' : c;
+  }
+  return shown;
+}
+
+// At most `width` characters, counting UTF-8 sequences as one and never cutting one.
+std::string clip(const std::string& text, int width) {
+  if (width <= 0) return "";
+  int characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char byte = static_cast<unsigned char>(text[i]);
+    if ((byte & 0xc0) == 0x80) continue;  // continuation byte
+    if (characters == width) return text.substr(0, i);
+    ++characters;
+  }
+  return text;
+}
+
+std::string phaseText(const SessionStatus& status) {
+  switch (status.phase) {
+    case ConnectionPhase::Listening:
+      return std::string("waiting for the program on ") + kCameraAddress + ":" +
+             std::to_string(kCameraPort);
+    case ConnectionPhase::Connected: return "connected";
+    case ConnectionPhase::Ended: return "closed";
+  }
+  return "";
+}
+
+std::string ledRow(const SessionStatus& status) {
+  std::string row = " LEDs      ";
+  for (int i = 0; i < kLedCount; ++i) {
+    if (status.leds[i] == 1) {
+      row += std::string(kLedColours[i]) + "\xe2\x97\x8f " + kLeds[i].name + kReset;
+    } else {
+      row += std::string(kDim) + "\xe2\x97\x8b " + kLeds[i].name + kReset;
+    }
+    row += "   ";
+  }
+  return row;
+}
+
+}  // namespace
+
+std::string withoutJsonSpace(const std::string& text) {
+  std::string compact;
+  bool inString = false;
+  bool escaped = false;
+  for (char c : text) {
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      continue;
+    }
+    compact += c;
+  }
+  return compact;
+}
+
+std::vector<std::string> renderLiveScreen(const SessionStatus& status,
+                                          const LiveHistory& history, int columns, int rows) {
+  const int textWidth = columns - 4;
+  std::vector<std::string> screen;
+  auto plain = [&](const std::string& text) { screen.push_back(clip(text, columns)); };
+  auto indented = [&](const std::string& text) {
+    screen.push_back("   " + clip(printable(text), textWidth));
+  };
+
+  screen.push_back(std::string(kInverse) +
+                   clip(" tovrin-sim: the camera on your desk" + std::string(columns, ' '),
+                        columns) +
+                   kReset);
+  plain("");
+  std::string token = status.camera.token ? std::to_string(*status.camera.token) : "none";
+  std::string summary = " mode      ";
+  screen.push_back(summary + kBold + modeName(status.camera.mode) + kReset +
+                   clip("      token " + token + "      " + phaseText(status),
+                        columns - 11 - 7));
+  if (status.hasProgram) plain(" program   " + status.programStatus);
+  screen.push_back(ledRow(status));
+  plain("");
+
+  plain(" the program sent");
+  const std::size_t firstShown =
+      history.received.size() > kShownMessages ? history.received.size() - kShownMessages : 0;
+  for (std::size_t i = firstShown; i < history.received.size(); ++i) {
+    indented(withoutJsonSpace(history.received[i]));
+  }
+  for (std::size_t i = history.received.size() - firstShown; i < kShownMessages; ++i) plain("");
+  plain(" the camera sent last");
+  indented(status.lastSent);
+  plain("");
+
+  const int footerRows = 2;
+  plain(" the program's log");
+  const int logRows = rows - static_cast<int>(screen.size()) - footerRows;
+  if (logRows > 0) {
+    const std::size_t shown = std::min(history.log.size(), static_cast<std::size_t>(logRows));
+    for (std::size_t i = history.log.size() - shown; i < history.log.size(); ++i) {
+      indented(history.log[i]);
+    }
+  }
+  while (static_cast<int>(screen.size()) < rows - footerRows) plain("");
+  plain(history.lastEvent.empty() ? "" : " " + history.lastEvent);
+  screen.push_back(std::string(kInverse) +
+                   clip(std::string(" keys: ") + keyHelpText() + std::string(columns, ' '),
+                        columns) +
+                   kReset);
+
+  // A terminal too small for all of it keeps the top and the keys.
+  if (static_cast<int>(screen.size()) > rows && rows > 0) {
+    std::string keys = screen.back();
+    screen.resize(static_cast<std::size_t>(rows));
+    screen.back() = keys;
+  }
+  return screen;
+}

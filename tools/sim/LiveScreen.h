@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "tools/sim/Session.h"
+
+// What the live view remembers of the event stream.
+struct LiveHistory {
+  std::deque<std::string> received;  // what the program sent, oldest first
+  std::deque<std::string> log;       // the program's output lines
+  std::string lastEvent;             // "closed by program", "exit 0", ...
+};
+
+constexpr std::size_t kShownMessages = 8;
+constexpr std::size_t kKeptLogLines = 200;
+
+// The whole screen, one string per row, with ANSI colours; exactly `rows` rows,
+// none wider than `columns` visible characters.
+std::vector<std::string> renderLiveScreen(const SessionStatus& status,
+                                          const LiveHistory& history, int columns, int rows);
+
+// A message as sent but without the writer's padding: {"msg_id":1,"token":3}.
+std::string withoutJsonSpace(const std::string& text);

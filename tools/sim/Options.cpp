@@ -1,0 +1,101 @@
+#include "tools/sim/Options.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+bool parseToken(const std::string& text, int64_t& token) {
+  if (text.empty() || text[0] < '0' || text[0] > '9') return false;
+  errno = 0;
+  char* end = nullptr;
+  const long long value = std::strtoll(text.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0') return false;
+  token = value;
+  return true;
+}
+
+}  // namespace
+
+bool parseOptions(int argc, char** argv, Options& options, std::string& problem) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "--help" || option == "-h") {
+      options.help = true;
+      continue;
+    }
+    if (option == "--run") {
+      if (i + 1 >= argc) {
+        problem = "--run needs a program";
+        return false;
+      }
+      options.run.assign(argv + i + 1, argv + argc);
+      return true;
+    }
+    const bool takesValue = option == "--script" || option == "--mode" ||
+                            option == "--token" || option == "--gpio";
+    if (!takesValue) {
+      problem = "unknown option " + option;
+      return false;
+    }
+    if (i + 1 >= argc) {
+      problem = option + " needs a value";
+      return false;
+    }
+    const std::string value = argv[++i];
+    if (option == "--script") {
+      options.scriptPath = value;
+    } else if (option == "--gpio") {
+      if (value.empty()) {
+        problem = "--gpio needs a path";
+        return false;
+      }
+      options.gpioPath = value;
+    } else if (option == "--mode") {
+      const auto mode = parseMode(value);
+      if (!mode) {
+        problem = "--mode takes capture or record";
+        return false;
+      }
+      options.mode = *mode;
+    } else if (!parseToken(value, options.firstToken)) {
+      problem = "--token takes a whole number from 0 on";
+      return false;
+    }
+  }
+  return true;
+}
+
+const char* usageText() {
+  return "usage: tovrin-sim [--script FILE] [--mode capture|record] [--token N]\n"
+         "                  [--gpio PATH] [--run PROGRAM [ARGS...]]\n"
+         "\n"
+         "A simulated camera for tovrin: serves the firmware's JSON command service on\n"
+         "127.0.0.1:7878 to one connection and shows what the program does.\n"
+         "\n"
+         "  --script FILE  play FILE (- for standard input) and print a timeline;\n"
+         "                 without it, a terminal gets the live view and anything\n"
+         "                 else a short built-in script\n"
+         "  --mode M       the camera's mode at the start (default capture)\n"
+         "  --token N      the first session token granted (default 1), then N+1, ...\n"
+         "  --gpio PATH    make PATH a FIFO and show the pin writes the program sends\n"
+         "                 into it as LEDs\n"
+         "  --run PROGRAM  start PROGRAM once listening and show its output; must come\n"
+         "                 last. Without --gpio it runs in a private folder that holds\n"
+         "                 the FIFO \"tovrin-gpio\", where the preview build writes.\n"
+         "\n"
+         "Script commands, one a line ('#' starts a comment; for send only at the start\n"
+         "of the line), played from the moment the program connects:\n"
+         "  wait MS                 wait, still answering the program\n"
+         "  switch capture|record   notify a switch of the mode switch\n"
+         "  double [GAP]            switch away and back GAP ms later (default 100)\n"
+         "  disconnect              report that the client session ended (1793)\n"
+         "  mode capture|record     change the mode without notifying\n"
+         "  send TEXT               send the rest of the line as it stands\n"
+         "  close                   close the connection; the script ends\n"
+         "  reset                   close it with a TCP reset; the script ends\n"
+         "A script that runs out closes the connection.\n"
+         "\n"
+         "Live view keys: c capture, r record, d double switch, x client disconnected,\n"
+         "q quit.\n";
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/sim/CameraMode.h"
+
+struct Options {
+  std::optional<std::string> scriptPath;  // "-" for standard input
+  CameraMode mode = CameraMode::Capture;
+  int64_t firstToken = 1;
+  std::optional<std::string> gpioPath;
+  std::vector<std::string> run;  // PROGRAM and its arguments
+  bool help = false;
+};
+
+// Reads the command line; false, with the reason in `problem`, for a bad one.
+bool parseOptions(int argc, char** argv, Options& options, std::string& problem);
+
+const char* usageText();

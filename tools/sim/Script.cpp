@@ -1,0 +1,129 @@
+#include "tools/sim/Script.h"
+
+#include <sstream>
+
+namespace {
+
+// A day: anything longer is surely a typo, and it keeps the sum of waits far
+// from overflowing.
+constexpr long kLongestWaitMs = 24L * 60 * 60 * 1000;
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::vector<std::string> wordsOf(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream stream(text);
+  std::string word;
+  while (stream >> word) words.push_back(word);
+  return words;
+}
+
+bool parseMilliseconds(const std::string& word, int& ms) {
+  if (word.empty() || word.size() > 9) return false;
+  long value = 0;
+  for (char c : word) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  if (value > kLongestWaitMs) return false;
+  ms = static_cast<int>(value);
+  return true;
+}
+
+// Fills `command` from the words of one line; returns what is wrong, or "".
+std::string parseWords(const std::vector<std::string>& words, ScriptCommand& command) {
+  const std::string& name = words[0];
+  const std::size_t arguments = words.size() - 1;
+
+  if (name == "wait") {
+    command.kind = CommandKind::Wait;
+    if (arguments != 1 || !parseMilliseconds(words[1], command.ms)) {
+      return "wait needs one whole number of milliseconds";
+    }
+    return "";
+  }
+  if (name == "switch" || name == "mode") {
+    command.kind = name == "switch" ? CommandKind::Switch : CommandKind::SetMode;
+    const auto mode = arguments == 1 ? parseMode(words[1]) : std::nullopt;
+    if (!mode) return name + " needs capture or record";
+    command.mode = *mode;
+    return "";
+  }
+  if (name == "double") {
+    command.kind = CommandKind::Double;
+    command.ms = kDefaultDoubleGapMs;
+    if (arguments > 1 || (arguments == 1 && !parseMilliseconds(words[1], command.ms))) {
+      return "double takes at most one whole number of milliseconds (the gap)";
+    }
+    return "";
+  }
+  const struct {
+    const char* name;
+    CommandKind kind;
+  } bareCommands[] = {
+      {"disconnect", CommandKind::Disconnect},
+      {"close", CommandKind::Close},
+      {"reset", CommandKind::Reset},
+  };
+  for (const auto& bare : bareCommands) {
+    if (name != bare.name) continue;
+    command.kind = bare.kind;
+    if (arguments != 0) return name + " takes no argument";
+    return "";
+  }
+  return "unknown command \"" + name + "\"";
+}
+
+}  // namespace
+
+ParsedScript parseScript(const std::string& text) {
+  ParsedScript script;
+  std::istringstream lines(text);
+  std::string line;
+  int lineNumber = 0;
+  bool ended = false;
+  while (std::getline(lines, line)) {
+    ++lineNumber;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+
+    std::size_t start = 0;
+    while (start < line.size() && isBlank(line[start])) ++start;
+    if (start == line.size() || line[start] == '#') continue;
+
+    ScriptCommand command;
+    command.lineNumber = lineNumber;
+    std::string problem;
+    const std::size_t nameEnd = line.find_first_of(" \t", start);
+    if (line.compare(start, nameEnd - start, "send") == 0) {
+      command.kind = CommandKind::Send;
+      if (nameEnd != std::string::npos) command.text = line.substr(nameEnd + 1);
+      if (command.text.empty()) problem = "send needs the text to send";
+    } else {
+      const std::size_t comment = line.find('#', start);
+      problem = parseWords(wordsOf(line.substr(start, comment - start)), command);
+    }
+    if (!problem.empty()) {
+      script.commands.clear();
+      script.error = "line " + std::to_string(lineNumber) + ": " + problem;
+      return script;
+    }
+
+    if (ended) {
+      script.warnings.push_back("line " + std::to_string(lineNumber) +
+                                ": never runs, the script ends before it");
+      continue;
+    }
+    script.commands.push_back(command);
+    ended = command.kind == CommandKind::Close || command.kind == CommandKind::Reset;
+  }
+  return script;
+}
+
+const char* defaultScriptText() {
+  return "wait 1000\n"
+         "switch record\n"
+         "wait 1500\n"
+         "double\n"
+         "wait 1500\n"
+         "close\n";
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/sim/CameraMode.h"
+
+// What a script line tells the simulated camera to do.
+enum class CommandKind {
+  Wait,        // wait MS
+  Switch,      // switch capture|record: notify a mode switch
+  Double,      // double [GAP]: switch away and back, GAP ms apart
+  Disconnect,  // disconnect: report the client session ended
+  SetMode,     // mode capture|record: change the mode without notifying
+  Send,        // send TEXT: raw bytes
+  Close,       // close: end the connection normally
+  Reset,       // reset: end it with a TCP reset
+};
+
+struct ScriptCommand {
+  CommandKind kind = CommandKind::Wait;
+  int lineNumber = 0;
+  int ms = 0;                             // Wait, Double
+  CameraMode mode = CameraMode::Capture;  // Switch, SetMode
+  std::string text;                       // Send
+};
+
+constexpr int kDefaultDoubleGapMs = 100;
+
+struct ParsedScript {
+  std::vector<ScriptCommand> commands;
+  // Empty when the script is good; otherwise "line N: what is wrong".
+  std::string error;
+  // Lines that are fine but never run, e.g. after close.
+  std::vector<std::string> warnings;
+};
+
+// One command per line; '#' starts a comment (for send, only at the start of the
+// line: its text is sent as it stands). Blank lines are ignored.
+ParsedScript parseScript(const std::string& text);
+
+// Played when there is no script and no terminal to drive the camera from.
+const char* defaultScriptText();

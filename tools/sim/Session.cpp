@@ -1,0 +1,442 @@
+#include "tools/sim/Session.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+
+#include "tools/sim/Listener.h"
+#include "tools/sim/LiveKeys.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// After the connection ends the program normally exits by itself; it gets this
+// long before it is told to stop, and then this long before it is killed.
+constexpr milliseconds kProgramGrace{5000};
+constexpr milliseconds kTerminateGrace{3000};
+
+// Reading what is left when the simulator closes: enough for anything the
+// program could have in flight, bounded so a flood cannot hold the close.
+constexpr std::size_t kDrainLimitBytes = 1 << 20;
+
+constexpr std::size_t kReadChunk = 64 * 1024;
+
+}  // namespace
+
+Session::Session(SessionSetup setup, std::function<void(const SimEvent&)> onEvent,
+                 std::function<void()> onResize)
+    : setup_(std::move(setup)), onEvent_(std::move(onEvent)), onResize_(std::move(onResize)) {
+  status_.camera = setup_.camera;
+  status_.hasProgram = setup_.program != nullptr && setup_.program->started();
+  if (status_.hasProgram) status_.programStatus = "running";
+}
+
+Session::~Session() {
+  stopListening();
+  if (connectionFd_ >= 0) close(connectionFd_);
+}
+
+int Session::run() {
+  while (!finished()) {
+    const SimClock::time_point now = SimClock::now();
+    runDueCommands(now);
+    driveProgramStop(now);
+    if (finished()) break;
+    pollOnce(now);
+  }
+  return exitCode_;
+}
+
+bool Session::finished() const {
+  if (status_.phase != ConnectionPhase::Ended) return false;
+  if (status_.hasProgram && !programEndReported_) return false;
+  // The live view stays up after the session so its last state can be read.
+  return !setup_.live || quitRequested_;
+}
+
+// --- poll ------------------------------------------------------------------
+
+int Session::pollTimeoutMs(SimClock::time_point now) const {
+  std::optional<SimClock::time_point> due;
+  auto consider = [&due](SimClock::time_point at) {
+    if (!due || at < *due) due = at;
+  };
+  if (status_.phase == ConnectionPhase::Connected && (!pending_.empty() || !setup_.live)) {
+    consider(resumeAt_);
+  }
+  if (stopStarted_ && !terminateSent_) consider(terminateAt_);
+  if (terminateSent_ && !killSent_) consider(killAt_);
+  if (!due) return -1;
+  if (*due <= now) return 0;
+  // Rounded up, so the loop does not wake a little early and spin.
+  const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(*due - now);
+  return static_cast<int>((wait.count() + 999) / 1000);
+}
+
+void Session::pollOnce(SimClock::time_point now) {
+  enum Source { Signals, Listen, Connection, Gpio, Output, Keys };
+  std::vector<pollfd> fds;
+  std::vector<Source> sources;
+  auto watch = [&](int fd, short events, Source source) {
+    if (fd < 0) return;
+    fds.push_back(pollfd{fd, events, 0});
+    sources.push_back(source);
+  };
+  watch(setup_.signals ? setup_.signals->readFd() : -1, POLLIN, Signals);
+  watch(setup_.listenFd, POLLIN, Listen);
+  watch(connectionFd_, static_cast<short>(POLLIN | (unsent_.empty() ? 0 : POLLOUT)), Connection);
+  watch(setup_.gpioFd, POLLIN, Gpio);
+  watch(setup_.program ? setup_.program->outputFd() : -1, POLLIN, Output);
+  watch(setup_.live ? setup_.keysFd : -1, POLLIN, Keys);
+
+  const int ready = poll(fds.data(), fds.size(), pollTimeoutMs(now));
+  if (ready <= 0) return;  // timeout, or EINTR: the loop looks at the clock again
+
+  for (std::size_t i = 0; i < fds.size(); ++i) {
+    const short events = fds[i].revents;
+    if (events == 0) continue;
+    // An earlier handler may have closed this descriptor in this round.
+    switch (sources[i]) {
+      case Signals: handleSignals(); break;
+      case Listen:
+        if (setup_.listenFd >= 0) acceptProgram(SimClock::now());
+        break;
+      case Connection:
+        if (connectionFd_ != fds[i].fd) break;
+        if (events & POLLOUT) flushOutput();
+        if (events & (POLLIN | POLLHUP | POLLERR)) readConnection();
+        break;
+      case Gpio: readGpio(); break;
+      case Output:
+        if (setup_.program && setup_.program->outputFd() == fds[i].fd) readProgramOutput();
+        break;
+      case Keys: readKeys(SimClock::now()); break;
+    }
+  }
+}
+
+// --- the connection ---------------------------------------------------------
+
+void Session::acceptProgram(SimClock::time_point now) {
+  const int fd = acceptConnection(setup_.listenFd);
+  if (fd < 0) return;
+  // One connection is served; the program does not reconnect.
+  stopListening();
+  connectionFd_ = fd;
+  status_.phase = ConnectionPhase::Connected;
+  emit(EventKind::Connected, "");
+  if (!setup_.live) pending_.assign(setup_.script.begin(), setup_.script.end());
+  resumeAt_ = now;
+}
+
+void Session::stopListening() {
+  if (setup_.listenFd >= 0) close(setup_.listenFd);
+  setup_.listenFd = -1;
+}
+
+void Session::readConnection() {
+  char buffer[kReadChunk];
+  const ssize_t count = recv(connectionFd_, buffer, sizeof buffer, 0);
+  if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+  if (count <= 0) {
+    programClosedConnection();
+    return;
+  }
+  std::vector<Frame> frames;
+  framer_.feed(buffer, static_cast<std::size_t>(count), frames);
+  handleFrames(frames, true);
+}
+
+void Session::handleFrames(const std::vector<Frame>& frames, bool answer) {
+  for (const Frame& frame : frames) {
+    emit(EventKind::Recv, frame.text);
+    if (!answer || !frame.isObject) continue;
+    const std::optional<std::string> reply = answerTo(frame.text, status_.camera);
+    if (reply) sendText(*reply);
+  }
+}
+
+void Session::sendText(const std::string& text) {
+  if (status_.phase != ConnectionPhase::Connected) return;
+  status_.lastSent = text;
+  emit(EventKind::Send, text);
+  unsent_ += text;
+  flushOutput();
+}
+
+void Session::flushOutput() {
+  while (!unsent_.empty()) {
+    const ssize_t count = send(connectionFd_, unsent_.data(), unsent_.size(), MSG_NOSIGNAL);
+    if (count > 0) {
+      unsent_.erase(0, static_cast<std::size_t>(count));
+      continue;
+    }
+    if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (count < 0 && errno == EINTR) continue;
+    // The program is gone; reading will tell, and nothing more can be sent.
+    unsent_.clear();
+    return;
+  }
+}
+
+void Session::programClosedConnection() {
+  std::vector<Frame> frames;
+  framer_.finish(frames);
+  handleFrames(frames, false);
+  close(connectionFd_);
+  connectionFd_ = -1;
+  unsent_.clear();
+  pending_.clear();
+  status_.phase = ConnectionPhase::Ended;
+  emit(EventKind::Closed, "by program");
+}
+
+void Session::endConnection(EventKind how) {
+  // Unread bytes in the socket would turn a normal close into a reset, and what
+  // the program sent last belongs in the timeline anyway.
+  std::size_t drained = 0;
+  char buffer[kReadChunk];
+  std::vector<Frame> frames;
+  while (drained < kDrainLimitBytes) {
+    const ssize_t count = recv(connectionFd_, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (count <= 0) break;
+    framer_.feed(buffer, static_cast<std::size_t>(count), frames);
+    drained += static_cast<std::size_t>(count);
+  }
+  framer_.finish(frames);
+  handleFrames(frames, false);
+  flushOutput();
+
+  if (how == EventKind::Reset) {
+    const linger abortive{1, 0};
+    setsockopt(connectionFd_, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+  }
+  close(connectionFd_);
+  connectionFd_ = -1;
+  unsent_.clear();
+  pending_.clear();
+  status_.phase = ConnectionPhase::Ended;
+  emit(how, "");
+}
+
+// --- script and keys --------------------------------------------------------
+
+void Session::runDueCommands(SimClock::time_point now) {
+  while (status_.phase == ConnectionPhase::Connected && !pending_.empty() && now >= resumeAt_) {
+    const ScriptCommand command = pending_.front();
+    pending_.pop_front();
+    execute(command);
+  }
+  // A script that runs out without close or reset closes once its last wait is over.
+  if (!setup_.live && status_.phase == ConnectionPhase::Connected && pending_.empty() &&
+      now >= resumeAt_) {
+    endConnection(EventKind::Closed);
+  }
+}
+
+void Session::execute(const ScriptCommand& command) {
+  switch (command.kind) {
+    case CommandKind::Wait:
+      // From when the wait was due, not from when the loop got to it, so the
+      // script's times do not drift.
+      resumeAt_ += milliseconds(command.ms);
+      break;
+    case CommandKind::Switch:
+      status_.camera.mode = command.mode;
+      sendText(switchNotice(command.mode));
+      break;
+    case CommandKind::Double: {
+      const CameraMode home = status_.camera.mode;
+      ScriptCommand away = command;
+      away.kind = CommandKind::Switch;
+      away.mode = otherMode(home);
+      ScriptCommand gap = command;
+      gap.kind = CommandKind::Wait;
+      ScriptCommand back = away;
+      back.mode = home;
+      pending_.push_front(back);
+      pending_.push_front(gap);
+      pending_.push_front(away);
+      break;
+    }
+    case CommandKind::Disconnect:
+      status_.camera.token.reset();
+      sendText(clientDisconnectedNotice());
+      break;
+    case CommandKind::SetMode:
+      status_.camera.mode = command.mode;
+      break;
+    case CommandKind::Send:
+      sendText(command.text);
+      break;
+    case CommandKind::Close:
+      endConnection(EventKind::Closed);
+      break;
+    case CommandKind::Reset:
+      endConnection(EventKind::Reset);
+      break;
+  }
+}
+
+void Session::enqueueLive(const ScriptCommand& command, SimClock::time_point now) {
+  if (status_.phase != ConnectionPhase::Connected) {
+    // Nobody to notify, but the mode still counts for the next system_mode query.
+    if (command.kind == CommandKind::Switch) {
+      status_.camera.mode = command.mode;
+      onResize_();
+    }
+    return;
+  }
+  if (pending_.empty()) resumeAt_ = std::max(resumeAt_, now);
+  pending_.push_back(command);
+}
+
+void Session::readKeys(SimClock::time_point now) {
+  char keys[64];
+  const ssize_t count = read(setup_.keysFd, keys, sizeof keys);
+  if (count < 0 && (errno == EAGAIN || errno == EINTR)) return;
+  if (count <= 0) {
+    // The terminal went away: nobody is left to press q.
+    setup_.keysFd = -1;
+    requestQuit(0);
+    return;
+  }
+  for (ssize_t i = 0; i < count; ++i) {
+    const std::optional<KeyPress> press = keyPress(keys[i]);
+    if (!press) continue;
+    if (press->action == KeyAction::Quit) {
+      requestQuit(0);
+    } else {
+      enqueueLive(press->command, now);
+    }
+  }
+}
+
+// --- stopping ---------------------------------------------------------------
+
+void Session::handleSignals() {
+  for (int signalNumber : setup_.signals->take()) {
+    if (signalNumber == SIGCHLD) {
+      checkProgramEnded();
+    } else if (signalNumber == SIGWINCH) {
+      onResize_();
+    } else if (stopSignal_ != 0 && setup_.program) {
+      // Asked twice: no more patience with the program.
+      setup_.program->sendSignal(SIGKILL);
+      killSent_ = true;
+      terminateSent_ = true;
+    } else {
+      requestQuit(signalNumber);
+    }
+  }
+}
+
+void Session::requestQuit(int stopSignal) {
+  if (stopSignal != 0) {
+    stopSignal_ = stopSignal;
+    exitCode_ = 128 + stopSignal;
+  }
+  quitRequested_ = true;
+  if (status_.phase == ConnectionPhase::Connected) endConnection(EventKind::Closed);
+  if (status_.phase == ConnectionPhase::Listening) {
+    stopListening();
+    status_.phase = ConnectionPhase::Ended;
+  }
+}
+
+void Session::driveProgramStop(SimClock::time_point now) {
+  if (!setup_.program || !setup_.program->running()) return;
+  if (status_.phase != ConnectionPhase::Ended) return;
+  if (!stopStarted_) {
+    stopStarted_ = true;
+    terminateAt_ = stopSignal_ != 0 ? now : now + kProgramGrace;
+  }
+  if (!terminateSent_ && now >= terminateAt_) {
+    setup_.program->sendSignal(SIGTERM);
+    terminateSent_ = true;
+    killAt_ = now + kTerminateGrace;
+  }
+  if (terminateSent_ && !killSent_ && now >= killAt_) {
+    setup_.program->sendSignal(SIGKILL);
+    killSent_ = true;
+  }
+}
+
+// --- GPIO and the program's output -------------------------------------------
+
+void Session::readGpio() {
+  char buffer[4096];
+  const ssize_t count = read(setup_.gpioFd, buffer, sizeof buffer);
+  if (count <= 0) return;  // EAGAIN; our own write end keeps end-of-file away
+  std::vector<PinWrite> writes;
+  const std::size_t skippedBefore = gpio_.skippedBytes();
+  gpio_.feed(buffer, static_cast<std::size_t>(count), writes);
+  if (gpio_.skippedBytes() != skippedBefore) {
+    std::fprintf(stderr, "tovrin-sim: skipped %zu bytes in the GPIO file that are no pin record\n",
+                 gpio_.skippedBytes() - skippedBefore);
+  }
+  for (const PinWrite& write : writes) {
+    const int led = ledIndexForPin(write.pin);
+    if (led >= 0) status_.leds[led] = ledIsLit(kLeds[led], write.level) ? 1 : 0;
+    emit(EventKind::Led, describePinWrite(write));
+  }
+}
+
+void Session::readProgramOutput() {
+  if (readProgramOutputOnce() == OutputRead::Ended) checkProgramEnded();
+}
+
+Session::OutputRead Session::readProgramOutputOnce() {
+  ChildProcess& program = *setup_.program;
+  char buffer[kReadChunk];
+  const ssize_t count = read(program.outputFd(), buffer, sizeof buffer);
+  if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+    return OutputRead::Empty;
+  }
+  std::vector<std::string> lines;
+  if (count > 0) {
+    programLines_.feed(buffer, static_cast<std::size_t>(count), lines);
+  } else {
+    programLines_.finish(lines);
+    program.closeOutput();
+  }
+  for (const std::string& line : lines) emit(EventKind::Log, line);
+  return count > 0 ? OutputRead::Data : OutputRead::Ended;
+}
+
+void Session::checkProgramEnded() {
+  if (!setup_.program || programEndReported_ || !setup_.program->reap()) return;
+  ChildProcess& program = *setup_.program;
+  // Whatever it printed last comes before its exit in the timeline. A pipe still
+  // empty now is held open by something the program left behind: not waited for.
+  while (program.outputFd() >= 0) {
+    if (readProgramOutputOnce() == OutputRead::Empty) {
+      std::vector<std::string> lines;
+      programLines_.finish(lines);
+      for (const std::string& line : lines) emit(EventKind::Log, line);
+      program.closeOutput();
+    }
+  }
+  programEndReported_ = true;
+  status_.programStatus = program.statusText();
+  emit(EventKind::Exit, status_.programStatus);
+
+  if (status_.phase == ConnectionPhase::Listening && !setup_.live) {
+    std::fprintf(stderr, "tovrin-sim: the program ended before it connected\n");
+    exitCode_ = 1;
+    stopListening();
+    status_.phase = ConnectionPhase::Ended;
+  }
+}
+
+void Session::emit(EventKind kind, const std::string& text) {
+  const auto elapsed =
+      std::chrono::duration_cast<milliseconds>(SimClock::now() - setup_.listeningSince);
+  onEvent_(SimEvent{static_cast<int>(elapsed.count()), kind, text});
+}

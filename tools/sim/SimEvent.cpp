@@ -1,0 +1,23 @@
+#include "tools/sim/SimEvent.h"
+
+const char* eventKindName(EventKind kind) {
+  switch (kind) {
+    case EventKind::Connected: return "connected";
+    case EventKind::Recv: return "recv";
+    case EventKind::Send: return "send";
+    case EventKind::Led: return "led";
+    case EventKind::Log: return "log";
+    case EventKind::Closed: return "closed";
+    case EventKind::Reset: return "reset";
+    case EventKind::Exit: return "exit";
+  }
+  return "?";
+}
+
+std::string timelineLine(const SimEvent& event) {
+  std::string line = "T+" + std::to_string(event.ms) + " " + eventKindName(event.kind);
+  if (event.text.empty()) return line;
+  line += ' ';
+  for (char c : event.text) line += (c == '\n' || c == '\r') ? ' ' : c;
+  return line;
+}

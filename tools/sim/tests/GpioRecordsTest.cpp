@@ -1,0 +1,58 @@
+#include "tools/sim/GpioRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string record(int pin, int level) {
+  const char bytes[6] = {'c', static_cast<char>(pin), 0x01, 'w', static_cast<char>(pin),
+                         static_cast<char>(level)};
+  return std::string(bytes, sizeof bytes);
+}
+
+std::vector<std::string> described(GpioDecoder& decoder, const std::vector<std::string>& reads) {
+  std::vector<PinWrite> writes;
+  for (const std::string& read : reads) decoder.feed(read.data(), read.size(), writes);
+  std::vector<std::string> texts;
+  for (const PinWrite& write : writes) texts.push_back(describePinWrite(write));
+  return texts;
+}
+
+TEST(GpioRecords, EachLedLightsAtItsOwnLevel) {
+  GpioDecoder decoder;
+  EXPECT_EQ(described(decoder, {record(6, 1) + record(6, 0) + record(54, 1) + record(54, 0) +
+                                record(12, 0) + record(12, 1) + record(114, 0) +
+                                record(114, 1)}),
+            (std::vector<std::string>{"bluepower on", "bluepower off", "redpower on",
+                                      "redpower off", "shutter on", "shutter off", "wifi on",
+                                      "wifi off"}));
+}
+
+TEST(GpioRecords, PinsBeyondSevenBitsAndUnknownPinsDecode) {
+  GpioDecoder decoder;
+  // 114 and 200 have the high bit set: they must not come out negative.
+  EXPECT_EQ(described(decoder, {record(200, 1) + record(7, 0) + record(114, 0)}),
+            (std::vector<std::string>{"pin200 level 1", "pin7 level 0", "wifi on"}));
+}
+
+TEST(GpioRecords, RecordSplitAcrossReadsWaitsForItsRest) {
+  GpioDecoder decoder;
+  const std::string bytes = record(54, 1) + record(12, 0);
+  EXPECT_TRUE(described(decoder, {bytes.substr(0, 4)}).empty());
+  EXPECT_EQ(described(decoder, {bytes.substr(4, 5), bytes.substr(9)}),
+            (std::vector<std::string>{"redpower on", "shutter on"}));
+}
+
+TEST(GpioRecords, StrayBytesAreSkippedUpToTheNextRecord) {
+  GpioDecoder decoder;
+  // A 'c' that starts no record, and a record whose two pin bytes disagree.
+  const std::string mismatched = std::string("c\x06\x01w\x07\x01", 6);
+  EXPECT_EQ(described(decoder, {"xc" + mismatched + record(6, 1)}),
+            (std::vector<std::string>{"bluepower on"}));
+  EXPECT_EQ(decoder.skippedBytes(), 8u);
+}
+
+}  // namespace

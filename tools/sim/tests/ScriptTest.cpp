@@ -1,0 +1,116 @@
+#include "tools/sim/Script.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(Script, ReadsEveryCommandWithItsArguments) {
+  const ParsedScript script = parseScript(
+      "# a session\n"
+      "\n"
+      "wait 1000\n"
+      "  switch record   # indented, with a comment\n"
+      "double\n"
+      "double 250\n"
+      "disconnect\n"
+      "mode capture\n"
+      "send {\"msg_id\":7,\"type\":\"#not a comment\"}  \n"
+      "wait 0\r\n"
+      "close\n");
+  ASSERT_EQ(script.error, "");
+  const std::vector<ScriptCommand>& c = script.commands;
+  ASSERT_EQ(c.size(), 9u);
+
+  EXPECT_EQ(c[0].kind, CommandKind::Wait);
+  EXPECT_EQ(c[0].ms, 1000);
+  EXPECT_EQ(c[0].lineNumber, 3);
+  EXPECT_EQ(c[1].kind, CommandKind::Switch);
+  EXPECT_EQ(c[1].mode, CameraMode::Record);
+  EXPECT_EQ(c[2].kind, CommandKind::Double);
+  EXPECT_EQ(c[2].ms, kDefaultDoubleGapMs);
+  EXPECT_EQ(c[3].kind, CommandKind::Double);
+  EXPECT_EQ(c[3].ms, 250);
+  EXPECT_EQ(c[4].kind, CommandKind::Disconnect);
+  EXPECT_EQ(c[5].kind, CommandKind::SetMode);
+  EXPECT_EQ(c[5].mode, CameraMode::Capture);
+  EXPECT_EQ(c[6].kind, CommandKind::Send);
+  // The rest of the line as it stands: '#' and trailing blanks included.
+  EXPECT_EQ(c[6].text, "{\"msg_id\":7,\"type\":\"#not a comment\"}  ");
+  EXPECT_EQ(c[7].kind, CommandKind::Wait);
+  EXPECT_EQ(c[7].ms, 0);
+  EXPECT_EQ(c[8].kind, CommandKind::Close);
+  EXPECT_EQ(c[8].lineNumber, 11);
+}
+
+TEST(Script, SendKeepsGarbageAndPartialMessagesAsTheyAre) {
+  const ParsedScript script = parseScript("send {\"msg_id\":\nsend   }{ \\\"x\nsend reset\n");
+  ASSERT_EQ(script.error, "");
+  ASSERT_EQ(script.commands.size(), 3u);
+  EXPECT_EQ(script.commands[0].text, "{\"msg_id\":");
+  EXPECT_EQ(script.commands[1].text, "  }{ \\\"x");
+  EXPECT_EQ(script.commands[2].text, "reset");
+}
+
+TEST(Script, EmptyOrCommentOnlyScriptHasNoCommands) {
+  for (const char* text : {"", "\n\n", "# only\n   # comments\n\t\n"}) {
+    const ParsedScript script = parseScript(text);
+    EXPECT_EQ(script.error, "") << text;
+    EXPECT_TRUE(script.commands.empty()) << text;
+  }
+}
+
+TEST(Script, BadLineIsRejectedWithItsLineNumber) {
+  const struct {
+    const char* line;
+    const char* problem;
+  } cases[] = {
+      {"swich record", "unknown command \"swich\""},
+      {"Wait 100", "unknown command \"Wait\""},
+      {"sendx hello", "unknown command \"sendx\""},
+      {"wait", "wait needs one whole number of milliseconds"},
+      {"wait -5", "wait needs one whole number of milliseconds"},
+      {"wait 1.5", "wait needs one whole number of milliseconds"},
+      {"wait 100ms", "wait needs one whole number of milliseconds"},
+      {"wait 100 200", "wait needs one whole number of milliseconds"},
+      {"wait 99999999999", "wait needs one whole number of milliseconds"},
+      {"wait 86400001", "wait needs one whole number of milliseconds"},
+      {"switch", "switch needs capture or record"},
+      {"switch video", "switch needs capture or record"},
+      {"switch record capture", "switch needs capture or record"},
+      {"mode Record", "mode needs capture or record"},
+      {"double x", "double takes at most one whole number of milliseconds (the gap)"},
+      {"double 100 100", "double takes at most one whole number of milliseconds (the gap)"},
+      {"disconnect now", "disconnect takes no argument"},
+      {"close 5", "close takes no argument"},
+      {"reset hard", "reset takes no argument"},
+      {"send", "send needs the text to send"},
+      {"send ", "send needs the text to send"},
+  };
+  for (const auto& bad : cases) {
+    const ParsedScript script = parseScript(std::string("# header\nwait 10\n") + bad.line + "\n");
+    EXPECT_EQ(script.error, std::string("line 3: ") + bad.problem) << bad.line;
+    EXPECT_TRUE(script.commands.empty()) << bad.line;
+  }
+}
+
+TEST(Script, CommandsAfterTheEndAreDroppedWithAWarning) {
+  const ParsedScript script = parseScript("close\nwait 10\n# fine\nreset\n");
+  ASSERT_EQ(script.error, "");
+  ASSERT_EQ(script.commands.size(), 1u);
+  EXPECT_EQ(script.commands[0].kind, CommandKind::Close);
+  ASSERT_EQ(script.warnings.size(), 2u);
+  EXPECT_EQ(script.warnings[0].rfind("line 2: ", 0), 0u) << script.warnings[0];
+  EXPECT_EQ(script.warnings[1].rfind("line 4: ", 0), 0u) << script.warnings[1];
+}
+
+TEST(Script, BuiltInScriptParsesAndEndsByClosing) {
+  const ParsedScript script = parseScript(defaultScriptText());
+  ASSERT_EQ(script.error, "");
+  ASSERT_FALSE(script.commands.empty());
+  EXPECT_EQ(script.commands.back().kind, CommandKind::Close);
+}
+
+}  // namespace
