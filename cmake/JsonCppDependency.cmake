@@ -1,2 +1,41 @@
-# JsonCpp for the program. On the build machine it is Debian's libjsoncpp-dev.
-find_package(jsoncpp CONFIG REQUIRED)
+# Provides the target JsonCpp::JsonCpp.
+#
+# On the build machine it is Debian's libjsoncpp-dev. The camera has no JsonCpp, and
+# a cross build cannot link the host's, so there it is compiled from a JsonCpp
+# source tree into a static library linked into the program. The same path can be
+# taken on the host with -DTOVRIN_JSONCPP_SOURCE_DIR=... (scripts/build-camera
+# fetches such a tree).
+set(TOVRIN_JSONCPP_SOURCE_DIR "" CACHE PATH
+  "JsonCpp source tree (with src/lib_json and include) to build from; required when cross-compiling")
+
+if(NOT CMAKE_CROSSCOMPILING AND NOT TOVRIN_JSONCPP_SOURCE_DIR)
+  find_package(jsoncpp CONFIG REQUIRED)
+  return()
+endif()
+
+set(_jsoncpp_dir "${TOVRIN_JSONCPP_SOURCE_DIR}")
+if(NOT _jsoncpp_dir)
+  message(FATAL_ERROR
+    "A cross build needs JsonCpp's source: pass -DTOVRIN_JSONCPP_SOURCE_DIR=<dir> "
+    "(scripts/build-camera fetches it).")
+endif()
+if(NOT EXISTS "${_jsoncpp_dir}/src/lib_json/json_reader.cpp"
+   OR NOT EXISTS "${_jsoncpp_dir}/include/json/json.h")
+  message(FATAL_ERROR
+    "TOVRIN_JSONCPP_SOURCE_DIR=${_jsoncpp_dir} is not a JsonCpp source tree "
+    "(src/lib_json/json_reader.cpp and include/json/json.h expected).")
+endif()
+
+# Three .cpp files and an .inl they include: simpler than JsonCpp's own build.
+file(GLOB _jsoncpp_sources CONFIGURE_DEPENDS "${_jsoncpp_dir}/src/lib_json/*.cpp")
+add_library(tovrin_jsoncpp STATIC ${_jsoncpp_sources})
+# SYSTEM, as for the imported target on the host: its headers' warnings are not ours.
+target_include_directories(tovrin_jsoncpp SYSTEM PUBLIC "${_jsoncpp_dir}/include")
+target_include_directories(tovrin_jsoncpp PRIVATE "${_jsoncpp_dir}/src/lib_json")
+# Third-party code: quiet its own warnings only; the program keeps -Wall -Wextra.
+target_compile_options(tovrin_jsoncpp PRIVATE -w)
+add_library(JsonCpp::JsonCpp ALIAS tovrin_jsoncpp)
+message(STATUS "JsonCpp: built from ${_jsoncpp_dir}")
+
+unset(_jsoncpp_dir)
+unset(_jsoncpp_sources)

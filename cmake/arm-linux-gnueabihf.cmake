@@ -1,0 +1,58 @@
+# Cross toolchain for the camera: ARMv7 Linux, hard-float EABI5.
+#
+#   cmake -S . -B build-camera -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabihf.cmake
+#
+# Defaults to Debian's g++-arm-linux-gnueabihf. Another toolchain is chosen by its
+# tool prefix, as a cache variable or from the environment, e.g.
+#   -DTOVRIN_CROSS_PREFIX=/opt/arm/bin/arm-none-linux-gnueabihf-
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR arm)
+
+if(NOT DEFINED TOVRIN_CROSS_PREFIX)
+  if(DEFINED ENV{TOVRIN_CROSS_PREFIX})
+    set(TOVRIN_CROSS_PREFIX "$ENV{TOVRIN_CROSS_PREFIX}")
+  else()
+    set(TOVRIN_CROSS_PREFIX "arm-linux-gnueabihf-")
+  endif()
+endif()
+set(TOVRIN_CROSS_PREFIX "${TOVRIN_CROSS_PREFIX}" CACHE STRING "Prefix of the cross tools (gcc, g++, strip)")
+# try_compile projects get a fresh cache: hand them the prefix too.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TOVRIN_CROSS_PREFIX)
+
+set(CMAKE_C_COMPILER "${TOVRIN_CROSS_PREFIX}gcc")
+set(CMAKE_CXX_COMPILER "${TOVRIN_CROSS_PREFIX}g++")
+# GCC notes on ARM that std containers pass iterators differently than GCC < 7.1
+# did. Everything in the program is built by this one compiler and linked
+# statically, so there is no older code to be incompatible with.
+set(CMAKE_C_FLAGS_INIT "-Wno-psabi")
+set(CMAKE_CXX_FLAGS_INIT "-Wno-psabi")
+
+# Only the target's own headers and libraries; programs run during the build are
+# the host's.
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# The target's root for find_*: Debian keeps it in /usr/<triplet>. A toolchain
+# built with a sysroot of its own reports it. Never "/", which is the host's.
+if(NOT CMAKE_FIND_ROOT_PATH)
+  execute_process(
+    COMMAND "${CMAKE_CXX_COMPILER}" -print-sysroot
+    OUTPUT_VARIABLE _tovrin_sysroot
+    OUTPUT_STRIP_TRAILING_WHITESPACE
+    ERROR_QUIET)
+  get_filename_component(_tovrin_triplet "${TOVRIN_CROSS_PREFIX}" NAME)
+  string(REGEX REPLACE "-$" "" _tovrin_triplet "${_tovrin_triplet}")
+  if(_tovrin_sysroot AND NOT _tovrin_sysroot STREQUAL "/")
+    set(CMAKE_FIND_ROOT_PATH "${_tovrin_sysroot}")
+  else()
+    set(CMAKE_FIND_ROOT_PATH "/usr/${_tovrin_triplet}")
+  endif()
+endif()
+
+# Lets CTest and add_custom_command run target programs on the build machine.
+find_program(TOVRIN_QEMU_ARM qemu-arm)
+if(TOVRIN_QEMU_ARM)
+  set(CMAKE_CROSSCOMPILING_EMULATOR "${TOVRIN_QEMU_ARM}")
+endif()
