@@ -28,6 +28,14 @@ std::string nestedObjects(int depth, const std::string& inner) {
   return text + inner + std::string(depth, '}');
 }
 
+// An array whose first element nests too deep, followed by many small objects:
+// the objects belong to the dropped value, not to the stream.
+std::string deepThenManyObjects(std::size_t size) {
+  std::string text = "[" + nestedArrays(1000, "1");
+  while (text.size() < size) text += R"(,{"k":1})";
+  return text + "]";
+}
+
 std::vector<std::string> inReadsOf(const std::string& stream, std::size_t size) {
   std::vector<std::string> reads;
   for (std::size_t at = 0; at < stream.size(); at += size) reads.push_back(stream.substr(at, size));
@@ -78,6 +86,7 @@ const NestingCase kNestingCases[] = {
      true},
     {"OpeningBracketInAComment", nestedArrays(1000, "1 /* [ */"), true},
     {"FarTooDeep", nestedArrays(5000, "1"), true},
+    {"LongerThanTheCap", deepThenManyObjects(kCap + kCap / 4), true},
 };
 
 class Nesting : public testing::TestWithParam<NestingCase> {};
@@ -93,9 +102,9 @@ TEST_P(Nesting, DeeperThanTheReaderIsDroppedWholeAndTheNextMessageArrives) {
 
     EXPECT_EQ(run.reads.back().bufferAfter, "");
     if (c.dropped) {
-      EXPECT_EQ(run.log, "Dropped " + std::to_string(c.deep.size()) + kTooDeep);
       ASSERT_EQ(run.messages.size(), 1u);
       EXPECT_EQ(run.messages[0], readerValue(kNext));
+      EXPECT_EQ(run.log, "Dropped " + std::to_string(c.deep.size()) + kTooDeep);
     } else {
       EXPECT_EQ(run.log, "");
       ASSERT_EQ(run.messages.size(), 2u);
