@@ -3,6 +3,8 @@
 #include <json/reader.h>
 #include <json/writer.h>
 
+#include <exception>
+
 std::string styledForm(const Json::Value& value) {
   Json::StyledWriter writer;
   return writer.write(value);
@@ -35,42 +37,19 @@ bool readString(const Json::Value& value, std::string& out) {
   return true;
 }
 
-bool exceedsReaderDepth(const char* begin, const char* end) {
-  // Counts open containers outside strings and comments. The reader throws when it
-  // starts a value (container or scalar) with kReaderDepthLimit containers open.
-  const std::size_t size = static_cast<std::size_t>(end - begin);
-  int open = 0;
-  for (std::size_t i = 0; i < size; ++i) {
-    const char c = begin[i];
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == ':') continue;
-    if (c == '/' && i + 1 < size && begin[i + 1] == '*') {
-      i += 2;
-      while (i + 1 < size && !(begin[i] == '*' && begin[i + 1] == '/')) ++i;
-      ++i;
-      continue;
-    }
-    if (c == '/' && i + 1 < size && begin[i + 1] == '/') {
-      while (i < size && begin[i] != '\n' && begin[i] != '\r') ++i;
-      continue;
-    }
-    if (c == ']' || c == '}') {
-      if (open == 0 || --open == 0) return false;  // the first value has ended
-      continue;
-    }
-    if (open >= kReaderDepthLimit) return true;
-    if (c == '"') {
-      for (++i; i < size && begin[i] != '"'; ++i) {
-        if (begin[i] == '\\') ++i;
-      }
-    } else if (c == '[' || c == '{') {
-      ++open;
-    }
+ParseResult parseJsonWith(Json::Reader& reader, const char* begin, const char* end,
+                          Json::Value& value) {
+  // The one exception the library raises while reading. Predicting it from the
+  // text would mean copying the reader's grammar, quirks and all.
+  try {
+    return reader.parse(begin, end, value, true) ? ParseResult::Parsed : ParseResult::Failed;
+  } catch (const std::exception&) {
+    value = Json::Value();
+    return ParseResult::TooDeep;
   }
-  return false;
 }
 
 bool parseJson(const char* begin, const char* end, Json::Value& value) {
-  if (exceedsReaderDepth(begin, end)) return false;
   Json::Reader reader;
-  return reader.parse(begin, end, value, true);
+  return parseJsonWith(reader, begin, end, value) == ParseResult::Parsed;
 }

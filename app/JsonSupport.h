@@ -1,5 +1,6 @@
 #pragma once
 
+#include <json/forwards.h>
 #include <json/value.h>
 
 #include <string>
@@ -23,11 +24,14 @@ const Json::Value& elementOf(const Json::Value& value, unsigned index);
 bool readInt(const Json::Value& value, int& out);
 bool readString(const Json::Value& value, std::string& out);
 
-// True when the first value in [begin, end) nests deeper than kReaderDepthLimit,
-// which would make the classic reader throw.
-bool exceedsReaderDepth(const char* begin, const char* end);
+enum class ParseResult { Parsed, Failed, TooDeep };
 
-// Parses the first value in [begin, end) with the classic reader (comments allowed
-// and collected, any value at the top). Refuses text nested too deep instead of
-// letting the reader throw; `value` then stays null.
+// Parses the first value in [begin, end) with `reader`, a classic reader (comments
+// allowed and collected, any value at the top); its error details stay in it. The
+// reader throws on nesting past kReaderDepthLimit: that gives TooDeep, with
+// `value` null, instead of ending the process.
+ParseResult parseJsonWith(Json::Reader& reader, const char* begin, const char* end,
+                          Json::Value& value);
+
+// The same with a reader of its own; true when the text parsed.
 bool parseJson(const char* begin, const char* end, Json::Value& value);

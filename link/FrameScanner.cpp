@@ -48,8 +48,7 @@ void FrameScanner::beginDrop(DropReason reason) {
     // Skip the deep value from its start, counting its brackets.
     mode_ = Mode::SkippingDeep;
     deepOpen_ = 0;
-    deepInString_ = false;
-    deepEscape_ = false;
+    deepToken_ = Token::None;
     position_ = 0;
   } else {
     mode_ = Mode::Resyncing;
@@ -90,22 +89,43 @@ FrameScanner::Outcome FrameScanner::scanResync(const char* data, std::size_t siz
 }
 
 FrameScanner::Outcome FrameScanner::scanDeep(const char* data, std::size_t size) {
+  // Only brackets count here, so those in strings and comments must be passed over.
   for (std::size_t i = position_; i < size; ++i) {
     const char c = data[i];
-    if (deepInString_) {
-      if (deepEscape_) {
-        deepEscape_ = false;
-      } else if (c == '\\') {
-        deepEscape_ = true;
-      } else if (c == '"') {
-        deepInString_ = false;
-      }
-    } else if (c == '"') {
-      deepInString_ = true;
-    } else if (c == '{' || c == '[') {
-      ++deepOpen_;
-    } else if ((c == '}' || c == ']') && deepOpen_ > 0 && --deepOpen_ == 0) {
-      return finishDrop(i + 1);
+    switch (deepToken_) {
+      case Token::String:
+        if (c == '\\') {
+          deepToken_ = Token::StringEscape;
+        } else if (c == '"') {
+          deepToken_ = Token::None;
+        }
+        break;
+      case Token::StringEscape:
+        deepToken_ = Token::String;
+        break;
+      case Token::CommentStart:
+        deepToken_ = c == '*' ? Token::BlockComment : c == '/' ? Token::LineComment : Token::None;
+        break;
+      case Token::LineComment:
+        if (c == '\n' || c == '\r') deepToken_ = Token::None;
+        break;
+      case Token::BlockComment:
+        if (c == '*') deepToken_ = Token::BlockCommentStar;
+        break;
+      case Token::BlockCommentStar:
+        deepToken_ = c == '/' ? Token::None : c == '*' ? Token::BlockCommentStar : Token::BlockComment;
+        break;
+      default:
+        if (c == '"') {
+          deepToken_ = Token::String;
+        } else if (c == '/') {
+          deepToken_ = Token::CommentStart;
+        } else if (c == '{' || c == '[') {
+          ++deepOpen_;
+        } else if ((c == '}' || c == ']') && deepOpen_ > 0 && --deepOpen_ == 0) {
+          return finishDrop(i + 1);
+        }
+        break;
     }
   }
   discardLength_ = size;
@@ -159,6 +179,13 @@ std::size_t FrameScanner::trailingEnd(const char* data, std::size_t size,
 
 bool FrameScanner::structural(char c, std::size_t at, Outcome& outcome) {
   if (isSpace(c)) return true;
+  if (c == '/' && expect_ == Expect::ValueOrArrayEnd &&
+      open_.size() >= static_cast<std::size_t>(kReaderDepthLimit)) {
+    // The reader takes only "[]" with nothing but spaces inside for an empty array;
+    // after a comment it reads a value, one level too deep.
+    outcome = Outcome::TooDeep;
+    return true;
+  }
   if (c == '/') {
     token_ = Token::CommentStart;
     return true;

@@ -87,7 +87,6 @@ class FrameScanner {
   std::size_t dropLength_ = 0;
   std::size_t droppedTotal_ = 0;
   std::size_t deepOpen_ = 0;
-  bool deepInString_ = false;
-  bool deepEscape_ = false;
+  Token deepToken_ = Token::None;  // None, String, StringEscape or a comment state
   DropReason dropReason_ = DropReason::Unreadable;
 };

@@ -8,14 +8,15 @@ ParsedConfig parseConfig(const std::string& text) {
   ParsedConfig result;
   const char* begin = text.data();
   const char* end = begin + text.size();
-  if (exceedsReaderDepth(begin, end)) {
+  Json::Reader reader;
+  const ParseResult outcome = parseJsonWith(reader, begin, end, result.root);
+  if (outcome == ParseResult::TooDeep) {
     result.syntaxErrors.push_back(Finding{
         0, Severity::kError,
         "nesting deeper than " + std::to_string(kReaderDepthLimit) + " levels"});
     return result;
   }
-  Json::Reader reader;
-  result.parsed = reader.parse(begin, end, result.root, true);
+  result.parsed = outcome == ParseResult::Parsed;
   if (!result.parsed) {
     for (const Json::Reader::StructuredError& error : reader.getStructuredErrors()) {
       result.syntaxErrors.push_back(Finding{error.offset_start, Severity::kError, error.message});
