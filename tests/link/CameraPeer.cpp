@@ -42,6 +42,8 @@ bool connectPair(int& near, int& far) {
 
 ConnectedController::ConnectedController() {
   stopRequested = 0;
+  // No presets unless a test sets them, whatever lies beside the test binary.
+  controller.config = Json::Value();
   int near = -1;
   int far = -1;
   if (connectPair(near, far)) {
