@@ -6,8 +6,9 @@
 
 namespace {
 
-// Past this many bytes a deep value is no longer skipped whole: the stream is more
-// likely broken than deep, and the drop falls back to the next '{'.
+// A deep value is skipped whole only up to the most a message may hold. Past that it
+// is dropped like any head too long to keep, up to the next '{': a deep head that
+// never closes must not swallow every message after it.
 constexpr std::size_t kMaxDeepSkip = 1024 * 1024;
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -133,7 +134,7 @@ FrameScanner::Outcome FrameScanner::scanDeep(const char* data, std::size_t size)
   position_ = 0;
   if (droppedTotal_ > kMaxDeepSkip) {
     mode_ = Mode::Resyncing;
-    position_ = 0;
+    dropReason_ = DropReason::TooLong;
   }
   return Outcome::NeedMore;
 }

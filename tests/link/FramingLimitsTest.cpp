@@ -86,7 +86,6 @@ const NestingCase kNestingCases[] = {
      true},
     {"OpeningBracketInAComment", nestedArrays(1000, "1 /* [ */"), true},
     {"FarTooDeep", nestedArrays(5000, "1"), true},
-    {"LongerThanTheCap", deepThenManyObjects(kCap + kCap / 4), true},
 };
 
 class Nesting : public testing::TestWithParam<NestingCase> {};
@@ -118,6 +117,42 @@ INSTANTIATE_TEST_SUITE_P(Depths, Nesting, testing::ValuesIn(kNestingCases),
                          [](const testing::TestParamInfo<NestingCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// A deep value is skipped whole only while it is no longer than a message may be;
+// past that it is a head too long to keep, dropped up to the next '{' like any.
+TEST(FramingCap, ADeepValueLongerThanTheCapIsDroppedAsTooLong) {
+  const std::string deep = deepThenManyObjects(kCap + kCap / 4);
+  const FramingRun run = frameReads(inReadsOf(deep + kNext, 4096));
+  ASSERT_EQ(run.exception, "");
+
+  for (std::size_t i = 0; i < run.reads.size(); ++i) {
+    ASSERT_LE(run.reads[i].bufferAfter.size(), kCap) << "after read " << i + 1;
+  }
+  EXPECT_EQ(run.reads.back().bufferAfter, "");
+  const std::string firstLine = run.log.substr(0, run.log.find('\n') + 1);
+  const std::size_t skipped = std::stoul(firstLine.substr(firstLine.find(' ') + 1));
+  EXPECT_GT(skipped, kCap);
+  EXPECT_LT(skipped, kCap + 2 * 4096);  // the read that crossed the cap, then up to a {
+  EXPECT_EQ(firstLine, "Dropped " + std::to_string(skipped) + kTooLong);
+  ASSERT_FALSE(run.messages.empty());
+  EXPECT_EQ(run.messages.back(), readerValue(kNext));
+}
+
+// A deep head that never closes would otherwise hold back every later message.
+TEST(FramingCap, ADeepHeadThatNeverClosesStopsSwallowingMessagesAtTheCap) {
+  const std::string message = R"({"msg_id":99})";
+  std::string stream(1001, '[');
+  while (stream.size() < kCap + kCap / 4) stream += message;
+  stream += kNext;
+
+  const FramingRun run = frameReads(inReadsOf(stream, 4096));
+  ASSERT_EQ(run.exception, "");
+  EXPECT_EQ(run.reads.back().bufferAfter, "");
+  EXPECT_EQ(run.log.substr(0, run.log.find('\n') + 1).find("Dropped "), 0u);
+  ASSERT_GT(run.messages.size(), 1000u);
+  EXPECT_EQ(run.messages.front(), readerValue(message));
+  EXPECT_EQ(run.messages.back(), readerValue(kNext));
+}
 
 TEST(FramingCap, AnEndlessStringNeverHoldsMoreThanTheCapAndTheNextMessageArrives) {
   const std::string head = R"({"a":")";
