@@ -1,0 +1,148 @@
+// The run loop turns every 1.5 ms for as long as the camera is on, mostly with
+// nothing to do. Those passes must stay off the heap: on the camera's allocator
+// every malloc and free costs time and battery, and a pass that allocates by
+// mistake is a cost paid seven hundred times a second.
+
+#include <gtest/gtest.h>
+#include <json/value.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "app/ModeController.h"
+#include "tests/alloc/FileGpio.h"
+#include "tests/alloc/HeapCounter.h"
+#include "tests/alloc/LoopbackPair.h"
+#include "tests/support/Fakes.h"
+
+namespace {
+
+constexpr uint32_t kTickMs = 5;
+
+std::string describe(const HeapCalls& calls) {
+  return std::to_string(calls.news) + " new, " + std::to_string(calls.deletes) + " delete, " +
+         std::to_string(calls.mallocs) + " malloc, " + std::to_string(calls.frees) + " free";
+}
+
+// A controller connected to an idle camera, holding a token, so that a pass
+// neither requests a token nor finds anything to read.
+class IdleController : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (allocatorReplacedByChecker()) GTEST_SKIP() << "heap calls go to the memory checker";
+    ASSERT_TRUE(line.connected());
+    stopRequested = 0;
+    char path[] = "/tmp/tovrin-alloc-gpio-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    gpioFile = path;
+    setGpioFile(gpioFile.c_str());
+    setFakeElapsedMs(0);
+    controller.sock = line.programEnd;
+    controller.token = 5;
+  }
+
+  void TearDown() override {
+    setGpioFile(nullptr);
+    std::remove(gpioFile.c_str());
+    controller.sock = -1;  // the pair closes it
+  }
+
+  // Four patterns whose steps last a second, all started at `ms`.
+  void startFourPatterns(uint32_t ms) {
+    controller.blueLed.assign(1000, "10");
+    controller.redLed.assign(1000, "1100");
+    controller.shutterLed.assign(1000, "0110");
+    controller.wifiLed.assign(1000, "1000");
+    setFakeElapsedMs(ms);
+    controller.updateLeds();
+  }
+
+  // Runs one pass per LED tick from `fromMs` up to `toMs`, so that every pass
+  // runs the tick.
+  void passEachTick(uint32_t fromMs, uint32_t toMs) {
+    for (uint32_t ms = fromMs; ms <= toMs; ms += kTickMs) {
+      setFakeElapsedMs(ms);
+      controller.runPass();
+    }
+  }
+
+  LoopbackPair line;
+  ModeController controller;
+  std::string gpioFile;
+};
+
+TEST_F(IdleController, PassWithNothingToDoAllocatesNothing) {
+  passEachTick(5, 20);  // first passes out of the way
+  const HeapCalls calls = heapCallsDuring([&] { passEachTick(25, 400); });
+  EXPECT_EQ(calls.total(), 0) << describe(calls);
+  EXPECT_EQ(controller.ledTicks, 400 / kTickMs);
+  EXPECT_EQ(stopRequested, 0);
+}
+
+TEST_F(IdleController, LedTickWithoutStepChangeAllocatesNothing) {
+  startFourPatterns(5);
+  const uint32_t ticksAtStart = controller.ledTicks;
+  // Every pass runs a tick that updates all four channels; none reaches the end
+  // of its first step.
+  const HeapCalls calls = heapCallsDuring([&] { passEachTick(10, 995); });
+  EXPECT_EQ(calls.total(), 0) << describe(calls);
+  EXPECT_EQ(controller.ledTicks, ticksAtStart + (995 - 5) / kTickMs);
+  EXPECT_EQ(controller.blueLed.lastStep, 0u);
+  EXPECT_EQ(controller.wifiLed.lastStep, 0u);
+}
+
+// The counter has to see what the program does allocate, or the tests above
+// would pass whatever the loop did.
+TEST_F(IdleController, AllocatingWorkIsCounted) {
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    std::function<void()> work;
+  };
+  const Case cases[] = {
+      {"a pass that receives a mode switch",
+       [&] {
+         const std::string notice = "{\"msg_id\":7,\"type\":\"switch_to_rec_mode\"}";
+         ASSERT_TRUE(writeAllBytes(line.cameraEnd, notice.data(), notice.size()));
+         ASSERT_TRUE(readableWithin(line.programEnd, 1000));
+       },
+       [&] {
+         setFakeElapsedMs(600);
+         controller.runPass();
+       }},
+      {"an LED tick that changes a step (the pin write opens the file)",
+       [&] { startFourPatterns(605); },
+       [&] {
+         setFakeElapsedMs(1605);
+         controller.updateLeds();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.prepare();
+    const HeapCalls calls = heapCallsDuring(c.work);
+    EXPECT_GT(calls.news, 0) << describe(calls);
+    EXPECT_GT(calls.deletes, 0) << describe(calls);
+  }
+  EXPECT_EQ(controller.cameraMode, "record");
+}
+
+// JsonCpp copies string values with malloc, not operator new.
+TEST(HeapCounter, SeesMallocFromSharedLibraries) {
+  if (allocatorReplacedByChecker()) GTEST_SKIP() << "heap calls go to the memory checker";
+  if (!countsMalloc()) GTEST_SKIP() << "malloc is not counted in this build";
+  const HeapCalls calls = heapCallsDuring([] {
+    Json::Value text("a string value long enough to need a block of its own");
+    Json::Value copy = text;
+  });
+  EXPECT_EQ(calls.news, 0) << describe(calls);
+  EXPECT_GE(calls.mallocs, 2) << describe(calls);
+  EXPECT_GE(calls.frees, 2) << describe(calls);
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+#include "tests/alloc/LoopbackPair.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+LoopbackPair::LoopbackPair() {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  if (listener < 0) return;
+  sockaddr_in address;
+  std::memset(&address, 0, sizeof address);
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  socklen_t length = sizeof address;
+  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      listen(listener, 1) == 0 &&
+      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+    programEnd = socket(AF_INET, SOCK_STREAM, 0);
+    if (programEnd >= 0 &&
+        connect(programEnd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+      cameraEnd = accept(listener, nullptr, nullptr);
+    }
+  }
+  close(listener);
+}
+
+LoopbackPair::~LoopbackPair() {
+  if (programEnd >= 0) close(programEnd);
+  if (cameraEnd >= 0) close(cameraEnd);
+}
+
+bool writeAllBytes(int fd, const char* data, unsigned long size) {
+  unsigned long written = 0;
+  while (written < size) {
+    const ssize_t n = send(fd, data + written, size - written, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    written += static_cast<unsigned long>(n);
+  }
+  return true;
+}
+
+bool readableWithin(int fd, int timeoutMs) {
+  pollfd entry{fd, POLLIN, 0};
+  return poll(&entry, 1, timeoutMs) == 1;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+// Two ends of one TCP connection on 127.0.0.1: the program's socket and the
+// camera's, as the controller has them after connecting to the camera's service.
+struct LoopbackPair {
+  LoopbackPair();
+  ~LoopbackPair();
+  LoopbackPair(const LoopbackPair&) = delete;
+  LoopbackPair& operator=(const LoopbackPair&) = delete;
+
+  bool connected() const { return programEnd >= 0 && cameraEnd >= 0; }
+
+  int programEnd = -1;
+  int cameraEnd = -1;
+};
+
+// Writes all of `size` bytes to `fd`; false when the connection fails first.
+bool writeAllBytes(int fd, const char* data, unsigned long size);
+
+// True when `fd` has something to read within `timeoutMs`.
+bool readableWithin(int fd, int timeoutMs);
