@@ -1,0 +1,127 @@
+// Prints the benchmark figures beside their limits, from the JSON that
+// tovrin_bench writes with --benchmark_out. Takes the median of repetitions
+// where there are several.
+//
+//   tovrin_bench_summary bench.json
+
+#include <json/reader.h>
+#include <json/value.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "tests/bench/FigureTable.h"
+
+namespace {
+
+// Framing may cost at most this many times one parse of the same bytes; so may
+// the wire encoding beside StyledWriter alone.
+constexpr double kFramingLimit = 1.3;
+constexpr double kEncodingLimit = 1.3;
+// A pass must turn within the 2 ms a double switch may take.
+constexpr double kPassLimitNs = 2e6;
+
+struct Result {
+  bool found = false;
+  double realNs = 0;
+  double cpuNs = 0;
+  double bytesPerSecond = 0;
+  double itemsPerSecond = 0;
+};
+
+double toNs(double time, const std::string& unit) {
+  if (unit == "us") return time * 1e3;
+  if (unit == "ms") return time * 1e6;
+  if (unit == "s") return time * 1e9;
+  return time;
+}
+
+Result resultOf(const Json::Value& benchmarks, const std::string& name) {
+  Result result;
+  for (const Json::Value& run : benchmarks) {
+    if (run["run_name"].asString() != name) continue;
+    const bool median = run["run_type"].asString() == "aggregate" &&
+                        run["aggregate_name"].asString() == "median";
+    const bool single = run["run_type"].asString() == "iteration";
+    if (!median && !(single && !result.found)) continue;
+    result.found = true;
+    const std::string unit = run["time_unit"].asString();
+    result.realNs = toNs(run["real_time"].asDouble(), unit);
+    result.cpuNs = toNs(run["cpu_time"].asDouble(), unit);
+    result.bytesPerSecond = run["bytes_per_second"].asDouble();
+    result.itemsPerSecond = run["items_per_second"].asDouble();
+    if (median) break;
+  }
+  if (!result.found) std::fprintf(stderr, "no result for %s\n", name.c_str());
+  return result;
+}
+
+void framingFigure(const Json::Value& benchmarks, const char* what, const std::string& framing,
+                   const std::string& reader) {
+  const Result ours = resultOf(benchmarks, framing);
+  const Result floor = resultOf(benchmarks, reader);
+  if (!ours.found || !floor.found) return;
+  const double ratio = ours.realNs / floor.realNs;
+  printFigure({what,
+               format("%.0f MB/s; %.2fx the reader's time (reader alone %.0f MB/s)",
+                      ours.bytesPerSecond / 1e6, ratio, floor.bytesPerSecond / 1e6),
+               format("%.1fx one parse", kFramingLimit), ratio / kFramingLimit});
+}
+
+void passFigure(const Json::Value& benchmarks, const char* what, const std::string& name) {
+  const Result pass = resultOf(benchmarks, name);
+  if (!pass.found) return;
+  printFigure({what,
+               format("wall %.0f us, CPU %.1f us a pass (%.1f%% of a core)", pass.realNs / 1e3,
+                      pass.cpuNs / 1e3, 100.0 * pass.cpuNs / pass.realNs),
+               "2 ms wall a pass", pass.realNs / kPassLimitNs});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s BENCHMARK_JSON\n", argv[0]);
+    return 2;
+  }
+  std::ifstream file(argv[1]);
+  Json::Value output;
+  Json::Reader reader;
+  if (!reader.parse(file, output)) {
+    std::fprintf(stderr, "%s: %s\n", argv[1], reader.getFormattedErrorMessages().c_str());
+    return 1;
+  }
+  const Json::Value& benchmarks = output["benchmarks"];
+
+  printFigureHeader();
+  framingFigure(benchmarks, "framing, burst of small messages in one 4 KiB read",
+                "BM_FramingBurst", "BM_ReaderBurst");
+  framingFigure(benchmarks, "framing, one 1 MiB message in 4 KiB reads",
+                "BM_FramingLargeMessage", "BM_ReaderLargeMessage");
+
+  const Result encode = resultOf(benchmarks, "BM_SendMessageEncodeOnly");
+  const Result styled = resultOf(benchmarks, "BM_StyledWriterPresetCommand");
+  if (encode.found && styled.found) {
+    const double ratio = encode.realNs / styled.realNs;
+    printFigure({"sending, wire form of a preset command (log off, no socket)",
+                 format("%.0f messages/s; %.2fx StyledWriter's time (StyledWriter alone "
+                        "%.0f/s)",
+                        encode.itemsPerSecond, ratio, styled.itemsPerSecond),
+                 format("%.1fx StyledWriter", kEncodingLimit), ratio / kEncodingLimit});
+  }
+  const Result send = resultOf(benchmarks, "BM_SendMessageToCamera");
+  if (send.found) {
+    printFigure({"sending, sendMessage logging to /dev/null, to a loopback camera",
+                 format("%.0f messages/s (%.1f us each, CPU %.1f us)", send.itemsPerSecond,
+                        send.realNs / 1e3, send.cpuNs / 1e3),
+                 "", 0});
+  }
+
+  passFigure(benchmarks, "loop pass, nothing to do", "BM_PassIdle/real_time");
+  passFigure(benchmarks, "loop pass, four LED patterns at the sample's pace",
+             "BM_PassFourLeds/real_time");
+  passFigure(benchmarks, "loop pass, four LED patterns stepping every tick",
+             "BM_PassFourLedsEveryTick/real_time");
+  return 0;
+}

@@ -1,0 +1,64 @@
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/ModeController.h"
+#include "tests/alloc/LoopbackPair.h"
+#include "tests/bench/BenchGpio.h"
+#include "tests/bench/BenchSupport.h"
+#include "tests/bench/Timing.h"
+
+namespace {
+
+// Collects the lateness of each edge of `channel` after its first.
+void edgesOf(const LedChannel& channel, const std::vector<TimedPinWrite>& writes,
+             const ClockReading& start, LedEdgeTimes& times) {
+  uint32_t step = 0;
+  for (const TimedPinWrite& write : writes) {
+    if (write.pin != channel.pin) continue;
+    const char shown = channel.pattern[step % channel.pattern.size()];
+    const uint8_t level = shown == '1' ? channel.onLevel : channel.onLevel ^ 1;
+    if (write.level != level) ++times.wrongLevels;
+    if (step > 0) {
+      const double dueMs = static_cast<double>(channel.startMs + step * channel.intervalMs);
+      times.latenessMs.push_back(millisecondsFrom(start, write.at) - dueMs);
+    }
+    ++step;
+  }
+}
+
+}  // namespace
+
+LedEdgeTimes measureLedEdges(int durationMs) {
+  LoopbackPair line;
+  if (!line.connected()) std::exit(1);
+  ScratchGpioFile gpio;
+  setBenchGpioFile(gpio.path());
+  std::vector<TimedPinWrite> writes;
+  writes.reserve(static_cast<std::size_t>(durationMs) * 4);
+  LedEdgeTimes times;
+  {
+    LogOff logOff;
+    ModeController controller;
+    controller.sock = line.programEnd;
+    controller.token = 5;
+    // Step lengths that are, and are not, whole ticks.
+    controller.blueLed.assign(7, "10");
+    controller.redLed.assign(13, "10");
+    controller.shutterLed.assign(50, "10");
+    controller.wifiLed.assign(99, "10");
+    stopRequested = 0;
+    controller.startTime = readClock();
+    logPinWrites(&writes);
+    while (controller.elapsedMs() < static_cast<uint32_t>(durationMs) && stopRequested == 0) {
+      controller.runPass();
+    }
+    logPinWrites(nullptr);
+    for (const LedChannel* channel :
+         {&controller.blueLed, &controller.redLed, &controller.shutterLed, &controller.wifiLed}) {
+      edgesOf(*channel, writes, controller.startTime, times);
+    }
+    controller.sock = -1;
+  }
+  setBenchGpioFile(nullptr);
+  return times;
+}

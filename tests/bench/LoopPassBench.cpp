@@ -1,0 +1,58 @@
+// One pass of the run loop on a controller connected to an idle camera, holding a
+// token: with no LED pattern, with four patterns at the sample configuration's
+// pace, and with four patterns that change step on every 5 ms tick. A pass waits
+// up to 1 ms in select and sleeps 500 us, so its wall time is mostly waiting; its
+// CPU time is what the battery pays.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "app/ModeController.h"
+#include "tests/alloc/LoopbackPair.h"
+#include "tests/bench/BenchGpio.h"
+#include "tests/bench/BenchSupport.h"
+
+namespace {
+
+enum class Leds { None, SamplePace, EveryTick };
+
+void runPasses(benchmark::State& state, Leds leds) {
+  LoopbackPair line;
+  if (!line.connected()) std::abort();
+  ScratchGpioFile gpio;
+  setBenchGpioFile(gpio.path());
+  {
+    LogOff logOff;
+    ModeController controller;
+    controller.sock = line.programEnd;
+    controller.token = 5;
+    if (leds == Leds::SamplePace) {
+      controller.blueLed.assign(500, "10");
+      controller.redLed.assign(300, "1110");
+      controller.shutterLed.assign(250, "1100");
+      controller.wifiLed.assign(250, "1000");
+    } else if (leds == Leds::EveryTick) {
+      controller.blueLed.assign(5, "10");
+      controller.redLed.assign(5, "10");
+      controller.shutterLed.assign(5, "10");
+      controller.wifiLed.assign(5, "10");
+    }
+    stopRequested = 0;
+    controller.startTime = readClock();
+    for (auto _ : state) controller.runPass();
+    if (stopRequested != 0) std::abort();  // the line must stay up throughout
+    controller.sock = -1;
+  }
+  setBenchGpioFile(nullptr);
+}
+
+void BM_PassIdle(benchmark::State& state) { runPasses(state, Leds::None); }
+void BM_PassFourLeds(benchmark::State& state) { runPasses(state, Leds::SamplePace); }
+void BM_PassFourLedsEveryTick(benchmark::State& state) { runPasses(state, Leds::EveryTick); }
+
+BENCHMARK(BM_PassIdle)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PassFourLeds)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PassFourLedsEveryTick)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace

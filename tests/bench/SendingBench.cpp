@@ -1,0 +1,63 @@
+// Sending one preset command: StyledWriter text with its newlines and tabs
+// deleted, stamped with the token. The wire-form encoding is private to
+// link/Sending.cpp, so it is measured through sendMessage: once with the log off
+// and no socket (the encoding and one failing send call), and once as the program
+// runs, logging to /dev/null and writing to a camera that drains the line. The
+// floor is StyledWriter alone on the same stamped command.
+
+#include <benchmark/benchmark.h>
+#include <sys/socket.h>
+
+#include <cstdlib>
+
+#include "app/JsonSupport.h"
+#include "app/ModeController.h"
+#include "tests/alloc/LoopbackPair.h"
+#include "tests/bench/BenchSupport.h"
+#include "tests/bench/CameraTraffic.h"
+
+namespace {
+
+constexpr int kToken = 5;
+
+void BM_StyledWriterPresetCommand(benchmark::State& state) {
+  Json::Value stamped = presetCommand();
+  stamped["token"] = kToken;
+  for (auto _ : state) {
+    std::string text = styledForm(stamped);
+    benchmark::DoNotOptimize(text);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_StyledWriterPresetCommand);
+
+void BM_SendMessageEncodeOnly(benchmark::State& state) {
+  LogOff logOff;
+  ModeController controller;
+  controller.token = kToken;
+  controller.sock = -1;
+  const Json::Value command = presetCommand();
+  for (auto _ : state) controller.sendMessage(command);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SendMessageEncodeOnly);
+
+void BM_SendMessageToCamera(benchmark::State& state) {
+  LoopbackPair line;
+  if (!line.connected()) std::abort();
+  {
+    Drain camera(line.cameraEnd);
+    LogToDevNull log;
+    ModeController controller;
+    controller.token = kToken;
+    controller.sock = line.programEnd;
+    const Json::Value command = presetCommand();
+    for (auto _ : state) controller.sendMessage(command);
+    controller.sock = -1;
+    shutdown(line.programEnd, SHUT_WR);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SendMessageToCamera);
+
+}  // namespace

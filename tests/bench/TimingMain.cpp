@@ -1,0 +1,70 @@
+// Measures the two timing limits of the run loop with the real clock and prints
+// them as rows of the figures table:
+//   - a double switch's preset commands leave within 2 ms of the second switch;
+//   - an LED step edge is written within 7 ms (a tick and a pass) of its due time.
+//
+//   tovrin_timing [--quick] [--program-nodelay]
+//
+// --program-nodelay sets TCP_NODELAY on the program's socket first, which the
+// program does not do itself: with it, a preset's second command no longer waits
+// for the camera to acknowledge the first.
+
+#include <cstdio>
+#include <cstring>
+
+#include "tests/bench/FigureTable.h"
+#include "tests/bench/Timing.h"
+
+namespace {
+
+constexpr double kDoubleSwitchLimitMs = 2.0;
+constexpr double kLedEdgeLimitMs = 7.0;
+
+std::string spread(const std::vector<double>& values) {
+  return format("median %.2f ms, p99 %.2f ms, max %.2f ms over %zu", percentile(values, 0.5),
+                percentile(values, 0.99), percentile(values, 1.0), values.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool quick = false;
+  bool programNoDelay = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--quick") == 0) {
+      quick = true;
+    } else if (std::strcmp(argv[i], "--program-nodelay") == 0) {
+      programNoDelay = true;
+    } else {
+      std::fprintf(stderr, "usage: %s [--quick] [--program-nodelay]\n", argv[0]);
+      return 2;
+    }
+  }
+
+  const DoubleSwitchTimes switches = measureDoubleSwitches(quick ? 40 : 200, programNoDelay);
+  const LedEdgeTimes edges = measureLedEdges(quick ? 2000 : 6000);
+
+  printFigureHeader();
+  if (switches.missing > 0) {
+    printFigure({"double switch", format("%d of them never completed", switches.missing),
+                 "none lost", 99.0});
+  }
+  const char* socket = programNoDelay ? " (program socket TCP_NODELAY)" : "";
+  printFigure({format("double switch to a preset of 1 command%s: switch written to command "
+                      "received",
+                      socket),
+               spread(switches.oneCommandMs), format("%.0f ms (max)", kDoubleSwitchLimitMs),
+               percentile(switches.oneCommandMs, 1.0) / kDoubleSwitchLimitMs});
+  printFigure({format("double switch to a preset of 2 commands%s: switch written to last "
+                      "received",
+                      socket),
+               spread(switches.severalCommandsMs), format("%.0f ms (max)", kDoubleSwitchLimitMs),
+               percentile(switches.severalCommandsMs, 1.0) / kDoubleSwitchLimitMs});
+  std::string measured = spread(edges.latenessMs);
+  if (edges.wrongLevels > 0) measured += format("; %d edges at the wrong level", edges.wrongLevels);
+  printFigure({"LED step edge: due time to pin write", measured,
+               format("%.0f ms (max)", kLedEdgeLimitMs),
+               edges.wrongLevels > 0 ? 99.0
+                                     : percentile(edges.latenessMs, 1.0) / kLedEdgeLimitMs});
+  return 0;
+}
