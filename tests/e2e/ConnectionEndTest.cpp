@@ -2,6 +2,7 @@
 // away while a preset is being sent. Every way ends with exit status 0.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "tests/e2e/PrivateWorld.h"
 #include "tests/e2e/Process.h"
 #include "tests/e2e/ProgramUnderTest.h"
+#include "tests/e2e/Session.h"
 #include "tests/e2e/Simulator.h"
 #include "tests/e2e/TempDir.h"
 
@@ -34,5 +36,126 @@ TEST(ConnectionEnd, NothingListeningEndsAtOnceWithStatusZero) {
   EXPECT_EQ(countOf(lines, "closeConnection()"), 0) << program.output();
   EXPECT_TRUE(linesStartingWith(lines, {"SENDING MESSAGE: "}).empty()) << program.output();
 }
+
+const char* const kPeerClosedLine = "No bytes available on readable socket, closing connection";
+
+// The end of the log when the camera closed the connection: the receive pass
+// closes it, and the run loop's own close after the loop prints again.
+const std::vector<std::string> kClosedByCameraTail = {kPeerClosedLine, "closeConnection()",
+                                                      "closeConnection()"};
+
+// How the camera ends the connection: a normal close or a TCP reset.
+class CameraEndsConnection : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CameraEndsConnection, ClosesTwiceAndExitsZero) {
+  REQUIRE_PRIVATE_WORLD();
+  Session session;
+  ASSERT_TRUE(
+      startSession(session, sampleConfig(), std::string("wait 300\n") + GetParam() + "\n"));
+  ASSERT_TRUE(finishSession(session, scaledMs(5000)));
+  EXPECT_TRUE(session.program.exitedWith(0)) << describeSession(session);
+
+  const std::vector<std::string> lines = session.program.lines();
+  EXPECT_EQ(lastLines(lines, 3), kClosedByCameraTail) << describeSession(session);
+  EXPECT_EQ(countOf(lines, "closeConnection()"), 2) << describeSession(session);
+  EXPECT_EQ(countOf(lines, "SOCKET ERROR"), 0) << describeSession(session);
+  // The simulator ended it, not the program.
+  const std::string ending = GetParam() == std::string("reset") ? "reset" : "closed";
+  EXPECT_EQ(textsOf(entriesOfKind(session.timeline(), ending)), std::vector<std::string>{""})
+      << describeSession(session);
+}
+
+std::string wayName(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
+
+INSTANTIATE_TEST_SUITE_P(Ways, CameraEndsConnection, ::testing::Values("close", "reset"), wayName);
+
+// A stop signal while connected ends the loop within a pass. When the signal cut
+// short the wait in select, the receive pass reports it and closes first.
+class StopSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(StopSignal, EndsTheRunPromptlyWithStatusZero) {
+  REQUIRE_PRIVATE_WORLD();
+  Session session;
+  ASSERT_TRUE(startSession(session, sampleConfig(), "wait 20000\nclose\n", {"--mode", "record"}));
+  // Connected and mid-session: the first preset has been applied.
+  ASSERT_TRUE(session.program.waitForLine("Switching record to: video", scaledMs(5000)))
+      << describeSession(session);
+  ASSERT_TRUE(session.sim.waitForLine(
+      [](const std::string& line) { return line.find(" recv ") != std::string::npos &&
+                                           line.find("video_resolution") != std::string::npos; },
+      scaledMs(2000)))
+      << describeSession(session);
+
+  const auto signalledAt = std::chrono::steady_clock::now();
+  session.program.sendSignal(GetParam());
+  ASSERT_TRUE(session.program.waitForExit(scaledMs(3000))) << describeSession(session);
+  const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          session.program.exitedAt() - signalledAt)
+                          .count();
+  EXPECT_LT(tookMs, scaledMs(250)) << describeSession(session);
+  EXPECT_TRUE(session.program.exitedWith(0)) << describeSession(session);
+  ASSERT_TRUE(session.sim.waitForExit(scaledMs(5000))) << describeSession(session);
+
+  const std::vector<std::string> lines = session.program.lines();
+  EXPECT_EQ(countOf(lines, kPeerClosedLine), 0) << describeSession(session);
+  if (countOf(lines, "SOCKET ERROR") == 0) {
+    EXPECT_EQ(lastLines(lines, 1), std::vector<std::string>{"closeConnection()"})
+        << describeSession(session);
+    EXPECT_EQ(countOf(lines, "closeConnection()"), 1) << describeSession(session);
+  } else {
+    EXPECT_EQ(lastLines(lines, 3),
+              (std::vector<std::string>{"SOCKET ERROR", "closeConnection()", "closeConnection()"}))
+        << describeSession(session);
+    EXPECT_EQ(countOf(lines, "SOCKET ERROR"), 1) << describeSession(session);
+  }
+  EXPECT_EQ(textsOf(entriesOfKind(session.timeline(), "closed")),
+            std::vector<std::string>{"by program"})
+      << describeSession(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignal, ::testing::Values(SIGTERM, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGINT");
+                         });
+
+// A preset that sends a lot: a hundred messages, every tenth of them 100 KB.
+std::string floodConfig() {
+  std::string messages;
+  for (int i = 0; i < 100; ++i) {
+    const std::string param = i % 10 == 0 ? std::string(100000, 'x') : std::to_string(i);
+    if (i > 0) messages += ",\n";
+    messages += R"({ "msg_id": 2, "type": "flood", "param": ")" + param + "\" }";
+  }
+  return R"({ "record": { "modes": [ { "name": "flood", "messages": [
+)" + messages + "\n] } ] } }\n";
+}
+
+// The camera grants a token and reports its mode unasked, then goes away at once:
+// the preset's messages go to a connection that is no longer there, which must
+// not kill the program (no SIGPIPE).
+class CameraGoneWhileSending : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CameraGoneWhileSending, ProgramSurvivesAndExitsZero) {
+  REQUIRE_PRIVATE_WORLD();
+  const std::string script =
+      R"(send {"msg_id":257,"rval":0,"param":5})"
+      R"({"msg_id":1,"rval":0,"type":"system_mode","param":"record"})"
+      "\n" +
+      std::string(GetParam()) + "\n";
+  Session session;
+  ASSERT_TRUE(startSession(session, floodConfig(), script));
+  ASSERT_TRUE(finishSession(session, scaledMs(10000)));
+  EXPECT_TRUE(session.program.exitedWith(0)) << session.program.statusText();
+
+  const std::vector<std::string> lines = session.program.lines();
+  // The log holds the megabyte of messages, too much to show on failure.
+  EXPECT_EQ(countOf(lines, "Switching record to: flood"), 1);
+  // The token request, the query and every one of the preset's messages.
+  EXPECT_GE(linesStartingWith(lines, {"SENDING MESSAGE: "}).size(), 102u);
+  EXPECT_EQ(lastLines(lines, 3), kClosedByCameraTail);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CameraGoneWhileSending, ::testing::Values("close", "reset"),
+                         wayName);
 
 }  // namespace

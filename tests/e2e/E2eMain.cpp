@@ -7,6 +7,7 @@
 // entered, every test skips with the reason.
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  enterPrivateWorld();
+  // Listing the tests (CTest's discovery) needs no world of its own.
+  if (!GTEST_FLAG_GET(list_tests)) enterPrivateWorld();
   return RUN_ALL_TESTS();
 }

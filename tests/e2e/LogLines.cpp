@@ -1,6 +1,10 @@
 #include "tests/e2e/LogLines.h"
 
+#include <json/reader.h>
+#include <json/writer.h>
+
 #include <algorithm>
+#include <sstream>
 
 std::vector<std::string> linesStartingWith(const std::vector<std::string>& lines,
                                            const std::vector<std::string>& prefixes) {
@@ -38,4 +42,17 @@ int countOf(const std::vector<std::string>& lines, const std::string& exact) {
 std::vector<std::string> lastLines(const std::vector<std::string>& lines, std::size_t count) {
   if (lines.size() <= count) return lines;
   return std::vector<std::string>(lines.end() - static_cast<std::ptrdiff_t>(count), lines.end());
+}
+
+std::vector<std::string> handleMessageLines(const std::string& json) {
+  Json::Value message;
+  Json::Reader reader;
+  if (!reader.parse(json, message)) return {"(the test's own JSON does not parse: " + json + ")"};
+  Json::StyledWriter writer;
+  std::istringstream styled("handleMessage: " + writer.write(message));
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(styled, line)) lines.push_back(line);
+  lines.push_back("");
+  return lines;
 }

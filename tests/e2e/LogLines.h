@@ -18,3 +18,7 @@ int countOf(const std::vector<std::string>& lines, const std::string& exact);
 
 // The last `count` lines (all of them when there are fewer).
 std::vector<std::string> lastLines(const std::vector<std::string>& lines, std::size_t count);
+
+// The lines the program logs for a received message: "handleMessage: " and the
+// message's styled form, then the empty line that follows every JSON log line.
+std::vector<std::string> handleMessageLines(const std::string& json);

@@ -1,0 +1,71 @@
+// The configuration file as the real executable finds it: beside the binary,
+// through /proc/self/exe.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/LogLines.h"
+#include "tests/e2e/Opening.h"
+#include "tests/e2e/PrivateWorld.h"
+#include "tests/e2e/ProgramUnderTest.h"
+#include "tests/e2e/Session.h"
+
+namespace {
+
+// Without a configuration the program still holds a session: token, system mode,
+// and clicks that find no preset to apply.
+TEST(Config, MissingFileStillTalksToTheCameraWithNoPresets) {
+  REQUIRE_PRIVATE_WORLD();
+  Session session;
+  ASSERT_TRUE(startSession(session, std::nullopt,
+                           "wait 300\nswitch capture\nwait 700\ndouble\nwait 300\nclose\n",
+                           {"--mode", "record"}));
+  ASSERT_TRUE(finishSession(session, scaledMs(5000)));
+  EXPECT_TRUE(session.program.exitedWith(0)) << describeSession(session);
+
+  const std::vector<std::string> lines = session.program.lines();
+  ASSERT_GE(lines.size(), 3u) << describeSession(session);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3),
+            (std::vector<std::string>{"ERROR LOADING: ", "null", ""}));
+  EXPECT_EQ(linesStartingWith(lines, {"Switching ", "single click!"}),
+            std::vector<std::string>{"single click!"})
+      << describeSession(session);
+  // Nothing but the opening goes out.
+  const std::vector<std::string> received = textsOf(entriesOfKind(session.timeline(), "recv"));
+  Opening opening;
+  ASSERT_TRUE(readOpening(received, 1, opening)) << describeSession(session);
+  EXPECT_EQ(afterOpening(received, opening), std::vector<std::string>{})
+      << describeSession(session);
+}
+
+std::string namedPreset(const std::string& name) {
+  return R"({ "record": { "modes": [ { "name": ")" + name + R"(" } ] } })";
+}
+
+// Started through a symbolic link, the program reads the file beside the real
+// binary, not the one beside the link.
+TEST(Config, SymlinkedExecutableFindsTheFileBesideItsTarget) {
+  REQUIRE_PRIVATE_WORLD();
+  TempDir realDir;
+  const std::string real = installProgram(realDir, namedPreset("beside the binary"));
+  ASSERT_FALSE(real.empty()) << "cannot copy " << exeUnderTest();
+  Session session;
+  const std::string link = session.dir.file("tovrin");
+  ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+  ASSERT_TRUE(writeFile(session.dir.file("tovrin.json"), namedPreset("beside the link")));
+
+  ASSERT_TRUE(startSessionWith(session, link, "wait 300\nclose\n", {"--mode", "record"}));
+  ASSERT_TRUE(finishSession(session, scaledMs(5000)));
+  EXPECT_TRUE(session.program.exitedWith(0)) << describeSession(session);
+  const std::vector<std::string> lines = session.program.lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "SUCCESS");
+  EXPECT_EQ(linesStartingWith(lines, {"Switching "}),
+            std::vector<std::string>{"Switching record to: beside the binary"})
+      << describeSession(session);
+}
+
+}  // namespace
