@@ -1,0 +1,18 @@
+#include "tests/fuzz/cases/CaseSupport.h"
+
+#include <unistd.h>
+
+const char kSmallConfig[] = R"({
+  "capture": { "modes": [
+    { "name": "photo", "leds": [ { "id": "wifi", "pattern": "10", "interval": 5 } ],
+      "messages": [ { "msg_id": 2, "type": "photo_size", "param": "12M" } ] },
+    { "leds": [ { "id": "shutter", "pattern": "1x0", "interval": 10 } ] } ] },
+  "record": { "modes": [
+    { "name": "video", "leds": [ { "id": "redpower", "pattern": "1", "interval": 1000 } ],
+      "messages": [ { "msg_id": 2, "type": "video_resolution", "param": "1080p" } ] } ] }
+})";
+
+// Applying a preset sleeps 100 us after every message it sends. A fuzz input can
+// hold presets with thousands of messages, so the cases run with sleeps skipped;
+// this definition takes the place of the C library's.
+extern "C" int usleep(useconds_t) { return 0; }
