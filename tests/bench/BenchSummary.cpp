@@ -69,6 +69,29 @@ void framingFigure(const Json::Value& benchmarks, const char* what, const std::s
                format("%.1fx one parse", kFramingLimit), ratio / kFramingLimit});
 }
 
+// Where framing's time goes beside the reader's: rows for information.
+void framingParts(const Json::Value& benchmarks, const char* what, const std::string& framing,
+                  const std::string& reader, const std::string& parts,
+                  const std::string& readerHeld) {
+  const Result ours = resultOf(benchmarks, framing);
+  const Result floor = resultOf(benchmarks, reader);
+  const Result scan = resultOf(benchmarks, parts + "/0");
+  const Result copy = resultOf(benchmarks, parts + "/1");
+  if (!ours.found || !floor.found || !scan.found || !copy.found) return;
+  std::string measured =
+      format("framing %.0f us, reader %.0f us; of the difference: scanning %.0f us, copying "
+             "the parsed value into the queue %.0f us",
+             ours.realNs / 1e3, floor.realNs / 1e3, scan.realNs / 1e3, copy.realNs / 1e3);
+  if (!readerHeld.empty()) {
+    const Result held = resultOf(benchmarks, readerHeld);
+    if (held.found) {
+      measured += format(", holding every message until the pass ends %.0f us",
+                         (held.realNs - floor.realNs) / 1e3);
+    }
+  }
+  printFigure({what, measured, "", 0});
+}
+
 void passFigure(const Json::Value& benchmarks, const char* what, const std::string& name) {
   const Result pass = resultOf(benchmarks, name);
   if (!pass.found) return;
@@ -99,15 +122,24 @@ int main(int argc, char** argv) {
                 "BM_FramingBurst", "BM_ReaderBurst");
   framingFigure(benchmarks, "framing, one 1 MiB message in 4 KiB reads",
                 "BM_FramingLargeMessage", "BM_ReaderLargeMessage");
+  framingParts(benchmarks, "framing, burst: where the time goes", "BM_FramingBurst",
+               "BM_ReaderBurst", "BM_PartsBurst", "BM_ReaderBurstHeld");
+  framingParts(benchmarks, "framing, 1 MiB: where the time goes", "BM_FramingLargeMessage",
+               "BM_ReaderLargeMessage", "BM_PartsLargeMessage", "");
 
   const Result encode = resultOf(benchmarks, "BM_SendMessageEncodeOnly");
+  const Result failedSend = resultOf(benchmarks, "BM_FailedSendCall");
   const Result styled = resultOf(benchmarks, "BM_StyledWriterPresetCommand");
-  if (encode.found && styled.found) {
-    const double ratio = encode.realNs / styled.realNs;
-    printFigure({"sending, wire form of a preset command (log off, no socket)",
+  if (encode.found && failedSend.found && styled.found) {
+    // The encoding is private to sendMessage: its time is sendMessage's with the
+    // log off and no socket, less the one send() call that then fails.
+    const double encodingNs = encode.realNs - failedSend.realNs;
+    const double ratio = encodingNs / styled.realNs;
+    printFigure({"sending, wire form of a preset command (sendMessage, log off, less a failing "
+                 "send)",
                  format("%.0f messages/s; %.2fx StyledWriter's time (StyledWriter alone "
-                        "%.0f/s)",
-                        encode.itemsPerSecond, ratio, styled.itemsPerSecond),
+                        "%.0f/s; the failing send %.0f ns)",
+                        1e9 / encodingNs, ratio, styled.itemsPerSecond, failedSend.realNs),
                  format("%.1fx StyledWriter", kEncodingLimit), ratio / kEncodingLimit});
   }
   const Result send = resultOf(benchmarks, "BM_SendMessageToCamera");

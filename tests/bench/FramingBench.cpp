@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "link/FrameScanner.h"
@@ -65,6 +66,27 @@ void BM_ReaderBurst(benchmark::State& state) {
   state.counters["messages"] = static_cast<double>(ends.size());
 }
 BENCHMARK(BM_ReaderBurst);
+
+// The same, keeping every parsed message until the burst is done, as the queue
+// does until the pass dispatches them: what holding them costs beside dropping
+// each one at once.
+void BM_ReaderBurstHeld(benchmark::State& state) {
+  std::vector<std::size_t> ends;
+  const std::string burst = notificationBurst(ends);
+  for (auto _ : state) {
+    std::vector<Json::Value> held;
+    std::size_t begin = 0;
+    for (std::size_t end : ends) {
+      Json::Value message;
+      parseOrDie(burst.data() + begin, burst.data() + end, message);
+      held.push_back(std::move(message));
+      begin = end;
+    }
+    benchmark::DoNotOptimize(held);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * burst.size()));
+}
+BENCHMARK(BM_ReaderBurstHeld);
 
 // One message of just under 1 MiB arriving in 4 KiB reads, each read framed as
 // the receive pass does, the last one completing it.

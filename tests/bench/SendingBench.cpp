@@ -42,6 +42,13 @@ void BM_SendMessageEncodeOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_SendMessageEncodeOnly);
 
+// What the failing send costs in the case above, to take it out again.
+void BM_FailedSendCall(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(send(-1, "x", 1, MSG_NOSIGNAL));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FailedSendCall);
+
 void BM_SendMessageToCamera(benchmark::State& state) {
   LoopbackPair line;
   if (!line.connected()) std::abort();
