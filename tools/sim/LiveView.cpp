@@ -30,7 +30,6 @@ void LiveView::onEvent(const SimEvent& event) {
     case EventKind::Led:
       break;
   }
-  redraw();
 }
 
 void LiveView::redraw() {
@@ -46,6 +45,8 @@ void LiveView::redraw() {
     if (i + 1 < rows.size()) frame += "\r\n";
   }
   frame += "\x1b[J";
+  if (frame == shown_) return;
+  shown_ = frame;
   const char* data = frame.data();
   std::size_t left = frame.size();
   while (left > 0) {

@@ -4,7 +4,8 @@
 #include "tools/sim/SimEvent.h"
 
 // The live view on the terminal: keeps the history of events and redraws the
-// whole screen whenever something changes.
+// whole screen when it looks different from what the terminal shows (new events,
+// a new mode, a resized window).
 class LiveView {
  public:
   explicit LiveView(int outputFd) : outputFd_(outputFd) {}
@@ -16,6 +17,7 @@ class LiveView {
 
  private:
   int outputFd_;
+  std::string shown_;
   const SessionStatus* status_ = nullptr;
   LiveHistory history_;
 };

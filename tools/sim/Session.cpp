@@ -30,8 +30,8 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 }  // namespace
 
 Session::Session(SessionSetup setup, std::function<void(const SimEvent&)> onEvent,
-                 std::function<void()> onResize)
-    : setup_(std::move(setup)), onEvent_(std::move(onEvent)), onResize_(std::move(onResize)) {
+                 std::function<void()> onIdle)
+    : setup_(std::move(setup)), onEvent_(std::move(onEvent)), onIdle_(std::move(onIdle)) {
   status_.camera = setup_.camera;
   status_.hasProgram = setup_.program != nullptr && setup_.program->started();
   if (status_.hasProgram) status_.programStatus = "running";
@@ -48,6 +48,7 @@ int Session::run() {
     runDueCommands(now);
     driveProgramStop(now);
     if (finished()) break;
+    onIdle_();
     pollOnce(now);
   }
   return exitCode_;
@@ -287,10 +288,7 @@ void Session::execute(const ScriptCommand& command) {
 void Session::enqueueLive(const ScriptCommand& command, SimClock::time_point now) {
   if (status_.phase != ConnectionPhase::Connected) {
     // Nobody to notify, but the mode still counts for the next system_mode query.
-    if (command.kind == CommandKind::Switch) {
-      status_.camera.mode = command.mode;
-      onResize_();
-    }
+    if (command.kind == CommandKind::Switch) status_.camera.mode = command.mode;
     return;
   }
   if (pending_.empty()) resumeAt_ = std::max(resumeAt_, now);
@@ -325,7 +323,7 @@ void Session::handleSignals() {
     if (signalNumber == SIGCHLD) {
       checkProgramEnded();
     } else if (signalNumber == SIGWINCH) {
-      onResize_();
+      // Nothing to do here: the live view reads the size on each redraw.
     } else if (stopSignal_ != 0 && setup_.program) {
       // Asked twice: no more patience with the program.
       setup_.program->sendSignal(SIGKILL);

@@ -47,8 +47,10 @@ struct SessionSetup {
 // the GPIO FIFO and the program's output, and stops the program at the end.
 class Session {
  public:
+  // `onIdle` runs each time the loop is about to wait: the live view redraws
+  // then, after the answers have gone out, not on each event.
   Session(SessionSetup setup, std::function<void(const SimEvent&)> onEvent,
-          std::function<void()> onResize);
+          std::function<void()> onIdle);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -92,7 +94,7 @@ class Session {
 
   SessionSetup setup_;
   std::function<void(const SimEvent&)> onEvent_;
-  std::function<void()> onResize_;
+  std::function<void()> onIdle_;
   SessionStatus status_;
   int exitCode_ = 0;
 
