@@ -25,13 +25,19 @@ void writeGpio(uint8_t pin, uint8_t level) {
 }
 
 ScratchGpioFile::ScratchGpioFile() {
-  std::strcpy(path_, "/tmp/tovrin-bench-gpio-XXXXXX");
-  const int fd = mkstemp(path_);
-  if (fd < 0) {
-    std::perror("mkstemp");
-    std::exit(1);
+  // In memory where there is a tmpfs, as the kernel's control file is: a file on
+  // disk that is truncated and rewritten can stall its close for tens of
+  // milliseconds while the filesystem writes it out.
+  for (const char* pattern : {"/dev/shm/tovrin-bench-gpio-XXXXXX", "/tmp/tovrin-bench-gpio-XXXXXX"}) {
+    std::strcpy(path_, pattern);
+    const int fd = mkstemp(path_);
+    if (fd >= 0) {
+      close(fd);
+      return;
+    }
   }
-  close(fd);
+  std::perror("mkstemp");
+  std::exit(1);
 }
 
 ScratchGpioFile::~ScratchGpioFile() { std::remove(path_); }

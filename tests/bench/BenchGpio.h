@@ -22,7 +22,7 @@ struct TimedPinWrite {
 // beforehand so that logging does not add heap work to the loop.
 void logPinWrites(std::vector<TimedPinWrite>* log);
 
-// A fresh empty file under /tmp standing in for the GPIO control file, removed
+// A fresh empty file (on /dev/shm, else /tmp) standing in for the GPIO control file, removed
 // when this goes.
 class ScratchGpioFile {
  public:
