@@ -1,8 +1,6 @@
 #include "tools/sim/CameraMode.h"
 
-const char* modeName(CameraMode mode) {
-  return mode == CameraMode::Capture ? "capture" : "record";
-}
+const char* modeName(CameraMode mode) { return mode == CameraMode::Capture ? "capture" : "record"; }
 
 std::optional<CameraMode> parseMode(const std::string& name) {
   if (name == "capture") return CameraMode::Capture;

@@ -14,12 +14,23 @@ KeyPress commandKey(CommandKind kind, CameraMode mode = CameraMode::Capture) {
 
 std::optional<KeyPress> keyPress(char key) {
   switch (key) {
-    case 'c': case 'C': return commandKey(CommandKind::Switch, CameraMode::Capture);
-    case 'r': case 'R': return commandKey(CommandKind::Switch, CameraMode::Record);
-    case 'd': case 'D': return commandKey(CommandKind::Double);
-    case 'x': case 'X': return commandKey(CommandKind::Disconnect);
-    case 'q': case 'Q': return KeyPress{KeyAction::Quit, ScriptCommand{}};
-    default: return std::nullopt;
+    case 'c':
+    case 'C':
+      return commandKey(CommandKind::Switch, CameraMode::Capture);
+    case 'r':
+    case 'R':
+      return commandKey(CommandKind::Switch, CameraMode::Record);
+    case 'd':
+    case 'D':
+      return commandKey(CommandKind::Double);
+    case 'x':
+    case 'X':
+      return commandKey(CommandKind::Disconnect);
+    case 'q':
+    case 'Q':
+      return KeyPress{KeyAction::Quit, ScriptCommand{}};
+    default:
+      return std::nullopt;
   }
 }
 

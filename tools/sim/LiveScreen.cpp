@@ -11,8 +11,7 @@ const char kDim[] = "\x1b[2m";
 const char kInverse[] = "\x1b[7m";
 
 // Lit colour per kLeds entry: blue, red, yellow, green.
-const char* const kLedColours[kLedCount] = {"\x1b[1;34m", "\x1b[1;31m", "\x1b[1;33m",
-                                            "\x1b[1;32m"};
+const char* const kLedColours[kLedCount] = {"\x1b[1;34m", "\x1b[1;31m", "\x1b[1;33m", "\x1b[1;32m"};
 
 // Program output is shown as text: control bytes would move the cursor.
 std::string printable(const std::string& text) {
@@ -42,8 +41,10 @@ std::string phaseText(const SessionStatus& status) {
     case ConnectionPhase::Listening:
       return std::string("waiting for the program on ") + kCameraAddress + ":" +
              std::to_string(kCameraPort);
-    case ConnectionPhase::Connected: return "connected";
-    case ConnectionPhase::Ended: return "closed";
+    case ConnectionPhase::Connected:
+      return "connected";
+    case ConnectionPhase::Ended:
+      return "closed";
   }
   return "";
 }
@@ -86,8 +87,8 @@ std::string withoutJsonSpace(const std::string& text) {
   return compact;
 }
 
-std::vector<std::string> renderLiveScreen(const SessionStatus& status,
-                                          const LiveHistory& history, int columns, int rows) {
+std::vector<std::string> renderLiveScreen(const SessionStatus& status, const LiveHistory& history,
+                                          int columns, int rows) {
   const int textWidth = columns - 4;
   std::vector<std::string> screen;
   auto plain = [&](const std::string& text) { screen.push_back(clip(text, columns)); };
@@ -95,17 +96,20 @@ std::vector<std::string> renderLiveScreen(const SessionStatus& status,
     screen.push_back("   " + clip(printable(text), textWidth));
   };
 
-  screen.push_back(std::string(kInverse) +
-                   clip(" tovrin-sim: the camera on your desk" + std::string(columns, ' '),
-                        columns) +
-                   kReset);
+  screen.push_back(
+      std::string(kInverse) +
+      clip(" tovrin-sim: the camera on your desk" + std::string(columns, ' '), columns) + kReset);
   plain("");
-  std::string token = status.camera.token ? std::to_string(*status.camera.token) : "none";
-  std::string summary = " mode      ";
-  screen.push_back(summary + kBold + modeName(status.camera.mode) + kReset +
+  const std::string modeLabel = " mode      ";
+  const std::string mode = modeName(status.camera.mode);
+  const std::string token = status.camera.token ? std::to_string(*status.camera.token) : "none";
+  screen.push_back(modeLabel + kBold + mode + kReset +
                    clip("      token " + token + "      " + phaseText(status),
-                        columns - 11 - 7));
-  if (status.hasProgram) plain(" program   " + status.programStatus);
+                        columns - static_cast<int>(modeLabel.size() + mode.size())));
+  if (status.hasProgram) {
+    plain(" program   " + (status.programStatus == "running" ? status.programStatus
+                                                             : "exit " + status.programStatus));
+  }
   screen.push_back(ledRow(status));
   plain("");
 
@@ -131,10 +135,9 @@ std::vector<std::string> renderLiveScreen(const SessionStatus& status,
   }
   while (static_cast<int>(screen.size()) < rows - footerRows) plain("");
   plain(history.lastEvent.empty() ? "" : " " + history.lastEvent);
-  screen.push_back(std::string(kInverse) +
-                   clip(std::string(" keys: ") + keyHelpText() + std::string(columns, ' '),
-                        columns) +
-                   kReset);
+  screen.push_back(
+      std::string(kInverse) +
+      clip(std::string(" keys: ") + keyHelpText() + std::string(columns, ' '), columns) + kReset);
 
   // A terminal too small for all of it keeps the top and the keys.
   if (static_cast<int>(screen.size()) > rows && rows > 0) {

@@ -19,8 +19,8 @@ constexpr std::size_t kKeptLogLines = 200;
 
 // The whole screen, one string per row, with ANSI colours; exactly `rows` rows,
 // none wider than `columns` visible characters.
-std::vector<std::string> renderLiveScreen(const SessionStatus& status,
-                                          const LiveHistory& history, int columns, int rows);
+std::vector<std::string> renderLiveScreen(const SessionStatus& status, const LiveHistory& history,
+                                          int columns, int rows);
 
 // A message as sent but without the writer's padding: {"msg_id":1,"token":3}.
 std::string withoutJsonSpace(const std::string& text);

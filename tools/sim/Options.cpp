@@ -32,8 +32,8 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& problem)
       options.run.assign(argv + i + 1, argv + argc);
       return true;
     }
-    const bool takesValue = option == "--script" || option == "--mode" ||
-                            option == "--token" || option == "--gpio";
+    const bool takesValue =
+        option == "--script" || option == "--mode" || option == "--token" || option == "--gpio";
     if (!takesValue) {
       problem = "unknown option " + option;
       return false;
@@ -95,6 +95,11 @@ const char* usageText() {
          "  close                   close the connection; the script ends\n"
          "  reset                   close it with a TCP reset; the script ends\n"
          "A script that runs out closes the connection.\n"
+         "\n"
+         "The timeline on standard output: \"listening on 127.0.0.1:7878\", then one\n"
+         "line per event, \"T+<ms since listening> <kind> <text>\", the kinds being\n"
+         "connected, recv, send, led, log, closed (\"closed by program\" when the\n"
+         "program closed first), reset and exit (the started program's status).\n"
          "\n"
          "Live view keys: c capture, r record, d double switch, x client disconnected,\n"
          "q quit.\n";

@@ -104,7 +104,9 @@ void Session::pollOnce(SimClock::time_point now) {
     if (events == 0) continue;
     // An earlier handler may have closed this descriptor in this round.
     switch (sources[i]) {
-      case Signals: handleSignals(); break;
+      case Signals:
+        handleSignals();
+        break;
       case Listen:
         if (setup_.listenFd >= 0) acceptProgram(SimClock::now());
         break;
@@ -113,11 +115,15 @@ void Session::pollOnce(SimClock::time_point now) {
         if (events & POLLOUT) flushOutput();
         if (events & (POLLIN | POLLHUP | POLLERR)) readConnection();
         break;
-      case Gpio: readGpio(); break;
+      case Gpio:
+        readGpio();
+        break;
       case Output:
         if (setup_.program && setup_.program->outputFd() == fds[i].fd) readProgramOutput();
         break;
-      case Keys: readKeys(SimClock::now()); break;
+      case Keys:
+        readKeys(SimClock::now());
+        break;
     }
   }
 }

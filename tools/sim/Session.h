@@ -36,9 +36,9 @@ struct SessionSetup {
   std::vector<ScriptCommand> script;  // played from the moment the program connects
   CameraState camera;
   SimClock::time_point listeningSince;
-  int listenFd = -1;  // taken over (and closed) by the session
-  int gpioFd = -1;    // read end of the GPIO FIFO, or -1; stays the caller's
-  int keysFd = -1;    // live mode: the terminal
+  int listenFd = -1;                // taken over (and closed) by the session
+  int gpioFd = -1;                  // read end of the GPIO FIFO, or -1; stays the caller's
+  int keysFd = -1;                  // live mode: the terminal
   ChildProcess* program = nullptr;  // started by the caller, stopped by the session
   SignalPipe* signals = nullptr;
 };

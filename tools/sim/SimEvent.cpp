@@ -2,14 +2,22 @@
 
 const char* eventKindName(EventKind kind) {
   switch (kind) {
-    case EventKind::Connected: return "connected";
-    case EventKind::Recv: return "recv";
-    case EventKind::Send: return "send";
-    case EventKind::Led: return "led";
-    case EventKind::Log: return "log";
-    case EventKind::Closed: return "closed";
-    case EventKind::Reset: return "reset";
-    case EventKind::Exit: return "exit";
+    case EventKind::Connected:
+      return "connected";
+    case EventKind::Recv:
+      return "recv";
+    case EventKind::Send:
+      return "send";
+    case EventKind::Led:
+      return "led";
+    case EventKind::Log:
+      return "log";
+    case EventKind::Closed:
+      return "closed";
+    case EventKind::Reset:
+      return "reset";
+    case EventKind::Exit:
+      return "exit";
   }
   return "?";
 }

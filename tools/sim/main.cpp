@@ -114,8 +114,8 @@ int main(int argc, char** argv) {
     return kExitFailed;
   }
   setup.listeningSince = SimClock::now();
-  if (!live) printLine(std::string("listening on ") + kCameraAddress + ":" +
-                       std::to_string(kCameraPort));
+  if (!live)
+    printLine(std::string("listening on ") + kCameraAddress + ":" + std::to_string(kCameraPort));
 
   ChildProcess program;
   if (!options.run.empty()) {
@@ -135,15 +135,15 @@ int main(int argc, char** argv) {
       complain("cannot set up the terminal for the live view");
       return kExitFailed;
     }
-    Session session(setup, [&view](const SimEvent& event) { view.onEvent(event); },
-                    [&view] { view.redraw(); });
+    Session session(
+        setup, [&view](const SimEvent& event) { view.onEvent(event); }, [&view] { view.redraw(); });
     view.watch(&session.status());
     view.redraw();
     status = session.run();
     leaveLiveTerminal();
   } else {
-    Session session(setup, [](const SimEvent& event) { printLine(timelineLine(event)); },
-                    [] {});
+    Session session(
+        setup, [](const SimEvent& event) { printLine(timelineLine(event)); }, [] {});
     status = session.run();
   }
   // The program is gone by now, so nothing can block on the FIFO any more.

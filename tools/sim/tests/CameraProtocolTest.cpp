@@ -1,8 +1,8 @@
-#include "tools/sim/CameraProtocol.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "tools/sim/CameraProtocol.h"
 
 namespace {
 

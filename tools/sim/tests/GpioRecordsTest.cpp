@@ -1,15 +1,15 @@
-#include "tools/sim/GpioRecords.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "tools/sim/GpioRecords.h"
+
 namespace {
 
 std::string record(int pin, int level) {
-  const char bytes[6] = {'c', static_cast<char>(pin), 0x01, 'w', static_cast<char>(pin),
-                         static_cast<char>(level)};
+  const char bytes[6] = {'c', static_cast<char>(pin), 0x01,
+                         'w', static_cast<char>(pin), static_cast<char>(level)};
   return std::string(bytes, sizeof bytes);
 }
 
@@ -23,12 +23,11 @@ std::vector<std::string> described(GpioDecoder& decoder, const std::vector<std::
 
 TEST(GpioRecords, EachLedLightsAtItsOwnLevel) {
   GpioDecoder decoder;
-  EXPECT_EQ(described(decoder, {record(6, 1) + record(6, 0) + record(54, 1) + record(54, 0) +
-                                record(12, 0) + record(12, 1) + record(114, 0) +
-                                record(114, 1)}),
-            (std::vector<std::string>{"bluepower on", "bluepower off", "redpower on",
-                                      "redpower off", "shutter on", "shutter off", "wifi on",
-                                      "wifi off"}));
+  EXPECT_EQ(
+      described(decoder, {record(6, 1) + record(6, 0) + record(54, 1) + record(54, 0) +
+                          record(12, 0) + record(12, 1) + record(114, 0) + record(114, 1)}),
+      (std::vector<std::string>{"bluepower on", "bluepower off", "redpower on", "redpower off",
+                                "shutter on", "shutter off", "wifi on", "wifi off"}));
 }
 
 TEST(GpioRecords, PinsBeyondSevenBitsAndUnknownPinsDecode) {

@@ -1,9 +1,9 @@
-#include "tools/sim/Script.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "tools/sim/Script.h"
 
 namespace {
 

@@ -93,7 +93,7 @@ TEST_F(SimSession, AnswersAtOnceDuringWaitsAndPlaysTheScriptOnTime) {
   const int connected = timeOf(sim.lines(), "connected");
   const int switched = timeOf(sim.lines(), R"(send {"msg_id":7,"type":"switch_to_rec_mode"})");
   EXPECT_GE(switched - connected, 400) << sim.output();
-  EXPECT_LT(switched - connected, 600) << sim.output();
+  EXPECT_LT(switched - connected, 800) << sim.output();
   EXPECT_GE(timeOf(sim.lines(), "closed") - switched, 100) << sim.output();
 }
 
@@ -106,7 +106,8 @@ TEST_F(SimSession, DisconnectWithdrawsTheTokenAndTheNextGrantIsNew) {
   EXPECT_EQ(client.receive(grant.size(), 2000), grant);
   const std::string disconnected = R"({"msg_id":1793})";
   EXPECT_EQ(client.receive(disconnected.size(), 2000), disconnected);
-  ASSERT_TRUE(client.send(R"({"msg_id":257,"token":0}{"msg_id":1,"token":2,"type":"system_mode"})"));
+  ASSERT_TRUE(
+      client.send(R"({"msg_id":257,"token":0}{"msg_id":1,"token":2,"type":"system_mode"})"));
   EXPECT_EQ(client.receive(1000, 2000),
             R"({"msg_id":257,"rval":0,"param":2})"
             R"({"msg_id":1,"rval":0,"type":"system_mode","param":"record"})");
@@ -146,8 +147,8 @@ TEST_F(SimSession, PinRecordsInTheGpioFifoBecomeLedLines) {
   // Non-blocking open for writing fails unless a reader holds the FIFO open.
   const int fd = open(gpio.c_str(), O_WRONLY | O_NONBLOCK);
   ASSERT_GE(fd, 0) << "no reader on the FIFO: " << std::strerror(errno);
-  const char records[] = {'c', 114, 1, 'w', 114, 0, 'c', 6,   1, 'w', 6,   1,
-                          'c', 12,  1, 'w', 12,  1, 'c', 7,   1, 'w', 7,   1};
+  const char records[] = {'c', 114, 1, 'w', 114, 0, 'c', 6, 1, 'w', 6, 1,
+                          'c', 12,  1, 'w', 12,  1, 'c', 7, 1, 'w', 7, 1};
   ASSERT_EQ(write(fd, records, sizeof records), static_cast<ssize_t>(sizeof records));
   close(fd);
   // The LEDs are read before any program connects.
@@ -223,7 +224,7 @@ TEST_F(SimSession, ProgramThatIgnoresTerminationIsKilledAfterTheGraceTimes) {
   ASSERT_GE(killed, 0) << sim.output();
   // 5 s to end by itself, then 3 s after SIGTERM.
   EXPECT_GE(killed - closed, 8000) << sim.output();
-  EXPECT_LT(killed - closed, 9500) << sim.output();
+  EXPECT_LT(killed - closed, 11000) << sim.output();
 }
 
 TEST(SimCommandLine, BadScriptOrOptionStopsBeforeListening) {

@@ -1,9 +1,9 @@
-#include "tools/sim/StreamFramer.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "tools/sim/StreamFramer.h"
 
 namespace {
 
@@ -50,10 +50,8 @@ TEST(StreamFramer, ObjectSplitAtEveryByteIsPutBackTogether) {
 
 TEST(StreamFramer, BracesAndQuotesInsideStringsDoNotEndTheObject) {
   const std::vector<std::string> objects = {
-      R"({"type":"}}}","param":"{"})",
-      R"({"param":"say \"}\" twice"})",
-      R"({"param":"ends in a backslash\\"})",
-      R"({"param":"\\\"}"})",
+      R"({"type":"}}}","param":"{"})",          R"({"param":"say \"}\" twice"})",
+      R"({"param":"ends in a backslash\\"})",   R"({"param":"\\\"}"})",
       R"({"a":{"b":{"c":"}"}},"d":[{"e":1}]})",
   };
   for (const std::string& object : objects) {
@@ -68,17 +66,14 @@ TEST(StreamFramer, BracesAndQuotesInsideStringsDoNotEndTheObject) {
 TEST(StreamFramer, EscapeSplitAcrossReadsStillEscapes) {
   StreamFramer framer;
   // The backslash ends one read; the quote it escapes starts the next.
-  expectPieces(framesOf(framer, {R"({"p":"a\)", R"("}"})"}),
-               {{R"({"p":"a\"}"})", true}});
+  expectPieces(framesOf(framer, {R"({"p":"a\)", R"("}"})"}), {{R"({"p":"a\"}"})", true}});
 }
 
 TEST(StreamFramer, GarbageBetweenObjectsIsItsOwnFrameAndFramingRecovers) {
   StreamFramer framer;
-  expectPieces(framesOf(framer, {"hello there " + kTokenRequest + " ]]} x" + kModeQuery}),
-               {{"hello there", false},
-                {kTokenRequest, true},
-                {"]]} x", false},
-                {kModeQuery, true}});
+  expectPieces(
+      framesOf(framer, {"hello there " + kTokenRequest + " ]]} x" + kModeQuery}),
+      {{"hello there", false}, {kTokenRequest, true}, {"]]} x", false}, {kModeQuery, true}});
 }
 
 TEST(StreamFramer, GarbageAloneIsHandedOutWithoutWaitingForMore) {
