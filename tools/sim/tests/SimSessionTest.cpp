@@ -94,7 +94,9 @@ TEST_F(SimSession, AnswersAtOnceDuringWaitsAndPlaysTheScriptOnTime) {
   const int switched = timeOf(sim.lines(), R"(send {"msg_id":7,"type":"switch_to_rec_mode"})");
   EXPECT_GE(switched - connected, 400) << sim.output();
   EXPECT_LT(switched - connected, 800) << sim.output();
-  EXPECT_GE(timeOf(sim.lines(), "closed") - switched, 100) << sim.output();
+  // Measured from the connection, whose time the script's times are counted from:
+  // the differences between two rounded-down times can come out a millisecond short.
+  EXPECT_GE(timeOf(sim.lines(), "closed") - connected, 500) << sim.output();
 }
 
 TEST_F(SimSession, DisconnectWithdrawsTheTokenAndTheNextGrantIsNew) {
