@@ -1,0 +1,155 @@
+// SIGTERM and SIGINT at moments spread over a run: while the configuration is
+// being loaded (before the connection is made), while connected and idle, and
+// while a preset's messages are being sent. Every run must end promptly with
+// status 0 and with its "closeConnection()".
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <iostream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/LogLines.h"
+#include "tests/e2e/PrivateWorld.h"
+#include "tests/e2e/ProgramUnderTest.h"
+#include "tests/e2e/Session.h"
+#include "tests/e2e/Simulator.h"
+#include "tests/faults/ChildFiles.h"
+#include "tests/faults/FaultRun.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kFloodMessages = 200;
+
+struct Moment {
+  std::string config;
+  // Waits until the run has reached the stretch the signal is aimed at.
+  std::function<::testing::AssertionResult(Session&)> reached;
+  int maxDelayMs;    // the signal lands a random time up to this after that
+  int exitWithinMs;  // from the signal to the program's end
+  int runs;
+  unsigned seed;  // fixed, so that a failing run can be repeated
+};
+
+std::vector<std::string> lastOf(const Session& session) {
+  return lastLines(session.program.lines(), 12);
+}
+
+std::string show(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line.substr(0, 200) + "\n";
+  return text;
+}
+
+// How the runs of one moment went, printed at the end for the test log.
+struct Outcomes {
+  int beforeConnect = 0;    // nothing was sent: the loop never ran
+  int cutSelectShort = 0;   // "SOCKET ERROR": the signal ended a wait in select
+  int duringPreset = 0;     // a preset had started before the program stopped
+};
+
+void signalRuns(const Moment& moment) {
+  Outcomes outcomes;
+  std::mt19937 random(moment.seed);
+  std::uniform_int_distribution<int> delayMs(0, moment.maxDelayMs);
+  for (int run = 0; run < moment.runs; ++run) {
+    const int delay = delayMs(random);
+    const int signal = run % 2 == 0 ? SIGTERM : SIGINT;
+    SCOPED_TRACE("run " + std::to_string(run) + ": " + (signal == SIGTERM ? "SIGTERM" : "SIGINT") +
+                 " " + std::to_string(delay) + " ms in");
+
+    Session session;
+    ASSERT_TRUE(startSession(session, moment.config, "wait 20000\nclose\n", {"--mode", "record"}));
+    ASSERT_TRUE(moment.reached(session)) << show(lastOf(session));
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+
+    const Clock::time_point signalledAt = Clock::now();
+    session.program.sendSignal(signal);
+    ASSERT_TRUE(session.program.waitForExit(scaledMs(10000))) << show(lastOf(session));
+    const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            session.program.exitedAt() - signalledAt)
+                            .count();
+    EXPECT_LT(tookMs, scaledMs(moment.exitWithinMs)) << show(lastOf(session));
+    EXPECT_TRUE(session.program.exitedWith(0)) << session.program.statusText();
+
+    const std::vector<std::string> lines = session.program.lines();
+    EXPECT_TRUE(endedByStopSignal(lines)) << show(lastOf(session));
+    if (linesStartingWith(lines, {"SENDING MESSAGE: "}).empty()) ++outcomes.beforeConnect;
+    if (countOf(lines, "SOCKET ERROR") > 0) ++outcomes.cutSelectShort;
+    if (countOf(lines, "Switching record to: flood") > 0) ++outcomes.duringPreset;
+    // A preset that had started is sent whole: the stop flag is only read
+    // between loop passes.
+    if (countOf(lines, "Switching record to: flood") > 0) {
+      EXPECT_EQ(linesStartingWith(lines, {"SENDING MESSAGE: {   \"msg_id\" : 2,   \"param\" : "})
+                    .size(),
+                static_cast<std::size_t>(kFloodMessages));
+    }
+    // The program closed the connection; the camera did not.
+    ASSERT_TRUE(session.sim.waitForExit(scaledMs(5000))) << session.sim.output();
+    EXPECT_EQ(textsOf(entriesOfKind(session.timeline(), "closed")),
+              std::vector<std::string>{"by program"});
+  }
+  std::cout << moment.runs << " runs: " << outcomes.beforeConnect << " stopped before sending, "
+            << outcomes.cutSelectShort << " cut a wait in select short, " << outcomes.duringPreset
+            << " had a flood preset under way" << std::endl;
+}
+
+::testing::AssertionResult simReceived(Session& session, const std::string& part) {
+  const bool seen = session.sim.waitForLine(
+      [&part](const std::string& line) {
+        return line.find(" recv ") != std::string::npos && line.find(part) != std::string::npos;
+      },
+      scaledMs(5000));
+  if (seen) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the camera never received " << part;
+}
+
+TEST(StopSignalAt, ConfigurationLoading) {
+  REQUIRE_PRIVATE_WORLD();
+  ChildFiles files;
+  if (!files.problem().empty()) GTEST_SKIP() << files.problem();
+  // A megabyte of configuration keeps the program loading for a while; the signal
+  // lands then or just after, before or as the connection is made.
+  Moment moment{floodConfig(kFloodMessages, 5000),
+                [&files](Session& session) {
+                  const Clock::time_point until = Clock::now() + std::chrono::seconds(5);
+                  while (Clock::now() < until) {
+                    if (files.hasOpen(session.program.pid(), "/tovrin.json")) {
+                      return ::testing::AssertionSuccess();
+                    }
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+                  }
+                  return ::testing::AssertionFailure() << "never saw the configuration open";
+                },
+                40, 3000, 15, 1u};
+  signalRuns(moment);
+}
+
+TEST(StopSignalAt, ConnectedAndIdle) {
+  REQUIRE_PRIVATE_WORLD();
+  Moment moment{sampleConfig(),
+                [](Session& session) { return simReceived(session, "\"system_mode\""); }, 300, 250,
+                20, 2u};
+  signalRuns(moment);
+}
+
+TEST(StopSignalAt, PresetBeingSent) {
+  REQUIRE_PRIVATE_WORLD();
+  Moment moment{floodConfig(kFloodMessages, 10000),
+                [](Session& session) {
+                  if (session.program.waitForLine("Switching record to: flood", scaledMs(5000))) {
+                    return ::testing::AssertionSuccess();
+                  }
+                  return ::testing::AssertionFailure() << "the preset was never applied";
+                },
+                10, 1500, 15, 3u};
+  signalRuns(moment);
+}
+
+}  // namespace
