@@ -26,7 +26,7 @@ namespace {
 const std::string kToCapture = "{\"msg_id\":7,\"type\":\"switch_to_cap_mode\"}";
 const std::string kToRecord = "{\"msg_id\":7,\"type\":\"switch_to_rec_mode\"}";
 
-void send(int fd, const std::string& text) {
+void sendText(int fd, const std::string& text) {
   if (!writeAllBytes(fd, text.data(), text.size())) {
     std::fprintf(stderr, "camera: the line to the program broke\n");
     std::exit(1);
@@ -89,12 +89,12 @@ DoubleSwitchTimes measureDoubleSwitches(int trials, bool programNoDelay) {
       std::uniform_int_distribution<int> secondSwitchUs(20000, 60000);
       for (int trial = 0; trial < trials; ++trial) {
         usleep(static_cast<useconds_t>(pauseUs(random)));
-        send(line.cameraEnd, kToCapture);
+        sendText(line.cameraEnd, kToCapture);
         usleep(static_cast<useconds_t>(secondSwitchUs(random)));
         // Each double switch steps the record presets on by one, from the first.
         const unsigned commands = recordPresets[trial % recordPresets.size()]["messages"].size();
         const ClockReading sent = readClock();
-        send(line.cameraEnd, kToRecord);
+        sendText(line.cameraEnd, kToRecord);
         ClockReading last;
         if (receiveCommands(line.cameraEnd, commands, last)) {
           (commands == 1 ? times.oneCommandMs : times.severalCommandsMs)
