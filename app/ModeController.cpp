@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 volatile std::sig_atomic_t stopRequested = 0;
 
 void handleStopSignal(int signalNumber) {
@@ -38,7 +40,8 @@ void ModeController::runPass() {
   MessageQueue queue;
   if (receiveMessages(queue)) {
     while (!queue.empty()) {
-      const Json::Value message = queue.front();
+      // Moved, not copied: a message can be large, and the queue is done with it.
+      const Json::Value message = std::move(queue.front());
       queue.pop();
       handleMessage(message);
     }

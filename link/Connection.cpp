@@ -1,5 +1,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -36,6 +37,10 @@ bool ModeController::connectToCamera() {
     std::cout << "ERROR connecting" << std::endl;
     return false;
   }
+  // A preset's commands go out back to back; without this the second one waits
+  // for the camera's delayed acknowledgement of the first, some 40 ms.
+  const int noDelay = 1;
+  setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
   return created;
 }
 

@@ -1,8 +1,10 @@
 #include "link/Framing.h"
 
+#include <json/reader.h>
 #include <json/value.h>
 
 #include <iostream>
+#include <utility>
 
 #include "app/JsonSupport.h"
 
@@ -27,6 +29,8 @@ void logDrop(const FrameScanner& scanner) {
 }  // namespace
 
 bool frameMessages(std::string& buffer, FrameScanner& scanner, MessageQueue& queue) {
+  // One reader for all the messages of this pass.
+  Json::Reader reader;
   bool pushed = false;
   std::size_t head = 0;
   for (;;) {
@@ -39,8 +43,9 @@ bool frameMessages(std::string& buffer, FrameScanner& scanner, MessageQueue& que
       scanner.beginDrop(FrameScanner::DropReason::TooLong);
     } else if (outcome == FrameScanner::Outcome::Complete) {
       Json::Value message;
-      if (parseJson(data, data + scanner.messageLength(), message)) {
-        queue.push(message);
+      if (parseJsonWith(reader, data, data + scanner.messageLength(), message) ==
+          ParseResult::Parsed) {
+        queue.push(std::move(message));
         pushed = true;
         head += scanner.messageLength();
         scanner.reset();

@@ -3,6 +3,7 @@
 #include <json/value.h>
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 // First-in, first-out queue of received messages for one loop pass. Unlike
@@ -13,7 +14,9 @@ class MessageQueue {
   bool empty() const { return head_ == items_.size(); }
   std::size_t size() const { return items_.size() - head_; }
   const Json::Value& front() const { return items_[head_]; }
+  Json::Value& front() { return items_[head_]; }
   void push(const Json::Value& message) { items_.push_back(message); }
+  void push(Json::Value&& message) { items_.push_back(std::move(message)); }
   void pop() { ++head_; }
 
  private:

@@ -1,30 +1,19 @@
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <iostream>
 #include <string>
 
 #include "app/JsonSupport.h"
 #include "app/ModeController.h"
+#include "link/WireForm.h"
 
 namespace {
 
 constexpr int kTokenRequestId = 257;
 constexpr int kSettingQueryId = 1;
 constexpr uint32_t kTokenRetryMs = 5000;
-
-// The styled text without its layout's newlines and tabs: the form the camera's
-// service reads. Escaped newlines and tabs inside strings are backslash sequences
-// by then and stay.
-std::string wireForm(const Json::Value& message) {
-  std::string text = styledForm(message);
-  std::string wire;
-  wire.reserve(text.size());
-  for (char c : text) {
-    if (c != '\n' && c != '\t') wire.push_back(c);
-  }
-  return wire;
-}
 
 // Writes all of `text`, going on after a partial send or an interrupted one. A
 // closed peer must not raise SIGPIPE, which would end the process.
@@ -39,6 +28,13 @@ void sendAll(int sock, const std::string& text) {
 }
 
 }  // namespace
+
+std::string wireForm(const Json::Value& message) {
+  std::string text = styledForm(message);
+  const auto layout = [](char c) { return c == '\n' || c == '\t'; };
+  text.erase(std::remove_if(text.begin(), text.end(), layout), text.end());
+  return text;
+}
 
 void ModeController::sendMessage(const Json::Value& message) {
   std::string text;
