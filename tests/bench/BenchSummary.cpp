@@ -127,16 +127,23 @@ int main(int argc, char** argv) {
   framingParts(benchmarks, "framing, 1 MiB: where the time goes", "BM_FramingLargeMessage",
                "BM_ReaderLargeMessage", "BM_PartsLargeMessage", "");
 
+  const Result wire = resultOf(benchmarks, "BM_WireFormPresetCommand");
+  const Result styledAlone = resultOf(benchmarks, "BM_StyledWriterPresetCommand");
+  if (wire.found && styledAlone.found) {
+    const double ratio = wire.realNs / styledAlone.realNs;
+    printFigure({"sending, wire form of a stamped preset command (wireForm)",
+                 format("%.0f messages/s; %.2fx StyledWriter's time", wire.itemsPerSecond, ratio),
+                 format("%.1fx StyledWriter", kEncodingLimit), ratio / kEncodingLimit});
+  }
   const Result encode = resultOf(benchmarks, "BM_SendMessageEncodeOnly");
   const Result failedSend = resultOf(benchmarks, "BM_FailedSendCall");
   const Result styled = resultOf(benchmarks, "BM_StyledWriterPresetCommand");
   if (encode.found && failedSend.found && styled.found) {
-    // The encoding is private to sendMessage: its time is sendMessage's with the
-    // log off and no socket, less the one send() call that then fails.
+    // sendMessage with the log off and no socket, less the one send() call that
+    // then fails: stamping the token on a copy, then the wire form.
     const double encodingNs = encode.realNs - failedSend.realNs;
     const double ratio = encodingNs / styled.realNs;
-    printFigure({"sending, wire form of a preset command (sendMessage, log off, less a failing "
-                 "send)",
+    printFigure({"sending, stamping and wire form (sendMessage, log off, less a failing send)",
                  format("%.0f messages/s; %.2fx StyledWriter's time (StyledWriter alone "
                         "%.0f/s; the failing send %.0f ns)",
                         1e9 / encodingNs, ratio, styled.itemsPerSecond, failedSend.realNs),

@@ -52,7 +52,7 @@ bool receiveCommands(int fd, unsigned messages, ClockReading& last) {
 
 }  // namespace
 
-DoubleSwitchTimes measureDoubleSwitches(int trials, bool programNoDelay) {
+DoubleSwitchTimes measureDoubleSwitches(int trials) {
   const std::string configText = sampleConfigText();
   Json::Value config;
   if (!parseJson(configText.data(), configText.data() + configText.size(), config)) {
@@ -63,13 +63,11 @@ DoubleSwitchTimes measureDoubleSwitches(int trials, bool programNoDelay) {
 
   LoopbackPair line;
   if (!line.connected()) std::exit(1);
-  // The camera's own writes go out at once, so that what is timed is the
-  // program. (Its socket keeps the system's defaults, as the program leaves them.)
+  // The camera's own writes go out at once, so that what is timed is the program.
+  // The program's end is set up as connectToCamera sets up its socket.
   const int noDelay = 1;
   setsockopt(line.cameraEnd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
-  if (programNoDelay) {
-    setsockopt(line.programEnd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
-  }
+  setsockopt(line.programEnd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
   ScratchGpioFile gpio;
   setBenchGpioFile(gpio.path());
   DoubleSwitchTimes times;

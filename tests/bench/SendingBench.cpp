@@ -1,9 +1,9 @@
 // Sending one preset command: StyledWriter text with its newlines and tabs
-// deleted, stamped with the token. The wire-form encoding is private to
-// link/Sending.cpp, so it is measured through sendMessage: once with the log off
-// and no socket (the encoding and one failing send call), and once as the program
-// runs, logging to /dev/null and writing to a camera that drains the line. The
-// floor is StyledWriter alone on the same stamped command.
+// deleted, stamped with the token. Measured as the wire form alone (wireForm), as
+// sendMessage with the log off and no socket (stamping, encoding and one failing
+// send call), and as the program runs, logging to /dev/null and writing to a
+// camera that drains the line. The floor is StyledWriter alone on the same
+// stamped command.
 
 #include <benchmark/benchmark.h>
 #include <sys/socket.h>
@@ -12,6 +12,7 @@
 
 #include "app/JsonSupport.h"
 #include "app/ModeController.h"
+#include "link/WireForm.h"
 #include "tests/alloc/LoopbackPair.h"
 #include "tests/bench/BenchSupport.h"
 #include "tests/bench/CameraTraffic.h"
@@ -30,6 +31,17 @@ void BM_StyledWriterPresetCommand(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_StyledWriterPresetCommand);
+
+void BM_WireFormPresetCommand(benchmark::State& state) {
+  Json::Value stamped = presetCommand();
+  stamped["token"] = kToken;
+  for (auto _ : state) {
+    std::string text = wireForm(stamped);
+    benchmark::DoNotOptimize(text);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WireFormPresetCommand);
 
 void BM_SendMessageEncodeOnly(benchmark::State& state) {
   LogOff logOff;

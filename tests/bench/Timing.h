@@ -22,10 +22,8 @@ struct DoubleSwitchTimes {
 };
 
 // Plays `trials` double switches (capture, then record within 20 to 60 ms) on a
-// controller with the sample configuration. `programNoDelay` turns off Nagle's
-// algorithm on the program's socket, which the program itself does not do, to
-// show what that costs it.
-DoubleSwitchTimes measureDoubleSwitches(int trials, bool programNoDelay);
+// controller with the sample configuration.
+DoubleSwitchTimes measureDoubleSwitches(int trials);
 
 struct LedEdgeTimes {
   // How long after its due time each step edge was written, after the first.

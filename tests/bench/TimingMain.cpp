@@ -3,11 +3,7 @@
 //   - a double switch's preset commands leave within 2 ms of the second switch;
 //   - an LED step edge is written within 7 ms (a tick and a pass) of its due time.
 //
-//   tovrin_timing [--quick] [--program-nodelay]
-//
-// --program-nodelay sets TCP_NODELAY on the program's socket first, which the
-// program does not do itself: with it, a preset's second command no longer waits
-// for the camera to acknowledge the first.
+//   tovrin_timing [--quick]
 
 #include <cstdio>
 #include <cstring>
@@ -29,19 +25,16 @@ std::string spread(const std::vector<double>& values) {
 
 int main(int argc, char** argv) {
   bool quick = false;
-  bool programNoDelay = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0) {
       quick = true;
-    } else if (std::strcmp(argv[i], "--program-nodelay") == 0) {
-      programNoDelay = true;
     } else {
-      std::fprintf(stderr, "usage: %s [--quick] [--program-nodelay]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--quick]\n", argv[0]);
       return 2;
     }
   }
 
-  const DoubleSwitchTimes switches = measureDoubleSwitches(quick ? 40 : 200, programNoDelay);
+  const DoubleSwitchTimes switches = measureDoubleSwitches(quick ? 40 : 200);
   const LedEdgeTimes edges = measureLedEdges(quick ? 2000 : 6000);
 
   printFigureHeader();
@@ -49,15 +42,10 @@ int main(int argc, char** argv) {
     printFigure({"double switch", format("%d of them never completed", switches.missing),
                  "none lost", 99.0});
   }
-  const char* socket = programNoDelay ? " (program socket TCP_NODELAY)" : "";
-  printFigure({format("double switch to a preset of 1 command%s: switch written to command "
-                      "received",
-                      socket),
+  printFigure({"double switch to a preset of 1 command: switch written to command received",
                spread(switches.oneCommandMs), format("%.0f ms (max)", kDoubleSwitchLimitMs),
                percentile(switches.oneCommandMs, 1.0) / kDoubleSwitchLimitMs});
-  printFigure({format("double switch to a preset of 2 commands%s: switch written to last "
-                      "received",
-                      socket),
+  printFigure({"double switch to a preset of 2 commands: switch written to last received",
                spread(switches.severalCommandsMs), format("%.0f ms (max)", kDoubleSwitchLimitMs),
                percentile(switches.severalCommandsMs, 1.0) / kDoubleSwitchLimitMs});
   std::string measured = spread(edges.latenessMs);
