@@ -33,6 +33,15 @@ bool isEscapeChar(char c) {
 
 FrameScanner::FrameScanner() { open_.reserve(kReaderDepthLimit); }
 
+void FrameScanner::messageTaken() {
+  shiftHead(messageLength_);
+  reset();
+}
+
+void FrameScanner::shiftHead(std::size_t length) {
+  failedUpTo_ = failedUpTo_ > length ? failedUpTo_ - length : 0;
+}
+
 void FrameScanner::reset() {
   mode_ = Mode::Scanning;
   expect_ = Expect::Value;
@@ -51,10 +60,24 @@ void FrameScanner::beginDrop(DropReason reason) {
     deepOpen_ = 0;
     deepToken_ = Token::None;
     position_ = 0;
-  } else {
-    mode_ = Mode::Resyncing;
-    position_ = 1;
+    return;
   }
+  // The search for the next '{' starts after the head's first byte, even in bytes
+  // the failed attempt has seen: a message cut short by the next one is found that
+  // way. But bytes seen by failed attempts are scanned again only once over in
+  // all; after that the whole stretch they saw goes, so that framing stays linear
+  // in what arrives, whatever it is.
+  const std::size_t examined = position_;
+  if (failedUpTo_ == 0) {
+    rescanBudget_ = examined;
+  } else {
+    const std::size_t rescanned = examined < failedUpTo_ ? examined : failedUpTo_;
+    rescanBudget_ = rescanBudget_ > rescanned ? rescanBudget_ - rescanned : 0;
+  }
+  if (examined > failedUpTo_) failedUpTo_ = examined;
+  mode_ = Mode::Resyncing;
+  // The last byte seen may itself be the '{' of the next message.
+  position_ = rescanBudget_ > 0 || failedUpTo_ < 2 ? 1 : failedUpTo_ - 1;
 }
 
 FrameScanner::Outcome FrameScanner::scan(const char* data, std::size_t size) {
@@ -73,6 +96,7 @@ FrameScanner::Outcome FrameScanner::scan(const char* data, std::size_t size) {
 FrameScanner::Outcome FrameScanner::finishDrop(std::size_t length) {
   droppedTotal_ += length;
   dropLength_ = length;
+  shiftHead(length);
   reset();
   return Outcome::Dropped;
 }
@@ -85,6 +109,7 @@ FrameScanner::Outcome FrameScanner::scanResync(const char* data, std::size_t siz
   // No '{' yet: everything here goes, and the search goes on in what comes next.
   discardLength_ = size;
   droppedTotal_ += size;
+  shiftHead(size);
   position_ = 0;
   return Outcome::NeedMore;
 }
@@ -131,6 +156,7 @@ FrameScanner::Outcome FrameScanner::scanDeep(const char* data, std::size_t size)
   }
   discardLength_ = size;
   droppedTotal_ += size;
+  shiftHead(size);
   position_ = 0;
   if (droppedTotal_ > kMaxDeepSkip) {
     mode_ = Mode::Resyncing;
@@ -276,7 +302,7 @@ FrameScanner::Outcome FrameScanner::scanValue(const char* data, std::size_t size
     const char c = data[i];
     switch (token_) {
       case Token::None:
-        if (!structural(c, i, outcome)) return Outcome::Invalid;
+        if (!structural(c, i, outcome)) outcome = Outcome::Invalid;
         ++i;
         break;
       case Token::String: {
@@ -302,7 +328,7 @@ FrameScanner::Outcome FrameScanner::scanValue(const char* data, std::size_t size
           hexLeft_ = 4;
           unicode_ = 0;
         } else if (wantLowSurrogate_ || !isEscapeChar(c)) {
-          return Outcome::Invalid;
+          outcome = Outcome::Invalid;
         } else {
           token_ = Token::String;
         }
@@ -310,7 +336,11 @@ FrameScanner::Outcome FrameScanner::scanValue(const char* data, std::size_t size
         break;
       case Token::StringUnicode: {
         const int digit = hexValue(c);
-        if (digit < 0) return Outcome::Invalid;
+        if (digit < 0) {
+          outcome = Outcome::Invalid;
+          ++i;
+          break;
+        }
         unicode_ = unicode_ * 16 + static_cast<uint32_t>(digit);
         if (--hexLeft_ == 0) {
           if (wantLowSurrogate_) {
@@ -327,7 +357,7 @@ FrameScanner::Outcome FrameScanner::scanValue(const char* data, std::size_t size
         break;
       }
       case Token::StringLowBackslash:
-        if (c != '\\') return Outcome::Invalid;
+        if (c != '\\') outcome = Outcome::Invalid;
         token_ = Token::StringEscape;
         ++i;
         break;
@@ -341,7 +371,11 @@ FrameScanner::Outcome FrameScanner::scanValue(const char* data, std::size_t size
         }
         break;
       case Token::Literal:
-        if (c != *literalRest_) return Outcome::Invalid;
+        if (c != *literalRest_) {
+          outcome = Outcome::Invalid;
+          ++i;
+          break;
+        }
         ++literalRest_;
         ++i;
         if (*literalRest_ == '\0') {
@@ -355,7 +389,7 @@ FrameScanner::Outcome FrameScanner::scanValue(const char* data, std::size_t size
         } else if (c == '/') {
           token_ = Token::LineComment;
         } else {
-          return Outcome::Invalid;
+          outcome = Outcome::Invalid;
         }
         ++i;
         break;

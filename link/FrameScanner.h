@@ -35,8 +35,8 @@ class FrameScanner {
   // byte, or for TooDeep past the end of the deep value.
   void beginDrop(DropReason reason);
 
-  // Forget the head after it was taken as a message.
-  void reset();
+  // The head's message was taken from the stream: scan on after it.
+  void messageTaken();
 
   bool dropping() const { return mode_ != Mode::Scanning; }
   std::size_t messageLength() const { return messageLength_; }
@@ -71,6 +71,10 @@ class FrameScanner {
   bool valueEnded(std::size_t end);
   std::size_t trailingEnd(const char* data, std::size_t size, std::size_t from) const;
   Outcome finishDrop(std::size_t length);
+  // Starts afresh at the head.
+  void reset();
+  // `length` bytes left the head of the stream.
+  void shiftHead(std::size_t length);
 
   Mode mode_ = Mode::Scanning;
   Expect expect_ = Expect::Value;
@@ -86,6 +90,10 @@ class FrameScanner {
   std::size_t discardLength_ = 0;
   std::size_t dropLength_ = 0;
   std::size_t droppedTotal_ = 0;
+  // How far into the stream failed attempts have looked, and how much of that
+  // may still be scanned again, for as long as that stretch lasts.
+  std::size_t failedUpTo_ = 0;
+  std::size_t rescanBudget_ = 0;
   std::size_t deepOpen_ = 0;
   Token deepToken_ = Token::None;  // None, String, StringEscape or a comment state
   DropReason dropReason_ = DropReason::Unreadable;

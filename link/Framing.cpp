@@ -48,7 +48,7 @@ bool frameMessages(std::string& buffer, FrameScanner& scanner, MessageQueue& que
         queue.push(std::move(message));
         pushed = true;
         head += scanner.messageLength();
-        scanner.reset();
+        scanner.messageTaken();
       } else {
         scanner.beginDrop(FrameScanner::DropReason::Unreadable);
       }

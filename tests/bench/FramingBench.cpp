@@ -131,7 +131,7 @@ void scanAll(const std::string& text, const std::vector<std::size_t>& ends) {
     if (scanner.scan(text.data() + begin, text.size() - begin) != FrameScanner::Outcome::Complete)
       std::abort();
     begin += scanner.messageLength();
-    scanner.reset();
+    scanner.messageTaken();
   }
 }
 

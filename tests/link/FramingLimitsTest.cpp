@@ -227,4 +227,58 @@ TEST(FramingCost, BytesAlreadyScannedAreNotScannedAgain) {
   EXPECT_EQ(buffer, "");
 }
 
+// Heads that fail late, full of '{' that each start a new attempt: retrying from
+// every one of them would rescan the head once per brace.
+struct LateFailure {
+  const char* name;
+  std::string stream;
+};
+
+void PrintTo(const LateFailure& c, std::ostream* os) { *os << c.name; }
+
+std::string bracesInAComment(std::size_t size) {
+  std::string text;
+  while (text.size() < size) text += R"({"msg_id":7 // )";
+  return text;
+}
+
+const LateFailure kLateFailures[] = {
+    {"UnreadableByteAfterALongComment", bracesInAComment(256 * 1024) + "\nx" + kNext},
+    {"CommentPastTheCap", bracesInAComment(kCap + kCap / 4) + "\n" + kNext},
+};
+
+class LateFailures : public testing::TestWithParam<LateFailure> {};
+
+TEST_P(LateFailures, CostAboutOneScanAndTheNextMessageArrives) {
+  const auto start = std::chrono::steady_clock::now();
+  const FramingRun run = frameReads(inReadsOf(GetParam().stream, 4096));
+  const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now() - start)
+                          .count();
+  ASSERT_EQ(run.exception, "");
+
+  EXPECT_LT(tookMs, 2000);
+  for (std::size_t i = 0; i < run.reads.size(); ++i) {
+    ASSERT_LE(run.reads[i].bufferAfter.size(), kCap) << "after read " << i + 1;
+  }
+  EXPECT_EQ(run.reads.back().bufferAfter, "");
+  ASSERT_FALSE(run.messages.empty());
+  EXPECT_EQ(run.messages.back(), readerValue(kNext));
+}
+
+INSTANTIATE_TEST_SUITE_P(Heads, LateFailures, testing::ValuesIn(kLateFailures),
+                         [](const testing::TestParamInfo<LateFailure>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Retrying from the next '{' inside the failed head is kept where it is cheap: it
+// finds a message that cut the one before it short.
+TEST(FramingResync, AMessageCutShortByTheNextOneLeavesTheNextOneWhole) {
+  const std::string whole = R"({"msg_id":7,"type":"switch_to_rec_mode"})";
+  const FramingRun run = frameReads({R"({"msg_id":7,"ty)" + whole});
+  ASSERT_EQ(run.messages.size(), 1u);
+  EXPECT_EQ(run.messages[0], readerValue(whole));
+  EXPECT_EQ(run.log, "Dropped 15 bytes of unreadable data from the camera\n");
+}
+
 }  // namespace
