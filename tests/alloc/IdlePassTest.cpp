@@ -15,7 +15,7 @@
 #include "app/ModeController.h"
 #include "tests/alloc/FileGpio.h"
 #include "tests/alloc/HeapCounter.h"
-#include "tests/alloc/LoopbackPair.h"
+#include "tests/support/LoopbackPair.h"
 #include "tests/support/Fakes.h"
 
 namespace {

@@ -16,7 +16,7 @@
 
 #include "app/JsonSupport.h"
 #include "app/ModeController.h"
-#include "tests/alloc/LoopbackPair.h"
+#include "tests/support/LoopbackPair.h"
 #include "tests/bench/BenchGpio.h"
 #include "tests/bench/BenchSupport.h"
 #include "tests/bench/Timing.h"

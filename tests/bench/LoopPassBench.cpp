@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "app/ModeController.h"
-#include "tests/alloc/LoopbackPair.h"
+#include "tests/support/LoopbackPair.h"
 #include "tests/bench/BenchGpio.h"
 #include "tests/bench/BenchSupport.h"
 

@@ -13,7 +13,7 @@
 #include "app/JsonSupport.h"
 #include "app/ModeController.h"
 #include "link/WireForm.h"
-#include "tests/alloc/LoopbackPair.h"
+#include "tests/support/LoopbackPair.h"
 #include "tests/bench/BenchSupport.h"
 #include "tests/bench/CameraTraffic.h"
 

@@ -28,7 +28,7 @@ std::string handleLine(const Json::Value& message) {
 
 struct Session {
   int token;
-  std::string mode;
+  const char* mode;  // not std::string: GCC 12 at -O3 falsely warns it may be uninitialized
 };
 
 struct DispatchCase {

@@ -1,18 +1,18 @@
 #include "tests/presets/Harness.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <sstream>
 
 #include "app/JsonSupport.h"
 #include "app/ModeController.h"
 #include "tests/support/Fakes.h"
+#include "tests/support/LoopbackPair.h"
 
 void PrintTo(const PinWrite& write, std::ostream* out) {
   *out << "pin " << int(write.pin) << " level " << int(write.level) << " at " << write.atMs
@@ -49,28 +49,11 @@ void tickLedsEachMs(ModeController& controller, uint32_t fromMs, uint32_t toMs) 
 }
 
 LoopbackLine::LoopbackLine() {
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address;
-  std::memset(&address, 0, sizeof address);
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  socklen_t length = sizeof address;
-  if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(listener, 1) != 0 ||
-      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    ADD_FAILURE() << "cannot listen on loopback: " << std::strerror(errno);
-    if (listener >= 0) close(listener);
+  if (!connectLoopback(programEnd_, cameraEnd_)) {
+    ADD_FAILURE() << "cannot connect on loopback: " << std::strerror(errno);
     return;
   }
-  programEnd_ = socket(AF_INET, SOCK_STREAM, 0);
-  if (connect(programEnd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ADD_FAILURE() << "cannot connect on loopback: " << std::strerror(errno);
-  }
-  cameraEnd_ = accept(listener, nullptr, nullptr);
-  if (cameraEnd_ < 0) ADD_FAILURE() << "cannot accept on loopback: " << std::strerror(errno);
-  close(listener);
-  if (cameraEnd_ >= 0) fcntl(cameraEnd_, F_SETFL, fcntl(cameraEnd_, F_GETFL) | O_NONBLOCK);
+  fcntl(cameraEnd_, F_SETFL, fcntl(cameraEnd_, F_GETFL) | O_NONBLOCK);
 }
 
 LoopbackLine::~LoopbackLine() {

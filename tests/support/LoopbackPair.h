@@ -1,7 +1,11 @@
 #pragma once
 
-// Two ends of one TCP connection on 127.0.0.1: the program's socket and the
-// camera's, as the controller has them after connecting to the camera's service.
+// Connects two sockets through a listener on an ephemeral port of 127.0.0.1:
+// the program's end and the camera's, as the controller has them after connecting
+// to the camera's service. False, with no socket left open, when a step fails.
+bool connectLoopback(int& programEnd, int& cameraEnd);
+
+// The same pair, closed when it goes.
 struct LoopbackPair {
   LoopbackPair();
   ~LoopbackPair();

@@ -1,4 +1,4 @@
-#include "tests/alloc/LoopbackPair.h"
+#include "tests/support/LoopbackPair.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -9,9 +9,11 @@
 #include <cerrno>
 #include <cstring>
 
-LoopbackPair::LoopbackPair() {
+bool connectLoopback(int& programEnd, int& cameraEnd) {
+  programEnd = -1;
+  cameraEnd = -1;
   const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  if (listener < 0) return;
+  if (listener < 0) return false;
   sockaddr_in address;
   std::memset(&address, 0, sizeof address);
   address.sin_family = AF_INET;
@@ -28,7 +30,14 @@ LoopbackPair::LoopbackPair() {
     }
   }
   close(listener);
+  if (programEnd >= 0 && cameraEnd >= 0) return true;
+  if (programEnd >= 0) close(programEnd);
+  programEnd = -1;
+  cameraEnd = -1;
+  return false;
 }
+
+LoopbackPair::LoopbackPair() { connectLoopback(programEnd, cameraEnd); }
 
 LoopbackPair::~LoopbackPair() {
   if (programEnd >= 0) close(programEnd);
