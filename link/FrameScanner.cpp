@@ -9,7 +9,7 @@ namespace {
 // A deep value is skipped whole only up to the most a message may hold. Past that it
 // is dropped like any head too long to keep, up to the next '{': a deep head that
 // never closes must not swallow every message after it.
-constexpr std::size_t kMaxDeepSkip = 1024 * 1024;
+constexpr std::size_t kMaxDeepSkip = kMaxReceiveBuffer;
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 

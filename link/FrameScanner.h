@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <string>
 
+// Most the receive buffer holds of one message that has not completed.
+constexpr std::size_t kMaxReceiveBuffer = 1024 * 1024;
+
 // Finds where the first JSON value at the head of the camera's byte stream ends,
 // keeping its place between reads so that a message arriving over many reads is
 // scanned once, not again on every read. It follows the classic JsonCpp reader's
@@ -32,7 +35,8 @@ class FrameScanner {
   Outcome scan(const char* data, std::size_t size);
 
   // Starts dropping the head for `reason`: up to the next '{' after its first
-  // byte, or for TooDeep past the end of the deep value.
+  // byte (or after all that failed attempts have seen, once their one rescan is
+  // spent), or for TooDeep past the end of the deep value.
   void beginDrop(DropReason reason);
 
   // The head's message was taken from the stream: scan on after it.
