@@ -7,6 +7,7 @@
 
 #include "app/JsonSupport.h"
 #include "app/ModeController.h"
+#include "presets/ConfigText.h"
 
 namespace {
 
@@ -32,7 +33,8 @@ void ModeController::loadConfig() {
   std::ifstream file(path);
   std::stringstream content;
   content << file.rdbuf();
-  const std::string text = content.str();
+  // Without comments, so none is sent to the camera or logged with the values.
+  const std::string text = configTextForReader(content.str());
 
   Json::Value loaded;
   if (parseJson(text.data(), text.data() + text.size(), loaded)) {

@@ -80,23 +80,22 @@ TEST(ConfigFile, IsLoadedFromBesideTheExecutable) {
   SKIP_UNLESS_ROOT();
   const std::string deep = deepArrays(5000);
   const LoadCase cases[] = {
-      {"a file with comments loads, comments and all",
+      {"a file with comments loads and is logged without them",
        "// presets\n"
        "{\n"
        "  /* none yet */\n"
        "  \"record\": { \"modes\": [] } // trailing\n"
        "}\n",
        "SUCCESS\n"
-       "\n"
-       "// presets\n"
        "{\n"
-       "   /* none yet */\n"
        "   \"record\" : {\n"
        "      \"modes\" : []\n"
-       "   } // trailing\n"
+       "   }\n"
        "}\n"
        "\n"
        "ERROR connecting\n"},
+      {"a byte-order mark and nothing else is an empty file", "\xEF\xBB\xBF",
+       "ERROR LOADING: \nnull\n\nERROR connecting\n"},
       {"an empty object loads", "{}", "SUCCESS\n{}\n\nERROR connecting\n"},
       {"a syntax error shows the value as far as it was read",
        R"({ "record": { "modes": [ { "name": "a" } ] }, "capture": x })",
@@ -135,13 +134,20 @@ TEST(ConfigFile, IsLoadedFromBesideTheExecutable) {
   for (const LoadCase& loadCase : cases) expectLoad(loadCase);
 }
 
-TEST(ConfigFile, FileTheReaderWouldThrowOnIsRefusedWithoutACrash) {
+TEST(ConfigFile, CommentInTheInnermostOfDeepArraysAddsNoLevel) {
   SKIP_UNLESS_ROOT();
-  // The reader reads a value inside "[ /* */ ]", where "[]" would be empty, so
-  // this is one level past its limit although it has only 1000 arrays.
-  const std::string deepWithComment = std::string(1000, '[') + "/* */" + std::string(1000, ']');
-  expectLoad({"a comment in the innermost of 1000 arrays", deepWithComment.c_str(),
-              "ERROR LOADING: \nnull\n\nERROR connecting\n"});
+  // The reader alone reads a value inside "[ /* */ ]", one level past its limit
+  // with only 1000 arrays; with comments blanked it is the empty array it looks like.
+  TempFolder folder;
+  const std::string program = installProgram(folder.path);
+  writeFile(folder.path + "/tovrin.json", deepArrays(1000));
+  const ProgramRun plain = runWithoutNetwork(program);
+  writeFile(folder.path + "/tovrin.json",
+            std::string(1000, '[') + "/* */" + std::string(1000, ']'));
+  const ProgramRun commented = runWithoutNetwork(program);
+  EXPECT_EQ(0u, plain.output.rfind("SUCCESS\n", 0));
+  EXPECT_EQ(commented.output, plain.output);
+  EXPECT_EQ(commented.exitCode, 0);
 }
 
 TEST(ConfigFile, ProgramStartedThroughALinkReadsTheFileBesideItsTarget) {
