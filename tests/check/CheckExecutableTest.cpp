@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -129,7 +130,40 @@ TEST_F(CheckExecutable, DeepNestingIsAnErrorNotACrash) {
       write("deep.json", std::string(5000, '[') + std::string(5000, ']') + "\n");
   const Outcome r = run("'" + path + "'");
   EXPECT_EQ(1, r.status);
-  EXPECT_EQ(path + ":1:1: error: nesting deeper than 1000 levels\n", r.out);
+  EXPECT_EQ(path + ":1:1001: error: nesting deeper than 1000 levels: the program loads no "
+                   "presets\n",
+            r.out);
+}
+
+TEST_F(CheckExecutable, EmptyFileAndByteOrderMarkAloneSayTheFileIsEmpty) {
+  for (const char* text : {"", "\xEF\xBB\xBF"}) {
+    const std::string path = write("empty.json", text);
+    const Outcome r = run("'" + path + "'");
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ(path + ":1:1: error: the file is empty: the program loads no presets\n", r.out);
+  }
+}
+
+TEST_F(CheckExecutable, ReadsOnlyRegularFilesOfAPresetFilesSize) {
+  // A device that never ends, and a FIFO that nobody writes to: each would keep
+  // the checker reading or waiting for ever.
+  const Outcome zero = run("/dev/zero");
+  EXPECT_EQ(2, zero.status);
+  EXPECT_EQ("/dev/zero: cannot read: not a regular file\n", zero.err);
+
+  ASSERT_EQ(0, mkfifo((dir / "fifo").c_str(), 0600));
+  const Outcome fifo = run("fifo");
+  EXPECT_EQ(2, fifo.status);
+  EXPECT_EQ("fifo: cannot read: not a regular file\n", fifo.err);
+
+  // Sparse, so it takes no room on the disk.
+  const fs::path large = dir / "large.json";
+  std::ofstream(large).put('{');
+  fs::resize_file(large, 16 * 1024 * 1024 + 1);
+  const Outcome big = run("large.json");
+  EXPECT_EQ(2, big.status);
+  EXPECT_EQ("large.json: cannot read: larger than 16 MiB, far more than a preset file\n", big.err);
+  EXPECT_EQ("", big.out);
 }
 
 TEST_F(CheckExecutable, UnreadableFileExitsTwo) {

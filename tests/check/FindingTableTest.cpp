@@ -73,12 +73,49 @@ std::vector<Case> cases() {
 
       // The reader's own errors, and text it cannot be given.
       {"SyntaxErrorAtReaderPosition", "{\n  \"capture\": {},\n}", {{3, 1, E, "object member name"}}},
-      {"EmptyFile", "", {{1, 1, E, "value, object or array expected"}}},
+      {"EmptyFile", "", {{1, 1, E, "the file is empty"}}},
+      {"ByteOrderMarkAlone", "\xEF\xBB\xBF", {{1, 1, E, "the file is empty"}}},
+      {"OnlyComments", "// presets to come\n/* */\n", {{1, 1, E, "nothing but white space and comments"}}},
+      // At the first value one level too deep, where the reader gives up.
       {"NestedFiveThousandDeep", std::string(5000, '[') + std::string(5000, ']'),
-       {{1, 1, E, "nesting deeper than 1000 levels"}}},
+       {{1, 1001, E, "nesting deeper than 1000 levels"}}},
       {"NestedFiveThousandDeepInsideAMode",
        "{\"capture\": " + std::string(5000, '[') + std::string(5000, ']') + "}",
-       {{1, 1, E, "nesting deeper than 1000 levels"}}},
+       {{1, 1012, E, "nesting deeper than 1000 levels"}}},
+      {"NestedDeepPastACommentAndAnObject",
+       "{\"a\": /* [[[ */\n" + std::string(999, '[') + "7" + std::string(999, ']') + "}",
+       {{2, 1000, E, "nesting deeper than 1000 levels"}}},
+
+      // Comments stand wherever white space may, as the program blanks them.
+      {"CommentsWhereTheReaderAloneRefusesThem",
+       "{ \"capture\" /* c */ : { \"modes\": [ { \"name\": \"p\", \"leds\": [ // none yet\n ] } ] } }",
+       {}},
+      {"ByteOrderMarkIsSkippedAndTakesNoColumn", "\xEF\xBB\xBF{\"capture\": 3}",
+       {{1, 13, E, "mode \"capture\" must be an object"}}},
+
+      // Text the reader accepts and then drops.
+      {"SecondObjectAfterTheTopLevel", "{\"capture\": {\"modes\": []}}\n{\"record\": {}}",
+       {{1, 23, W, "\"modes\" is empty"},
+        {2, 1, E, "ignores everything from here to the end of the file: the top-level value "
+                  "ended before it, at line 1, column 26"}}},
+      {"StrayBraceEndsTheFileEarly",
+       "{\"record\": {\"modes\": [{\"name\": \"v\"}]}},\n \"capture\": {}}",
+       {{1, 39, E, "ignores everything from here"}}},
+      {"GarbageAfterTheTopLevel", "{} // fine\n  x", {{2, 3, E, "ignores everything from here"}}},
+      {"OnlyWhiteSpaceAndCommentsAfterTheTopLevel", "{} // fine\n /* also */ \r\n", {}},
+      {"MemberGivenTwiceInTheTopLevel",
+       "{\"capture\": 3,\n \"capture\": {\"modes\": [{\"name\": \"p\"}]}}",
+       {{1, 2, W, "member \"capture\" is given again later in this object: the program uses the "
+                  "one at line 2, column 2 and ignores this one"}}},
+      {"MemberGivenThreeTimesDeepInside",
+       inModes("  {\"name\": \"a\", \"n\\u0061me\": \"b\",\n   \"name\": \"c\"}"),
+       {{2, 4, W, "member \"name\" is given again later in this object: the program uses the one "
+                  "at line 3, column 4"},
+        {2, 17, W, "the program uses the one at line 3, column 4"}}},
+      {"SameNameInTwoObjectsIsNoRepeat",
+       inModes("  {\"name\": \"a\"}, {\"name\": \"b\", \"leds\": [{\"name\": 1, \"id\": \"wifi\", "
+               "\"pattern\": \"1\", \"interval\": 5}]}"),
+       {{2, 50, W, "\"name\" is ignored"}}},
 
       // Top level and modes.
       {"TopLevelNotAnObject", "  [1]", {{1, 3, E, "top level must be an object"}}},
@@ -91,6 +128,9 @@ std::vector<Case> cases() {
        {{3, 15, W, "\"colour\" is ignored"}}},
       {"ModeNameTheCameraDoesNotReport", inRoot("  \"video\": {\"modes\": [{\"name\": \"p\"}]}"),
        {{2, 12, W, "only if the camera reports it as its system mode"}}},
+      {"TopLevelMemberThatIsNoModeSection", inRoot("  \"version\": 2"),
+       {{2, 14, W, "\"version\" is not a camera mode's section (not an object): the program "
+                   "ignores it"}}},
 
       // Presets.
       {"PresetNotAnObject", inModes("  5"), {{2, 3, E, "preset 0 of \"capture\" must be an object"}}},
@@ -113,13 +153,32 @@ std::vector<Case> cases() {
       {"PatternNotAString", inLeds("  {\"id\": \"wifi\",\n   \"pattern\": [\"1\"], \"interval\": 5}"),
        {{3, 15, E, "\"pattern\" must be a string"}}},
       {"SkippedEntryGetsNoPatternWarning", inLeds("  {\"pattern\": \"1x\", \"interval\": 5,\n   \"id\": \"blue\"}"),
-       {{3, 10, W, "unknown LED \"blue\""}}},
+       {{3, 10, E, "unknown LED \"blue\""}}},
       {"UnknownLedId", inLeds("  {\"pattern\": \"1\", \"interval\": 5,\n   \"id\": \"blue\"}"),
-       {{3, 10, W, "unknown LED \"blue\""}}},
+       {{3, 10, E, "unknown LED \"blue\"; the LEDs are \"bluepower\", \"redpower\", \"shutter\" "
+                   "and \"wifi\""}}},
       {"LedIdNotAString", inLeds("  {\"pattern\": \"1\", \"interval\": 5,\n   \"id\": 3}"),
-       {{3, 10, W, "unknown LED 3"}}},
+       {{3, 10, E, "unknown LED 3; the LEDs are"}}},
+      {"LedIdEmpty", inLeds("  {\"pattern\": \"1\", \"interval\": 5,\n   \"id\": \"\"}"),
+       {{3, 10, E, "unknown LED \"\"; the LEDs are"}}},
+      {"LedIdInCapitals", inLeds("  {\"pattern\": \"1\", \"interval\": 5,\n   \"id\": \"WiFi\"}"),
+       {{3, 10, E, "unknown LED \"WiFi\"; did you mean \"wifi\"?"}}},
+      {"LedIdWithATrailingSpace", inLeds("  {\"pattern\": \"1\", \"interval\": 5,\n   \"id\": \"wifi \"}"),
+       {{3, 10, E, "unknown LED \"wifi \"; did you mean \"wifi\"?"}}},
+      {"LedIdMisspelt", inLeds("  {\"pattern\": \"1\", \"interval\": 5,\n   \"id\": \"shuter\"}"),
+       {{3, 10, E, "did you mean \"shutter\"?"}}},
       {"PatternStepsThatHoldTheLevel", inLeds("  {\"id\": \"wifi\", \"interval\": 5,\n   \"pattern\": \"1-0.-\"}"),
        {{3, 15, W, "pattern steps \"-.\" are neither '0' nor '1'"}}},
+      {"PatternBeyondAsciiPlaysEachByte",
+       inLeds("  {\"id\": \"wifi\", \"interval\": 5,\n   \"pattern\": \"1\xc3\xa9" "0\"}"),
+       {{3, 15, W, "pattern \"1\xc3\xa9" "0\" plays as 4 steps, one per byte: '1' '\\xc3' "
+                   "'\\xa9' '0'"}}},
+      {"PatternWithABrokenSequenceNeverPrintsIt",
+       inLeds("  {\"id\": \"wifi\", \"interval\": 5,\n   \"pattern\": \"1\xc3\"}"),
+       {{3, 15, W, "pattern \"1\\xc3\" plays as 2 steps, one per byte: '1' '\\xc3'"}}},
+      {"ColumnsCountCharactersNotBytes",
+       inLeds("  {\"id\": \"wifi\", \"pattern\": \"\xc3\xa9t\xc3\xa9\", \"interval\": 0}"),
+       {{2, 48, E, "\"interval\" must be a whole number"}}},
       {"EmptyPattern", inLeds("  {\"id\": \"wifi\", \"interval\": 5,\n   \"pattern\": \"\"}"),
        {{3, 15, W, "empty pattern"}}},
       {"SecondEntryForTheSameLed",
@@ -136,7 +195,8 @@ std::vector<Case> cases() {
 
       // Messages.
       {"MessageNotAnObject", inMessages("  7"), {{2, 3, E, "message not sent"}}},
-      {"MessageWithoutMsgId", inMessages("  {\"type\": \"x\"}"), {{2, 3, E, "integer \"msg_id\""}}},
+      // The program sends every object, so a doubtful msg_id is at most a warning.
+      {"MessageWithoutMsgId", inMessages("  {\"type\": \"x\"}"), {{2, 3, W, "integer \"msg_id\""}}},
       {"MessageWithOwnToken", inMessages("  {\"msg_id\": 2,\n   \"token\": 7}"),
        {{3, 13, W, "own \"token\""}}},
       {"MessageMembersAreAllSent", inMessages("  {\"msg_id\": 2, \"type\": \"x\", \"param\": 1}"), {}},
@@ -161,10 +221,16 @@ std::vector<Case> cases() {
   for (const char* good : {"1", "2147483647", "100.0", "1e2"}) {
     all.push_back({std::string("IntervalAccepted_") + good, withInterval(good), {}});
   }
-  for (const char* bad : {"\"2\"", "2.0", "2.5", "true", "null"}) {
-    all.push_back({std::string("MsgIdRejected_") + bad,
+  for (const char* bad : {"\"2\"", "2.5", "true", "null"}) {
+    all.push_back({std::string("MsgIdNotAnInteger_") + bad,
                    inMessages("  {\"type\": \"x\",\n   \"msg_id\": " + std::string(bad) + "}"),
-                   {{3, 14, E, "integer \"msg_id\""}}});
+                   {{3, 14, W, "integer \"msg_id\""}}});
+  }
+  for (const char* real : {"2.0", "2e0"}) {
+    all.push_back({std::string("MsgIdWrittenAsReal_") + real,
+                   inMessages("  {\"type\": \"x\",\n   \"msg_id\": " + std::string(real) + "}"),
+                   {{3, 14, W, "is not written as an integer: it is sent as written, and a camera "
+                               "may not take it for 2"}}});
   }
   for (const char* good : {"0", "-1", "4294967295"}) {
     all.push_back({std::string("MsgIdAccepted_") + good,

@@ -10,7 +10,7 @@ void expectAt(const LineMap& lines, std::ptrdiff_t offset, int line, int column)
   EXPECT_EQ(column, at.column) << "offset " << offset;
 }
 
-TEST(LineMap, CountsLinesAndByteColumnsFromOne) {
+TEST(LineMap, CountsLinesAndColumnsFromOne) {
   const LineMap lines("ab\ncd\n\nx");
   expectAt(lines, 0, 1, 1);
   expectAt(lines, 2, 1, 3);  // the newline itself ends line 1
@@ -26,10 +26,22 @@ TEST(LineMap, TakesCarriageReturnLineFeedAsOneBreakAndLoneCarriageReturnAsABreak
   expectAt(lines, 5, 3, 1);
 }
 
-TEST(LineMap, CountsColumnsInBytesNotCharacters) {
-  // "é" is two bytes in UTF-8.
-  const LineMap lines("\"\xc3\xa9\" x");
-  expectAt(lines, 5, 1, 6);
+TEST(LineMap, CountsColumnsInCharactersAsEditorsDo) {
+  // "é" is two bytes in UTF-8 and "€" three; each is one column, as is a tab.
+  const LineMap lines("\"\xc3\xa9\" x\n\t\xe2\x82\xac x");
+  expectAt(lines, 5, 1, 5);
+  expectAt(lines, 12, 2, 4);
+  // Bytes that are not well-formed UTF-8 count one each.
+  const LineMap broken("\xc3 \xa9\xa9x");
+  expectAt(broken, 4, 1, 5);
+}
+
+TEST(LineMap, LeadingByteOrderMarkTakesNoColumn) {
+  const LineMap lines("\xEF\xBB\xBF{x\ny");
+  expectAt(lines, 3, 1, 1);
+  expectAt(lines, 4, 1, 2);
+  expectAt(lines, 6, 2, 1);
+  expectAt(lines, 0, 1, 1);
 }
 
 TEST(LineMap, ClampsOffsetsOutsideTheText) {

@@ -76,4 +76,14 @@ TEST(Summary, ModesWithoutPresets) {
       describePresets(parsed(R"({"capture": 3, "record": {"modes": {}}, "video": {"modes": []}})")));
 }
 
+TEST(Summary, ModeTheCameraOnlyReportsIsNotSteppedThrough) {
+  EXPECT_EQ(
+      "\"timelapse\": 1 preset, applied only when the camera reports \"timelapse\" as its "
+      "system mode, at record's current index; a double switch never steps through them\n"
+      "  [0] \"slow\"\n"
+      "      no LED patterns\n"
+      "      no messages\n",
+      describePresets(parsed(R"({"timelapse": {"modes": [{"name": "slow"}]}})")));
+}
+
 }  // namespace

@@ -1,31 +1,65 @@
 #include "tools/check/FileText.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
-bool readFileText(const std::string& path, std::string& text, std::string& reason) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+namespace {
+
+bool readOpenFile(int fd, std::string& text, std::string& reason) {
+  struct stat status;
+  if (fstat(fd, &status) != 0) {
     reason = std::strerror(errno);
+    return false;
+  }
+  if (S_ISDIR(status.st_mode)) {
+    reason = std::strerror(EISDIR);
+    return false;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    reason = "not a regular file";
+    return false;
+  }
+  const std::string tooLarge =
+      "larger than " + std::to_string(kLargestConfigFileBytes / (1024 * 1024)) +
+      " MiB, far more than a preset file";
+  if (static_cast<unsigned long long>(status.st_size) > kLargestConfigFileBytes) {
+    reason = tooLarge;
     return false;
   }
   text.clear();
   char buffer[65536];
   for (;;) {
     const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got == 0) break;
+    if (got == 0) return true;
     if (got < 0) {
       if (errno == EINTR) continue;
-      // A directory opens read-only and fails here, with EISDIR.
       reason = std::strerror(errno);
-      close(fd);
       return false;
     }
     text.append(buffer, static_cast<std::size_t>(got));
+    // The file may grow while it is read.
+    if (text.size() > kLargestConfigFileBytes) {
+      reason = tooLarge;
+      return false;
+    }
   }
+}
+
+}  // namespace
+
+bool readFileText(const std::string& path, std::string& text, std::string& reason) {
+  // Non-blocking, so that opening a FIFO with no writer returns at once; fstat
+  // then refuses it.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  const bool read = readOpenFile(fd, text, reason);
   close(fd);
-  return true;
+  return read;
 }

@@ -1,7 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
-// Reads the whole file at `path` into `text`. On failure returns false with
-// `reason` set to the system's description; a directory fails with "Is a directory".
+// Far above any preset file (a few KiB), and small enough to read at once.
+constexpr std::size_t kLargestConfigFileBytes = 16 * 1024 * 1024;
+
+// Reads the whole regular file at `path` into `text`. On failure returns false
+// with `reason` set: the system's description ("Is a directory" for a folder),
+// "not a regular file" for a device, FIFO or socket, which could block or never
+// end, or the size limit for a file above kLargestConfigFileBytes.
 bool readFileText(const std::string& path, std::string& text, std::string& reason);

@@ -6,11 +6,14 @@
 
 struct TextPosition {
   int line;    // 1-based
-  int column;  // 1-based, in bytes
+  int column;  // 1-based, in characters
 };
 
 // Turns byte offsets into a text into line and column. Line breaks are "\n",
-// "\r\n" and a lone "\r", as the JSON reader counts them.
+// "\r\n" and a lone "\r", as the JSON reader counts them. Columns count
+// characters as editors do for "go to line:column": a UTF-8 sequence is one, a
+// tab is one, a byte that is not well-formed UTF-8 is one, and a leading
+// byte-order mark is none.
 class LineMap {
  public:
   explicit LineMap(const std::string& text);
@@ -19,6 +22,6 @@ class LineMap {
   TextPosition positionOf(std::ptrdiff_t offset) const;
 
  private:
-  std::size_t size;
+  std::string text;
   std::vector<std::size_t> lineStarts;
 };

@@ -3,27 +3,45 @@
 #include <json/reader.h>
 
 #include "app/JsonSupport.h"
+#include "presets/ConfigText.h"
+#include "tools/check/TextOutline.h"
 
 ParsedConfig parseConfig(const std::string& text) {
   ParsedConfig result;
-  const char* begin = text.data();
-  const char* end = begin + text.size();
+  result.readerText = configTextForReader(text);
+  result.markSize = static_cast<std::ptrdiff_t>(text.size() - result.readerText.size());
+  const auto syntaxError = [&](std::ptrdiff_t readerOffset, const std::string& message) {
+    result.syntaxErrors.push_back(Finding{readerOffset + result.markSize, Severity::kError, message});
+  };
+
+  // The reader's own word for these is "value, object or array expected".
+  if (firstContentFrom(result.readerText, 0) < 0) {
+    syntaxError(0, result.readerText.empty()
+                       ? "the file is empty: the program loads no presets"
+                       : "the file holds nothing but white space and comments: the program "
+                         "loads no presets");
+    return result;
+  }
+
+  const char* begin = result.readerText.data();
+  const char* end = begin + result.readerText.size();
   Json::Reader reader;
   const ParseResult outcome = parseJsonWith(reader, begin, end, result.root);
   if (outcome == ParseResult::TooDeep) {
-    result.syntaxErrors.push_back(Finding{
-        0, Severity::kError,
-        "nesting deeper than " + std::to_string(kReaderDepthLimit) + " levels"});
+    const std::ptrdiff_t deep = firstValueDeeperThan(result.readerText, kReaderDepthLimit);
+    syntaxError(deep < 0 ? 0 : deep,
+                "nesting deeper than " + std::to_string(kReaderDepthLimit) +
+                    " levels: the program loads no presets");
     return result;
   }
   result.parsed = outcome == ParseResult::Parsed;
   if (!result.parsed) {
     for (const Json::Reader::StructuredError& error : reader.getStructuredErrors()) {
-      result.syntaxErrors.push_back(Finding{error.offset_start, Severity::kError, error.message});
+      syntaxError(error.offset_start, error.message);
     }
     if (result.syntaxErrors.empty()) {
       // The reader always explains itself, but a failed read must never pass.
-      result.syntaxErrors.push_back(Finding{0, Severity::kError, "cannot be read as JSON"});
+      syntaxError(0, "cannot be read as JSON");
     }
   }
   return result;

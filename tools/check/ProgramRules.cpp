@@ -1,6 +1,9 @@
 #include "tools/check/ProgramRules.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <vector>
 
 #include "app/JsonSupport.h"
 
@@ -37,4 +40,52 @@ bool presetDisplayName(const Json::Value& preset, std::string& name) {
 
 bool isMessageId(const Json::Value& msgId) {
   return msgId.type() == Json::intValue || msgId.type() == Json::uintValue;
+}
+
+namespace {
+
+std::string trimmedLowerCase(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return "";
+  const std::size_t last = text.find_last_not_of(" \t\r\n");
+  std::string out = text.substr(first, last - first + 1);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::size_t editDistance(const std::string& a, const std::string& b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+}  // namespace
+
+const char* closestLedId(const Json::Value& id) {
+  if (!id.isString()) return nullptr;
+  const std::string text = trimmedLowerCase(id.asString());
+  if (text.empty()) return nullptr;
+  const char* closest = nullptr;
+  std::size_t best = 3;  // more than two letters off is no near miss
+  for (const char* known : kLedIds) {
+    const std::size_t distance = editDistance(text, known);
+    if (distance < best) {
+      best = distance;
+      closest = known;
+    }
+  }
+  return closest;
+}
+
+bool isWholeNumberWrittenAsReal(const Json::Value& value) {
+  return value.type() == Json::realValue && value.isInt64();
 }

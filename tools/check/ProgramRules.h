@@ -17,6 +17,10 @@ extern const char* const kLedIds[kLedCount];
 // Index into kLedIds of a known LED id, or -1.
 int ledIndexOf(const Json::Value& id);
 
+// The LED id a user most likely meant by an unknown `id`: the same name but for
+// case or surrounding spaces, or one or two letters off; nullptr when none is close.
+const char* closestLedId(const Json::Value& id);
+
 // A whole number of milliseconds from 1 to 2147483647; 100.0 counts, 100.5 does not.
 bool isStepLength(const Json::Value& interval);
 
@@ -30,3 +34,6 @@ bool presetDisplayName(const Json::Value& preset, std::string& name);
 // A JSON integer, written without a fraction or exponent; the message is sent as
 // written, so 2.0 would go out as 2.0.
 bool isMessageId(const Json::Value& msgId);
+
+// A real with no fraction in the integer range, such as 2.0 or 2e0.
+bool isWholeNumberWrittenAsReal(const Json::Value& value);

@@ -43,6 +43,12 @@ class Checker {
   }
 
   void checkMode(const std::string& mode, const Json::Value& entry) {
+    if (!entry.isObject() && !isReportedModeName(mode)) {
+      // Such as "version": 2. The program never looks at it.
+      warning(entry, quoted(mode) + " is not a camera mode's section (not an object): the "
+                                    "program ignores it");
+      return;
+    }
     if (!isReportedModeName(mode)) {
       warning(entry, "mode " + quoted(mode) +
                          " is used only if the camera reports it as its system mode; "
@@ -142,8 +148,11 @@ class Checker {
     const Json::Value& interval = memberOf(entry, "interval");
     bool played = true;
     if (ledIndexOf(id) < 0) {
-      warning(id, "LED entry skipped: unknown LED " + describeValue(id) +
-                      "; the LEDs are \"bluepower\", \"redpower\", \"shutter\" and \"wifi\"");
+      const char* closest = closestLedId(id);
+      error(id, "LED entry skipped: unknown LED " + describeValue(id) +
+                    (closest ? "; did you mean " + quoted(closest) + "?"
+                             : std::string("; the LEDs are \"bluepower\", \"redpower\", "
+                                           "\"shutter\" and \"wifi\"")));
       played = false;
     }
     if (!pattern.isString()) {
@@ -166,10 +175,20 @@ class Checker {
       return;
     }
     std::string odd;
+    bool beyondAscii = false;
     for (const char step : steps) {
-      if (step != '0' && step != '1' && odd.find(step) == std::string::npos) odd += step;
+      if (static_cast<unsigned char>(step) >= 0x80) {
+        beyondAscii = true;
+      } else if (step != '0' && step != '1' && odd.find(step) == std::string::npos) {
+        odd += step;
+      }
     }
-    if (!odd.empty()) {
+    if (beyondAscii) {
+      // The program steps through bytes, so one accented letter is two steps.
+      warning(pattern, "pattern " + quoted(steps) + " plays as " + std::to_string(steps.size()) +
+                           " steps, one per byte: " + stepsAsPlayed(steps) +
+                           "; steps other than '0' and '1' keep the LED at its level");
+    } else if (!odd.empty()) {
       warning(pattern, "pattern steps " + quoted(odd) +
                            " are neither '0' nor '1': the LED keeps its level during them");
     }
@@ -186,10 +205,17 @@ class Checker {
         error(message, "message not sent: it must be an object");
         continue;
       }
-      if (!isMessageId(memberOf(message, "msg_id"))) {
-        const Json::Value& at = message.isMember("msg_id") ? memberOf(message, "msg_id") : message;
-        error(at, "message needs an integer \"msg_id\": it is sent as it is and the camera "
-                  "cannot act on it");
+      // The program sends every object as it stands, so none of these is skipped.
+      const Json::Value& msgId = memberOf(message, "msg_id");
+      if (isWholeNumberWrittenAsReal(msgId)) {
+        warning(msgId, "\"msg_id\" " + describeValue(msgId) +
+                           " is not written as an integer: it is sent as written, and a camera "
+                           "may not take it for " +
+                           std::to_string(msgId.asLargestInt()));
+      } else if (!isMessageId(msgId)) {
+        const Json::Value& at = message.isMember("msg_id") ? msgId : message;
+        warning(at, "message has no integer \"msg_id\": it is sent as it is and the camera "
+                    "cannot act on it");
       }
       if (message.isMember("token")) {
         warning(memberOf(message, "token"),

@@ -59,8 +59,16 @@ std::string describePresets(const Json::Value& root) {
       out << quoted(mode) << ": no presets\n";
       continue;
     }
-    out << quoted(mode) << ": " << counted(presets.size(), "preset", "presets")
-        << ", in the order a double switch steps through them\n";
+    out << quoted(mode) << ": " << counted(presets.size(), "preset", "presets");
+    if (isReportedModeName(mode)) {
+      out << ", in the order a double switch steps through them\n";
+    } else {
+      // A mode switch always reports capture or record, so only the camera's
+      // system-mode reply selects this section.
+      out << ", applied only when the camera reports " << quoted(mode)
+          << " as its system mode, at record's current index; a double switch never steps "
+             "through them\n";
+    }
     for (unsigned i = 0; i < presets.size(); ++i) describePreset(out, i, presets[i]);
   }
   return out.str();

@@ -23,9 +23,10 @@ const char kUsage[] =
     "Checks a tovrin preset file the way the program reads it. FILE defaults to\n"
     "tovrin.json in the current directory.\n"
     "\n"
-    "Prints every finding as FILE:LINE:COLUMN: error|warning: message, in file order,\n"
-    "then, for each camera mode, its presets in the order a double switch steps\n"
-    "through them, with the LED patterns each plays and the messages it sends.\n"
+    "Prints every finding as FILE:LINE:COLUMN: error|warning: message, in file order\n"
+    "(COLUMN counts characters, as editors do), then, for each camera mode, its\n"
+    "presets in the order a double switch steps through them, with the LED patterns\n"
+    "each plays and the messages it sends.\n"
     "Errors are parts the program skips or cannot read; warnings are parts it uses\n"
     "differently from how they may look. Findings and presets both go to standard\n"
     "output, findings first; a file that cannot be read is reported on standard error.\n"
@@ -34,7 +35,7 @@ const char kUsage[] =
     "  -h, --help    print this help\n"
     "\n"
     "Exit status: 0 no errors (warnings allowed), 1 errors, 2 FILE cannot be read\n"
-    "or the command line is wrong.\n";
+    "(it must be a regular file of at most 16 MiB) or the command line is wrong.\n";
 
 int usageError(const std::string& problem) {
   std::cerr << "tovrin-check: " << problem << "\n" << kUsage;

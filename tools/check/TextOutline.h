@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// What the parsed value does not show about the text it came from. Every offset
+// is a byte offset into `text`, the text the reader was given (comments blanked).
+
+// A member name given more than once in one object: the reader keeps the last
+// and drops the earlier ones without a word.
+struct RepeatedMember {
+  std::string name;
+  std::ptrdiff_t earlier;  // where an earlier one's name stands
+  std::ptrdiff_t kept;     // where the last one's name stands
+};
+
+// Every earlier member of a repeated name, in [0, end): the part of `text` the
+// reader accepted.
+std::vector<RepeatedMember> findRepeatedMembers(const std::string& text, std::size_t end);
+
+// Where the first value nested deeper than `limit` levels starts, the top-level
+// value being level 1; -1 when there is none.
+std::ptrdiff_t firstValueDeeperThan(const std::string& text, int limit);
+
+// The first byte from `from` on that is not JSON white space; -1 when none is.
+std::ptrdiff_t firstContentFrom(const std::string& text, std::size_t from);
