@@ -1,5 +1,6 @@
 #include "tools/sim/Script.h"
 
+#include <cstdio>
 #include <sstream>
 
 namespace {
@@ -8,7 +9,45 @@ namespace {
 // from overflowing.
 constexpr long kLongestWaitMs = 24L * 60 * 60 * 1000;
 
+const std::string kMillisecondsRule =
+    "one whole number of milliseconds from 0 to " + std::to_string(kLongestWaitMs) + " (a day)";
+
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The lines of `text`, ended by "\n", "\r\n" or a lone "\r", as editors save them.
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '\n' && c != '\r') {
+      line += c;
+      continue;
+    }
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    lines.push_back(line);
+    line.clear();
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// `word` with control bytes escaped, so that an error message shows them instead
+// of letting them act on the terminal.
+std::string printable(const std::string& word) {
+  std::string out;
+  for (const char c : word) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f || c == '\\' || c == '"') {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
 
 std::vector<std::string> wordsOf(const std::string& text) {
   std::vector<std::string> words;
@@ -38,7 +77,7 @@ std::string parseWords(const std::vector<std::string>& words, ScriptCommand& com
   if (name == "wait") {
     command.kind = CommandKind::Wait;
     if (arguments != 1 || !parseMilliseconds(words[1], command.ms)) {
-      return "wait needs one whole number of milliseconds";
+      return "wait needs " + kMillisecondsRule;
     }
     return "";
   }
@@ -53,7 +92,7 @@ std::string parseWords(const std::vector<std::string>& words, ScriptCommand& com
     command.kind = CommandKind::Double;
     command.ms = kDefaultDoubleGapMs;
     if (arguments > 1 || (arguments == 1 && !parseMilliseconds(words[1], command.ms))) {
-      return "double takes at most one whole number of milliseconds (the gap)";
+      return "double takes at most one number, the gap: " + kMillisecondsRule;
     }
     return "";
   }
@@ -71,20 +110,17 @@ std::string parseWords(const std::vector<std::string>& words, ScriptCommand& com
     if (arguments != 0) return name + " takes no argument";
     return "";
   }
-  return "unknown command \"" + name + "\"";
+  return "unknown command \"" + printable(name) + "\"";
 }
 
 }  // namespace
 
 ParsedScript parseScript(const std::string& text) {
   ParsedScript script;
-  std::istringstream lines(text);
-  std::string line;
   int lineNumber = 0;
   bool ended = false;
-  while (std::getline(lines, line)) {
+  for (const std::string& line : linesOf(text)) {
     ++lineNumber;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
 
     std::size_t start = 0;
     while (start < line.size() && isBlank(line[start])) ++start;

@@ -35,8 +35,9 @@ struct ParsedScript {
   std::vector<std::string> warnings;
 };
 
-// One command per line; '#' starts a comment (for send, only at the start of the
-// line: its text is sent as it stands). Blank lines are ignored.
+// One command per line, lines ended by "\n", "\r\n" or a lone "\r"; '#' starts a
+// comment (for send, only at the start of the line: its text is sent as it
+// stands). Blank lines are ignored.
 ParsedScript parseScript(const std::string& text);
 
 // Played when there is no script and no terminal to drive the camera from.

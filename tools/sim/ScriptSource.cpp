@@ -1,24 +1,69 @@
 #include "tools/sim/ScriptSource.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 
+namespace {
+
+// Far longer than any script a person writes, and small enough to read at once.
+constexpr long long kLongestScriptBytes = 16LL * 1024 * 1024;
+
+}  // namespace
+
 bool readScriptSource(const std::string& path, std::string& text, std::string& problem) {
-  std::ostringstream content;
   if (path == "-") {
+    std::ostringstream content;
     content << std::cin.rdbuf();
     text = content.str();
     return true;
   }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
+  // Non-blocking, so that a FIFO with no writer does not hold the simulator up;
+  // only a regular file gets read.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
     problem = "cannot read " + path + ": " + std::strerror(errno);
     return false;
   }
-  content << file.rdbuf();
-  text = content.str();
+  struct stat status;
+  std::string refusal;
+  if (fstat(fd, &status) != 0) {
+    refusal = std::strerror(errno);
+  } else if (S_ISDIR(status.st_mode)) {
+    refusal = "it is a folder, not a script file";
+  } else if (!S_ISREG(status.st_mode)) {
+    refusal = "not a regular file (use - for standard input)";
+  } else if (status.st_size > kLongestScriptBytes) {
+    refusal = "larger than 16 MiB, far more than a script";
+  }
+  if (!refusal.empty()) {
+    problem = "cannot read " + path + ": " + refusal;
+    close(fd);
+    return false;
+  }
+  text.clear();
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      problem = "cannot read " + path + ": " + std::strerror(errno);
+      close(fd);
+      return false;
+    }
+    text.append(buffer, static_cast<std::size_t>(got));
+    if (static_cast<long long>(text.size()) > kLongestScriptBytes) {
+      problem = "cannot read " + path + ": larger than 16 MiB, far more than a script";
+      close(fd);
+      return false;
+    }
+  }
+  close(fd);
   return true;
 }

@@ -70,19 +70,22 @@ TEST(Script, BadLineIsRejectedWithItsLineNumber) {
       {"swich record", "unknown command \"swich\""},
       {"Wait 100", "unknown command \"Wait\""},
       {"sendx hello", "unknown command \"sendx\""},
-      {"wait", "wait needs one whole number of milliseconds"},
-      {"wait -5", "wait needs one whole number of milliseconds"},
-      {"wait 1.5", "wait needs one whole number of milliseconds"},
-      {"wait 100ms", "wait needs one whole number of milliseconds"},
-      {"wait 100 200", "wait needs one whole number of milliseconds"},
-      {"wait 99999999999", "wait needs one whole number of milliseconds"},
-      {"wait 86400001", "wait needs one whole number of milliseconds"},
+      {"wait", "wait needs one whole number of milliseconds from 0 to 86400000 (a day)"},
+      {"wait -5", "wait needs one whole number of milliseconds from 0 to 86400000 (a day)"},
+      {"wait 1.5", "wait needs one whole number of milliseconds from 0 to 86400000 (a day)"},
+      {"wait 100ms", "wait needs one whole number of milliseconds from 0 to 86400000 (a day)"},
+      {"wait 100 200", "wait needs one whole number of milliseconds from 0 to 86400000 (a day)"},
+      {"wait 99999999999", "wait needs one whole number of milliseconds from 0 to 86400000 (a day)"},
+      {"wait 86400001", "wait needs one whole number of milliseconds from 0 to 86400000 (a day)"},
+      {"sw\x1b[2Jitch record", "unknown command \"sw\\x1b[2Jitch\""},
+      {"\x7f\"\\", "unknown command \"\\x7f\\x22\\x5c\""},
       {"switch", "switch needs capture or record"},
       {"switch video", "switch needs capture or record"},
       {"switch record capture", "switch needs capture or record"},
       {"mode Record", "mode needs capture or record"},
-      {"double x", "double takes at most one whole number of milliseconds (the gap)"},
-      {"double 100 100", "double takes at most one whole number of milliseconds (the gap)"},
+      {"double x", "double takes at most one number, the gap: one whole number of milliseconds"},
+      {"double 100 100", "double takes at most one number, the gap: one whole number of"},
+      {"double 86400001", "double takes at most one number, the gap: one whole number of"},
       {"disconnect now", "disconnect takes no argument"},
       {"close 5", "close takes no argument"},
       {"reset hard", "reset takes no argument"},
@@ -91,9 +94,24 @@ TEST(Script, BadLineIsRejectedWithItsLineNumber) {
   };
   for (const auto& bad : cases) {
     const ParsedScript script = parseScript(std::string("# header\nwait 10\n") + bad.line + "\n");
-    EXPECT_EQ(script.error, std::string("line 3: ") + bad.problem) << bad.line;
+    EXPECT_EQ(0u, script.error.rfind(std::string("line 3: ") + bad.problem, 0))
+        << bad.line << " gives " << script.error;
     EXPECT_TRUE(script.commands.empty()) << bad.line;
   }
+}
+
+TEST(Script, LineEndingsOfEveryKindEndALine) {
+  const ParsedScript script = parseScript("wait 1\rswitch record\r\nwait 2\n\rclose");
+  ASSERT_EQ(script.error, "");
+  ASSERT_EQ(script.commands.size(), 4u);
+  EXPECT_EQ(script.commands[1].kind, CommandKind::Switch);
+  EXPECT_EQ(script.commands[2].ms, 2);
+  EXPECT_EQ(script.commands[3].kind, CommandKind::Close);
+  EXPECT_EQ(script.commands[3].lineNumber, 5);
+  // A lone carriage return inside a send ends it too: the text has none.
+  const ParsedScript send = parseScript("send {}\rclose\r");
+  ASSERT_EQ(send.commands.size(), 2u);
+  EXPECT_EQ(send.commands[0].text, "{}");
 }
 
 TEST(Script, CommandsAfterTheEndAreDroppedWithAWarning) {

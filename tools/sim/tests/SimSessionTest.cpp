@@ -256,4 +256,27 @@ TEST(SimCommandLine, BadScriptOrOptionStopsBeforeListening) {
   }
 }
 
+// A folder would play as an empty script, and a device like /dev/zero would be
+// read without end: only a regular file is a script.
+TEST(SimCommandLine, ScriptThatIsNoRegularFileIsRefused) {
+  ScratchFolder folder;
+  const struct {
+    std::string path;
+    const char* error;
+  } cases[] = {
+      {folder.path(), "it is a folder, not a script file"},
+      {"/dev/zero", "not a regular file (use - for standard input)"},
+      {folder.file("missing.sim"), "No such file or directory"},
+  };
+  for (const auto& bad : cases) {
+    SimRun sim;
+    ASSERT_TRUE(sim.start({"--script", bad.path}));
+    ASSERT_TRUE(sim.waitForExit(5000)) << sim.output();
+    EXPECT_EQ(sim.exitStatus(), 2) << bad.path << "\n" << sim.output();
+    EXPECT_NE(sim.errors().find("cannot read " + bad.path + ": " + bad.error), std::string::npos)
+        << sim.output();
+    EXPECT_TRUE(sim.lines().empty()) << sim.output();
+  }
+}
+
 }  // namespace
