@@ -1,0 +1,332 @@
+// The checker against the program itself: for each generated tovrin.json, the
+// preview build plays every preset of record and capture under the simulator,
+// and every part the program skipped or logged must have an error, while no
+// error may name a part the program used. Seeded: a failure names its seed, and
+// TOVRIN_DIFFERENTIAL_SEED=N replays the run; TOVRIN_DIFFERENTIAL_CONFIGS sets
+// how many files each shard tries.
+#include <gtest/gtest.h>
+
+#include <json/reader.h>
+
+#include <cstdlib>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/differential/ConfigGenerator.h"
+#include "tests/e2e/PrivateWorld.h"
+#include "tests/e2e/ProgramUnderTest.h"
+#include "tests/e2e/Simulator.h"
+#include "tests/e2e/TempDir.h"
+#include "tools/check/CheckConfig.h"
+#include "tools/check/FormatFinding.h"
+#include "tools/check/LineMap.h"
+
+namespace {
+
+// CTest runs the shards side by side, each in a private world of its own; about
+// 1.5 s a file keeps the whole near 35 s of test time, some 5 s on eight cores.
+constexpr int kShards = 8;
+constexpr int kDefaultConfigsPerShard = 3;
+constexpr std::uint32_t kDefaultSeed = 20261222;
+// LED writes this soon after a preset was applied may still be the last ones
+// of the preset before, as the log and the pins reach the simulator apart.
+constexpr int kLedSettleMs = 15;
+
+int environmentNumber(const char* name, long fallback) {
+  const char* text = std::getenv(name);
+  return text && *text ? static_cast<int>(std::strtol(text, nullptr, 10)) : static_cast<int>(fallback);
+}
+
+// Record's presets through the first reply and double switches, then capture's
+// through a single switch and double switches, each played for some 300 ms.
+std::string scriptFor(const GeneratedConfig& config) {
+  std::string script = "wait 300\n";
+  for (int i = 1; i < config.recordCount; ++i) script += "double 60\nwait 300\n";
+  script += "switch capture\nwait 850\n";
+  for (int i = 1; i < config.captureCount; ++i) script += "double 60\nwait 300\n";
+  return script + "close\n";
+}
+
+// One preset as the program applied it, and what it did until the next one.
+struct Application {
+  std::string mode;
+  int preset;
+  int startMs;
+  std::vector<std::string> sent;           // the program's "SENDING MESSAGE: " lines
+  std::map<std::string, int> ledWrites;    // per LED, after kLedSettleMs
+};
+
+struct Observed {
+  bool loaded = false;
+  std::vector<Application> applications;
+  std::vector<std::string> received;
+};
+
+const ConfigPart* presetPart(const GeneratedConfig& config, const std::string& mode,
+                             const std::string& loggedName) {
+  for (const ConfigPart& part : config.parts) {
+    if (part.kind == ConfigPart::Kind::Preset && part.mode == mode && part.isObject &&
+        part.loggedName == loggedName) {
+      return &part;
+    }
+  }
+  return nullptr;
+}
+
+Observed observe(const GeneratedConfig& config, const std::vector<TimelineEntry>& timeline) {
+  static const std::regex switching("Switching (capture|record) to: (.*)");
+  static const std::regex notAnObject("Preset ([0-9]+) of (capture|record) is not an object");
+  Observed seen;
+  bool first = true;
+  for (const TimelineEntry& entry : timeline) {
+    if (entry.kind == "recv") seen.received.push_back(entry.text);
+    if (entry.kind == "led" && !seen.applications.empty()) {
+      Application& current = seen.applications.back();
+      if (entry.ms > current.startMs + kLedSettleMs) {
+        ++current.ledWrites[entry.text.substr(0, entry.text.find(' '))];
+      }
+    }
+    if (entry.kind != "log") continue;
+    if (first) seen.loaded = entry.text == "SUCCESS";
+    first = false;
+    std::smatch match;
+    if (std::regex_match(entry.text, match, switching)) {
+      const ConfigPart* preset = presetPart(config, match[1], match[2]);
+      seen.applications.push_back({match[1], preset ? preset->preset : -1, entry.ms, {}, {}});
+    } else if (std::regex_match(entry.text, match, notAnObject)) {
+      seen.applications.push_back({match[2], std::stoi(match[1]), entry.ms, {}, {}});
+    } else if (entry.text.rfind("SENDING MESSAGE: ", 0) == 0 && !seen.applications.empty()) {
+      seen.applications.back().sent.push_back(entry.text);
+    }
+  }
+  return seen;
+}
+
+// Judges one file: the checker's findings against what the program was seen to
+// do. It keeps references: all three must outlive it.
+class Judge {
+ public:
+  Judge(const GeneratedConfig& config, const CheckedConfig& checked, const Observed& seen)
+      : config(config), checked(checked), seen(seen) {}
+
+  std::vector<std::string> problems;
+
+  void run() {
+    if (seen.loaded != checked.parsed) {
+      problem(std::string("the program ") + (seen.loaded ? "loaded" : "refused") +
+              " the file, the checker " + (checked.parsed ? "parsed" : "refused") + " it");
+    }
+    if (!seen.loaded) {
+      if (!hasErrors(checked.findings)) problem("the program refused the file and no error says so");
+      if (!config.broken) problem("the program refused a file generated to load");
+      return;
+    }
+    if (config.broken) problem("the program loaded a file with a lone '/' in it");
+    if (config.notAnObject && !hasErrors(checked.findings)) {
+      problem("the top level is not an object and no error says so");
+    }
+    if (config.ignoredFrom >= 0 && !findingAt(config.ignoredFrom, true)) {
+      problem("no error at the first byte the program ignores, offset " +
+              std::to_string(config.ignoredFrom));
+    }
+    for (const std::size_t dropped : config.droppedNames) {
+      if (!findingAt(static_cast<long>(dropped), false)) {
+        problem("no finding at the member the program drops for a later one, offset " +
+                std::to_string(dropped));
+      }
+    }
+    checkApplications();
+    for (const ConfigPart& part : config.parts) {
+      if (skipped(part) && !errorWithin(part)) problem("skipped without an error: " + describe(part));
+    }
+    for (const Finding& finding : checked.findings) {
+      if (finding.severity != Severity::kError) continue;
+      const ConfigPart* part = innermostPartAt(finding.offset);
+      if (part && used(*part)) {
+        problem("an error names a part the program used (" + describe(*part) + "): " +
+                finding.message);
+      }
+    }
+    for (const std::string& text : seen.received) {
+      Json::Reader strict(Json::Features::strictMode());
+      Json::Value value;
+      if (!strict.parse(text.data(), text.data() + text.size(), value) || !value.isObject()) {
+        problem("the camera received a message that is not plain JSON: " + text);
+      }
+    }
+  }
+
+ private:
+  void problem(const std::string& text) { problems.push_back(text); }
+
+  void checkApplications() {
+    std::vector<std::pair<std::string, int>> expected, applied;
+    for (int i = 0; i < config.recordCount; ++i) expected.push_back({"record", i});
+    for (int i = 0; i < config.captureCount; ++i) expected.push_back({"capture", i});
+    for (const Application& a : seen.applications) applied.push_back({a.mode, a.preset});
+    if (expected != applied) {
+      std::string text = "presets applied:";
+      for (const auto& [mode, index] : applied) text += " " + mode + "[" + std::to_string(index) + "]";
+      problem(text + "; the script steps through " + std::to_string(config.recordCount) +
+              " of record and " + std::to_string(config.captureCount) + " of capture");
+    }
+  }
+
+  const Application* application(const ConfigPart& part) const {
+    for (const Application& a : seen.applications) {
+      if (a.mode == part.mode && a.preset == part.preset) return &a;
+    }
+    return nullptr;
+  }
+
+  const ConfigPart* presetOf(const ConfigPart& part) const {
+    for (const ConfigPart& p : config.parts) {
+      if (p.kind == ConfigPart::Kind::Preset && p.mode == part.mode && p.preset == part.preset) {
+        return &p;
+      }
+    }
+    return nullptr;
+  }
+
+  bool presetApplied(const ConfigPart& part) const {
+    const ConfigPart* preset = presetOf(part);
+    return application(part) && preset && preset->isObject;
+  }
+
+  bool anyUsedChild(const ConfigPart& parent, ConfigPart::Kind kind) const {
+    for (const ConfigPart& p : config.parts) {
+      if (p.kind == kind && p.mode == parent.mode && p.preset == parent.preset && used(p)) return true;
+    }
+    return false;
+  }
+
+  bool used(const ConfigPart& part) const {
+    switch (part.kind) {
+      case ConfigPart::Kind::Mode:
+        for (const Application& a : seen.applications) {
+          if (a.mode == part.mode) return true;
+        }
+        return false;
+      case ConfigPart::Kind::Preset:
+        return presetApplied(part);
+      case ConfigPart::Kind::Leds:
+        return anyUsedChild(part, ConfigPart::Kind::LedEntry);
+      case ConfigPart::Kind::Messages:
+        return anyUsedChild(part, ConfigPart::Kind::Message);
+      case ConfigPart::Kind::LedEntry: {
+        if (!presetApplied(part) || part.ledId.empty()) return false;
+        const auto writes = application(part)->ledWrites.find(part.ledId);
+        return writes != application(part)->ledWrites.end() && writes->second >= 2;
+      }
+      case ConfigPart::Kind::Message:
+        if (!presetApplied(part) || part.probe.empty()) return false;
+        for (const std::string& line : application(part)->sent) {
+          if (line.find("\"" + part.probe + "\"") != std::string::npos) return true;
+        }
+        return false;
+    }
+    return false;
+  }
+
+  // Parts the program was seen to drop, or dropped where it was seen to look.
+  bool skipped(const ConfigPart& part) const {
+    switch (part.kind) {
+      case ConfigPart::Kind::Mode:
+        return (part.mode == "capture" || part.mode == "record") && !used(part) &&
+               (!part.isObject || !part.isArray);
+      case ConfigPart::Kind::Preset:
+        return application(part) && !part.isObject;
+      case ConfigPart::Kind::Leds:
+      case ConfigPart::Kind::Messages:
+        return presetApplied(part) && !part.isArray;
+      case ConfigPart::Kind::LedEntry:
+      case ConfigPart::Kind::Message:
+        return presetApplied(part) && !used(part);
+    }
+    return false;
+  }
+
+  bool errorWithin(const ConfigPart& part) const {
+    for (const Finding& f : checked.findings) {
+      if (f.severity == Severity::kError && f.offset >= static_cast<std::ptrdiff_t>(part.start) &&
+          f.offset < static_cast<std::ptrdiff_t>(part.end)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  bool findingAt(long offset, bool errorOnly) const {
+    for (const Finding& f : checked.findings) {
+      if (f.offset == offset && (!errorOnly || f.severity == Severity::kError)) return true;
+    }
+    return false;
+  }
+
+  const ConfigPart* innermostPartAt(std::ptrdiff_t offset) const {
+    const ConfigPart* best = nullptr;
+    for (const ConfigPart& p : config.parts) {
+      if (offset < static_cast<std::ptrdiff_t>(p.start) || offset >= static_cast<std::ptrdiff_t>(p.end)) {
+        continue;
+      }
+      if (!best || p.end - p.start < best->end - best->start) best = &p;
+    }
+    return best;
+  }
+
+  static std::string describe(const ConfigPart& part) {
+    static const char* const kinds[] = {"mode", "preset", "leds", "LED entry", "messages", "message"};
+    std::string text = std::string(kinds[static_cast<int>(part.kind)]) + " of " + part.mode;
+    if (part.preset >= 0) text += ", preset " + std::to_string(part.preset);
+    if (part.index >= 0) text += ", entry " + std::to_string(part.index);
+    return text + ", offset " + std::to_string(part.start);
+  }
+
+  const GeneratedConfig& config;
+  const CheckedConfig& checked;
+  const Observed& seen;
+};
+
+class CheckerAgreesWithTheProgram : public testing::TestWithParam<int> {};
+
+TEST_P(CheckerAgreesWithTheProgram, OnGeneratedFiles) {
+  REQUIRE_PRIVATE_WORLD();
+  if (underEmulation()) GTEST_SKIP() << "tovrin-preview is a host build";
+  const std::uint32_t base =
+      static_cast<std::uint32_t>(environmentNumber("TOVRIN_DIFFERENTIAL_SEED", kDefaultSeed));
+  const int count = environmentNumber("TOVRIN_DIFFERENTIAL_CONFIGS", kDefaultConfigsPerShard);
+  for (int i = 0; i < count; ++i) {
+    const std::uint32_t seed = base + static_cast<std::uint32_t>(GetParam() * 1000 + i);
+    const GeneratedConfig config = generateConfig(seed);
+    const CheckedConfig checked = checkConfigText(config.text);
+
+    TempDir dir;
+    const std::string exe = installCopy(dir, previewExe(), "tovrin-preview", config.text);
+    ASSERT_FALSE(exe.empty()) << "cannot copy " << previewExe();
+    Process sim;
+    ASSERT_TRUE(startSimulator(sim, dir, scriptFor(config), {"--mode", "record", "--run", exe}))
+        << sim.output();
+    ASSERT_TRUE(sim.waitForExit(scaledMs(20000))) << sim.output();
+
+    const Observed seen = observe(config, parseTimeline(sim.lines()));
+    Judge judge(config, checked, seen);
+    judge.run();
+    if (judge.problems.empty()) continue;
+    std::string report;
+    for (const std::string& p : judge.problems) report += "  " + p + "\n";
+    const LineMap lines(config.text);
+    std::string findings;
+    for (const Finding& f : checked.findings) findings += formatFinding("tovrin.json", lines, f) + "\n";
+    ADD_FAILURE() << "seed " << seed << " (replay: TOVRIN_DIFFERENTIAL_SEED=" << (seed - GetParam() * 1000 - i)
+                  << "), file " << i << " of shard " << GetParam() << ":\n"
+                  << report << "--- tovrin.json:\n" << config.text << "\n--- checker:\n" << findings
+                  << "--- simulator:\n" << sim.output();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, CheckerAgreesWithTheProgram, testing::Range(0, kShards));
+
+}  // namespace
