@@ -7,6 +7,7 @@
 
 #include "app/JsonSupport.h"
 #include "app/ModeController.h"
+#include "presets/ConfigText.h"
 #include "tests/fuzz/cases/CaseSupport.h"
 #include "tests/support/Fakes.h"
 
@@ -92,7 +93,8 @@ std::string runConfigCase(const uint8_t* data, std::size_t size) {
   clearPinWrites();
   setFakeElapsedMs(1);
   ModeController c;
-  const std::string text = textOf(data, size);
+  // Prepared as loadConfig prepares the file: comments blanked, no byte-order mark.
+  const std::string text = configTextForReader(textOf(data, size));
   Json::Value loaded;
   if (parseJson(text.data(), text.data() + text.size(), loaded)) c.config = loaded;
   const Json::Value original = c.config;
