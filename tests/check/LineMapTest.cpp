@@ -36,6 +36,21 @@ TEST(LineMap, CountsColumnsInCharactersAsEditorsDo) {
   expectAt(broken, 4, 1, 5);
 }
 
+TEST(LineMap, LongLinesCountTheSameFarFromTheirStart) {
+  // Three-byte characters on one long line, so that some straddle every
+  // multiple of 4096, then a second line.
+  std::string text = "x";
+  for (int i = 0; i < 5000; ++i) text += "\xe2\x82\xac";
+  text += "\r\n\xc3\xa9y";
+  const LineMap lines(text);
+  for (int character : {0, 1364, 1365, 1366, 2730, 4999}) {
+    expectAt(lines, 1 + 3 * character, 1, 2 + character);
+  }
+  expectAt(lines, 15001, 1, 5002);  // the "\r"
+  expectAt(lines, 15002, 1, 5002);  // inside "\r\n": still the end of line 1
+  expectAt(lines, 15005, 2, 2);
+}
+
 TEST(LineMap, LeadingByteOrderMarkTakesNoColumn) {
   const LineMap lines("\xEF\xBB\xBF{x\ny");
   expectAt(lines, 3, 1, 1);

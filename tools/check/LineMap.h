@@ -22,6 +22,15 @@ class LineMap {
   TextPosition positionOf(std::ptrdiff_t offset) const;
 
  private:
+  // A character boundary whose line and column are known: one at each line's
+  // start and one every few KiB, so that no lookup walks far even on a file
+  // that is all one line.
+  struct Checkpoint {
+    std::size_t offset;
+    int line;
+    int column;
+  };
+
   std::string text;
-  std::vector<std::size_t> lineStarts;
+  std::vector<Checkpoint> checkpoints;  // by offset
 };
