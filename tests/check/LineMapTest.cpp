@@ -37,8 +37,8 @@ TEST(LineMap, CountsColumnsInCharactersAsEditorsDo) {
 }
 
 TEST(LineMap, LongLinesCountTheSameFarFromTheirStart) {
-  // Three-byte characters on one long line, so that some straddle every
-  // multiple of 4096, then a second line.
+  // Three-byte characters on one long line, so that some straddle the places
+  // the map keeps its checkpoints at, then a second line.
   std::string text = "x";
   for (int i = 0; i < 5000; ++i) text += "\xe2\x82\xac";
   text += "\r\n\xc3\xa9y";

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr std::size_t kCheckpointSpacing = 4096;
+constexpr std::size_t kCheckpointSpacing = 256;
 
 // Bytes from `at` to the next character boundary: a whole UTF-8 sequence, or
 // one byte that is not part of one.

@@ -23,7 +23,7 @@ class LineMap {
 
  private:
   // A character boundary whose line and column are known: one at each line's
-  // start and one every few KiB, so that no lookup walks far even on a file
+  // start and one every 256 bytes, so that no lookup walks far even on a file
   // that is all one line.
   struct Checkpoint {
     std::size_t offset;

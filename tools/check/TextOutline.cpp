@@ -22,6 +22,10 @@ std::size_t stringEnd(const std::string& text, std::size_t quote, std::size_t en
 
 // The member name a string token stands for, escapes decoded as the reader does.
 std::string decodedName(const std::string& token) {
+  // Most names have no escape, and a reader for each would be slow on a large file.
+  if (token.find('\\') == std::string::npos && token.size() >= 2) {
+    return token.substr(1, token.size() - 2);
+  }
   Json::Reader reader;
   Json::Value value;
   if (reader.parse(token, value, false) && value.isString()) return value.asString();
