@@ -3,6 +3,7 @@
 #include <json/value.h>
 
 #include "app/JsonSupport.h"
+#include "presets/ConfigText.h"
 #include "tests/fuzz/cases/CaseSupport.h"
 #include "tools/check/CheckConfig.h"
 #include "tools/check/FormatFinding.h"
@@ -13,8 +14,11 @@ std::string runCheckerCase(const uint8_t* data, std::size_t size) {
   const std::string text = textOf(data, size);
   const CheckedConfig checked = checkConfigText(text);
 
+  // As loadConfig reads it: comments blanked, no byte-order mark.
+  const std::string programText = configTextForReader(text);
   Json::Value programValue;
-  const bool programParsed = parseJson(text.data(), text.data() + text.size(), programValue);
+  const bool programParsed =
+      parseJson(programText.data(), programText.data() + programText.size(), programValue);
   if (checked.parsed != programParsed) {
     return std::string("the checker says the file ") + (checked.parsed ? "parses" : "does not parse") +
            " but the program " + (programParsed ? "loads it" : "does not load it");
