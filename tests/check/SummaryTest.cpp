@@ -72,8 +72,10 @@ TEST(Summary, ModesWithoutPresets) {
   EXPECT_EQ(
       "\"capture\": no presets\n"
       "\"record\": no presets\n"
+      "\"version\": not a mode's section, ignored\n"
       "\"video\": no presets\n",
-      describePresets(parsed(R"({"capture": 3, "record": {"modes": {}}, "video": {"modes": []}})")));
+      describePresets(parsed(
+          R"({"capture": 3, "record": {"modes": {}}, "version": 2, "video": {"modes": []}})")));
 }
 
 TEST(Summary, ModeTheCameraOnlyReportsIsNotSteppedThrough) {

@@ -54,6 +54,10 @@ std::string describePresets(const Json::Value& root) {
     return out.str();
   }
   for (const std::string& mode : root.getMemberNames()) {
+    if (!isReportedModeName(mode) && !memberOf(root, mode).isObject()) {
+      out << quoted(mode) << ": not a mode's section, ignored\n";
+      continue;
+    }
     const Json::Value& presets = memberOf(memberOf(root, mode), "modes");
     if (!presets.isArray() || presets.empty()) {
       out << quoted(mode) << ": no presets\n";
