@@ -12,6 +12,7 @@ struct Options {
   CameraMode mode = CameraMode::Capture;
   int64_t firstToken = 1;
   std::optional<std::string> gpioPath;
+  std::optional<std::string> svgPath;  // with a script: the timeline as a picture
   std::vector<std::string> run;  // PROGRAM and its arguments
   bool help = false;
 };
