@@ -13,7 +13,7 @@ executable is asked what it finds, and:
     odd pattern steps and the like only draw warnings, and the schema allows them);
   - any other row with errors (the reader's own: syntax, nesting) must not be
     accepted: it must fail to load or fail to validate.
-KNOWN_DIFFERENCES names the rows where the schema cannot say what the checker does.
+KNOWN_DIFFERENCES names the cases where the schema cannot say what the checker does.
 """
 
 import json
@@ -31,14 +31,29 @@ except ImportError:
 
 SCHEMA, SAMPLE, ROWS_WRITER, CHECKER = sys.argv[1:5] if len(sys.argv) >= 5 else [None] * 4
 
-# Row name -> (validates?, why the schema and the checker differ).
-KNOWN_DIFFERENCES = {
-    "MsgIdRejected_2_0": (
-        True,
-        "JSON Schema's integer takes 2.0, a number with a zero fraction; the schema "
-        "cannot see that the program sends it as written, \"2.0\"",
-    ),
-}
+
+
+def has_real_msg_id(value):
+    """Whether some "msg_id" in `value` is a whole number written as a real (2.0, 2e0)."""
+    if isinstance(value, dict):
+        msg_id = value.get("msg_id")
+        if isinstance(msg_id, float) and msg_id.is_integer():
+            return True
+        return any(has_real_msg_id(member) for member in value.values())
+    if isinstance(value, list):
+        return any(has_real_msg_id(item) for item in value)
+    return False
+
+
+# Rows where the schema cannot say what the checker does, told apart by what they
+# hold rather than by name, so that renamed or added rows keep their reason:
+# (case, whether such a row validates, why, test on the loaded value).
+KNOWN_DIFFERENCES = [
+    ("a msg_id written as a real number, such as 2.0", True,
+     "JSON Schema's integer takes any number with a zero fraction; the schema cannot see "
+     "that the program sends the number as written, so the camera gets 2.0",
+     has_real_msg_id),
+]
 
 # Findings whose value the program skips or cannot use: the schema rejects these.
 SKIPPED_VALUE = re.compile(
@@ -84,8 +99,9 @@ def strip_comments(text):
 
 
 def load_stripped(path):
-    """The file as JSON with its comments stripped, or None if it does not load."""
-    with open(path, encoding="utf-8", errors="surrogateescape") as f:
+    """The file as JSON with its comments (and a leading byte-order mark, which
+    editors hide) stripped, or None if it does not load."""
+    with open(path, encoding="utf-8-sig", errors="surrogateescape") as f:
         text = strip_comments(f.read())
     try:
         return json.loads(text)
@@ -129,20 +145,24 @@ class SchemaTest(unittest.TestCase):
             subprocess.run([ROWS_WRITER, rows], check=True)
             names = sorted(f[: -len(".json")] for f in os.listdir(rows))
             self.assertGreater(len(names), 0, "the finding table wrote no rows")
-            for name in KNOWN_DIFFERENCES:
-                self.assertIn(name, names, "a known difference names a row that is gone")
+            seen = set()
             for name in names:
+                path = os.path.join(rows, name + ".json")
+                value = load_stripped(path)
+                differences = [d for d in KNOWN_DIFFERENCES if value is not None and d[3](value)]
+                seen |= {case for case, *_ in differences}
                 with self.subTest(row=name):
-                    self.check_row(name, os.path.join(rows, name + ".json"))
+                    self.check_row(path, value, differences)
+            for case, *_ in KNOWN_DIFFERENCES:
+                self.assertIn(case, seen, "no row of the table shows this known difference")
 
-    def check_row(self, name, path):
+    def check_row(self, path, value, differences):
         findings = check(path)
-        value = load_stripped(path)
         problems = [] if value is None else [e.message for e in self.validator.iter_errors(value)]
         verdict = f"checker: {findings}\nschema: {'does not load' if value is None else problems}"
-        if name in KNOWN_DIFFERENCES:
-            validates, why = KNOWN_DIFFERENCES[name]
-            self.assertEqual(validates, value is not None and not problems, f"{why}\n{verdict}")
+        if differences:
+            for case, validates, why, _ in differences:
+                self.assertEqual(validates, not problems, f"{case}: {why}\n{verdict}")
         elif any(SKIPPED_VALUE.search(message) for _, message in findings):
             self.assertIsNotNone(value, f"the row should load as JSON\n{verdict}")
             self.assertNotEqual([], problems, f"the program skips a value here\n{verdict}")
