@@ -6,10 +6,14 @@
 #include <cstring>
 #include <fstream>
 
-const char* const kLedColours[kLedCount] = {"#1f5fe0", "#e02020", "#f0a000", "#10a040"};
-
 namespace {
 
+// Per kLeds entry: bluepower, redpower, shutter, wifi.
+const char* const kLedColours[kLedCount] = {"#1f5fe0", "#e02020", "#f0a000", "#10a040"};
+constexpr const char* kLedOffColour = "#d0d0d0";
+
+constexpr int kPlotLeft = 120;  // room for the row names
+constexpr int kPlotWidth = 900;
 constexpr int kWidth = kPlotLeft + kPlotWidth + 30;
 constexpr int kTitleHeight = 34;
 constexpr int kRowHeight = 26;

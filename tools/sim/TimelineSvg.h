@@ -5,19 +5,16 @@
 
 #include "tools/sim/TimelineMarks.h"
 
-// Colours of the LEDs in the picture, per kLeds entry, and of an LED that is off.
-extern const char* const kLedColours[kLedCount];
-constexpr const char* kLedOffColour = "#d0d0d0";
-
 // The picture of a session as a standalone SVG document: a row per LED with its
 // on and off stretches, the presets the program switched to, the messages it sent
 // and the camera's mode switches on one time axis, with a scale in seconds.
 //
-// The layout is fixed so a reader (or a test) can find things: the time axis
-// starts at x = kPlotLeft and has kPlotWidth pixels; the LED rows' labels are
-// text elements holding the LED's name, drawn at the row's middle.
-constexpr int kPlotLeft = 120;
-constexpr int kPlotWidth = 900;
+// What a reader of the picture (or a test) finds things by: the scale's marks are
+// text elements of class "scale" ("2 s") centred on their time, and each LED row's
+// label is a text element of class "led-name" with its baseline 4 px below the
+// middle of the row's bar. A lit stretch is drawn in the LED's colour (blue, red,
+// amber, green in kLeds order), a dark one in grey; before its first write an LED
+// has nothing drawn.
 std::string timelineSvg(const TimelineMarks& marks, const std::string& title);
 
 // Draws the session's events into the file at `path`; false, with the reason in

@@ -155,6 +155,12 @@ class SvgPictureTest(unittest.TestCase):
             rows = {t: y - 4 for t, _, y, c in texts if c == "led-name"}
             self.assertEqual({"bluepower", "redpower", "shutter", "wifi"}, set(rows))
 
+            # The presets the program switched to, a message it sent and the camera's
+            # switch are marked too.
+            labels = {t for t, *_ in texts}
+            for label in ["capture: lit", "record: dark", "system_mode", "to record"]:
+                self.assertIn(label, labels)
+
             for led, after_connecting, want in EXPECTED:
                 ms = connected + after_connecting
                 x = round(x0 + (ms - ms0) * (x1 - x0) / (ms1 - ms0))
