@@ -136,6 +136,46 @@ class InstallCameraTest(unittest.TestCase):
         self.assertIn(STARTUP_LINE, run.stdout)
         self.assertEqual(before, snapshot(self.card))
 
+    def test_missing_binary_is_built_for_the_target(self):
+        # A copy of the script in a tree of its own, whose scripts/build-camera is a
+        # stand-in that writes build-camera/<target>/tovrin and notes its arguments.
+        tree = self.folder("tree")
+        os.makedirs(os.path.join(tree, "scripts"))
+        script = os.path.join(tree, "scripts", "install-camera")
+        shutil.copy(INSTALL, script)
+        with open(os.path.join(tree, "scripts", "build-camera"), "w") as f:
+            f.write('#!/bin/bash\n'
+                    'cd "$(dirname "$0")/.." && echo "$@" >> build-calls\n'
+                    '[ "$1" = --target ] && mkdir -p "build-camera/$2" &&\n'
+                    '  printf "built for %s" "$2" > "build-camera/$2/tovrin"\n')
+        os.chmod(os.path.join(tree, "scripts", "build-camera"), 0o755)
+        calls = os.path.join(tree, "build-calls")
+        environment = {k: v for k, v in os.environ.items() if k != "TOVRIN_CAMERA_EXE"}
+        environment["TOVRIN_CHECK"] = CHECKER
+
+        def install(*arguments):
+            return subprocess.run([script, *arguments, self.clean, self.card], env=environment,
+                                  capture_output=True, text=True, timeout=60)
+
+        run = install("--dry-run", "--target", "arm64")
+        self.assertEqual(0, run.returncode, run.stdout + run.stderr)
+        self.assertIn("would build", run.stdout)
+        self.assertIn("scripts/build-camera --target arm64", run.stdout)
+        self.assertFalse(os.path.exists(calls), "a dry run builds nothing")
+        self.assertEqual({}, snapshot(self.card))
+
+        for arguments, target in [(["--target", "arm64"], "arm64"), ([], "arm")]:
+            with self.subTest(target=target):
+                run = install(*arguments)
+                self.assertEqual(0, run.returncode, run.stdout + run.stderr)
+                with open(calls) as f:
+                    self.assertEqual(f"--target {target}", f.read().splitlines()[-1])
+                self.assertEqual(f"built for {target}".encode(), snapshot(self.card)["tovrin"][0])
+        # Built once, it is taken as it is.
+        install()
+        with open(calls) as f:
+            self.assertEqual(2, len(f.read().splitlines()))
+
     def test_bad_arguments_are_refused(self):
         for name, arguments in [
             ("unknown target", ["--target", "mips", self.clean, self.card]),
