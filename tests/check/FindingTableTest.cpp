@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/check/FindingTableRows.h"
 #include "tools/check/CheckConfig.h"
 #include "tools/check/LineMap.h"
 
@@ -289,3 +290,11 @@ TEST(CheckConfig, ParsesOnlyWhatTheReaderAccepts) {
 }
 
 }  // namespace
+
+// The rows, named as the test cases are, for the schema's test to check the schema
+// against each of them.
+std::vector<FindingTableRow> findingTableRows() {
+  std::vector<FindingTableRow> rows;
+  for (const Case& c : cases()) rows.push_back({testName({c, 0}), c.text});
+  return rows;
+}

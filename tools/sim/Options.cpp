@@ -32,8 +32,8 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& problem)
       options.run.assign(argv + i + 1, argv + argc);
       return true;
     }
-    const bool takesValue =
-        option == "--script" || option == "--mode" || option == "--token" || option == "--gpio";
+    const bool takesValue = option == "--script" || option == "--mode" || option == "--token" ||
+                            option == "--gpio" || option == "--svg";
     if (!takesValue) {
       problem = "unknown option " + option;
       return false;
@@ -45,6 +45,8 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& problem)
     const std::string value = argv[++i];
     if (option == "--script") {
       options.scriptPath = value;
+    } else if (option == "--svg") {
+      options.svgPath = value;
     } else if (option == "--gpio") {
       if (value.empty()) {
         problem = "--gpio needs a path";
@@ -68,7 +70,7 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& problem)
 
 const char* usageText() {
   return "usage: tovrin-sim [--script FILE] [--mode capture|record] [--token N]\n"
-         "                  [--gpio PATH] [--run PROGRAM [ARGS...]]\n"
+         "                  [--gpio PATH] [--svg FILE] [--run PROGRAM [ARGS...]]\n"
          "\n"
          "A simulated camera for tovrin: serves the firmware's JSON command service on\n"
          "127.0.0.1:7878 to one connection and shows what the program does.\n"
@@ -80,6 +82,9 @@ const char* usageText() {
          "  --token N      the first session token granted (default 1), then N+1, ...\n"
          "  --gpio PATH    make PATH a FIFO and show the pin writes the program sends\n"
          "                 into it as LEDs\n"
+         "  --svg FILE     with --script: also draw the timeline into FILE, an SVG\n"
+         "                 picture with a row per LED, the presets the program\n"
+         "                 switched to, the messages it sent and the camera's switches\n"
          "  --run PROGRAM  start PROGRAM once listening and show its output; must come\n"
          "                 last. Without --gpio it runs in a private folder that holds\n"
          "                 the FIFO \"tovrin-gpio\", where the preview build writes.\n"

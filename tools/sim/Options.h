@@ -12,6 +12,8 @@ struct Options {
   CameraMode mode = CameraMode::Capture;
   int64_t firstToken = 1;
   std::optional<std::string> gpioPath;
+  // With a script: the file the timeline is drawn into, as an SVG picture.
+  std::optional<std::string> svgPath;
   std::vector<std::string> run;  // PROGRAM and its arguments
   bool help = false;
 };

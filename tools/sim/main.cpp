@@ -18,6 +18,7 @@
 #include "tools/sim/Session.h"
 #include "tools/sim/SignalPipe.h"
 #include "tools/sim/Terminal.h"
+#include "tools/sim/TimelineSvg.h"
 
 namespace {
 
@@ -75,6 +76,17 @@ int main(int argc, char** argv) {
   if (options.help) {
     std::fputs(usageText(), stdout);
     return 0;
+  }
+
+  if (options.svgPath && !options.scriptPath) {
+    complain("--svg needs --script");
+    std::fputs(usageText(), stderr);
+    return kExitUsage;
+  }
+  // Fail before the session rather than after it when the picture cannot go there.
+  if (options.svgPath && !writeTimelineSvg(*options.svgPath, {}, "", problem)) {
+    complain(problem);
+    return kExitFailed;
   }
 
   const bool live = !options.scriptPath && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
@@ -142,9 +154,21 @@ int main(int argc, char** argv) {
     status = session.run();
     leaveLiveTerminal();
   } else {
+    std::vector<SimEvent> events;  // kept for --svg
     Session session(
-        setup, [](const SimEvent& event) { printLine(timelineLine(event)); }, [] {});
+        setup,
+        [&](const SimEvent& event) {
+          printLine(timelineLine(event));
+          if (options.svgPath) events.push_back(event);
+        },
+        [] {});
     status = session.run();
+    if (options.svgPath &&
+        !writeTimelineSvg(*options.svgPath, events, "tovrin-sim --script " + *options.scriptPath,
+                          problem)) {
+      complain(problem);
+      status = kExitFailed;
+    }
   }
   // The program is gone by now, so nothing can block on the FIFO any more.
   gpio.close();

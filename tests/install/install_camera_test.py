@@ -1,0 +1,235 @@
+#!/usr/bin/env python3
+"""scripts/install-camera against a card folder, with a stand-in camera binary
+(TOVRIN_CAMERA_EXE), so no cross build is needed.
+
+  install_camera_test.py INSTALL_SCRIPT CHECKER
+"""
+
+import os
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+import unittest
+
+INSTALL, CHECKER = sys.argv[1:3] if len(sys.argv) >= 3 else [None] * 2
+
+CLEAN_CONFIG = b"""// presets
+{ "record": { "modes": [ { "name": "video",
+    "leds": [ { "id": "redpower", "pattern": "10", "interval": 500 } ] } ] } }
+"""
+# An LED entry with a pattern that is not a string: an error.
+BAD_CONFIG = b'{ "record": { "modes": [ { "leds": [ { "id": "wifi", "pattern": 1, "interval": 5 } ] } ] } }'
+
+OLD_BINARY = b"\x7fELF old camera binary " * 50
+NEW_BINARY = b"\x7fELF new camera binary " * 4000
+OLD_CONFIG = b'{ "capture": { "modes": [] } }\n'
+
+STARTUP_LINE = "(sleep 10; /mnt/card/tovrin > /mnt/card/tovrin.log 2>&1) &"
+
+# Commands the script writes the card with. Each stand-in counts its calls and, at
+# the call numbered $STOP_AT, kills the script's whole process group; a cp killed
+# so writes only half of its file first, as a card pulled in the middle would.
+STAND_IN = """#!/bin/bash
+n=$(( $(cat "$STEP_COUNTER") + 1 ))
+echo "$n" > "$STEP_COUNTER"
+if [ "$n" -eq "$STOP_AT" ]; then
+  if [ "$(basename "$0")" = cp ]; then
+    head -c $(( $(stat -c %s "$1") / 2 )) "$1" > "$2"
+  fi
+  kill -KILL 0
+fi
+exec {real} "$@"
+"""
+WRITING_COMMANDS = ["cp", "chmod", "sync", "mv"]
+
+
+def snapshot(folder):
+    """Every file in `folder` with its bytes, mode and modification time."""
+    files = {}
+    for name in sorted(os.listdir(folder)):
+        path = os.path.join(folder, name)
+        info = os.stat(path)
+        with open(path, "rb") as f:
+            files[name] = (f.read(), stat.S_IMODE(info.st_mode), info.st_mtime_ns)
+    return files
+
+
+def version(content, old, new):
+    """"old", "new", or what else the file holds, briefly."""
+    if content == old:
+        return "old"
+    if content == new:
+        return "new"
+    return f"{len(content)} other bytes"
+
+
+class InstallCameraTest(unittest.TestCase):
+    def setUp(self):
+        self.scratch = tempfile.TemporaryDirectory()
+        self.dir = self.scratch.name
+        self.card = self.folder("card")
+        self.binary = self.write("build/tovrin", NEW_BINARY)
+        self.clean = self.write("clean.json", CLEAN_CONFIG)
+        self.bad = self.write("bad.json", BAD_CONFIG)
+
+    def tearDown(self):
+        self.scratch.cleanup()
+
+    def folder(self, name):
+        path = os.path.join(self.dir, name)
+        os.makedirs(path, exist_ok=True)
+        return path
+
+    def write(self, name, data):
+        path = os.path.join(self.dir, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    def put_old_pair_on_card(self):
+        self.write("card/tovrin", OLD_BINARY)
+        self.write("card/tovrin.json", OLD_CONFIG)
+        self.write("card/DCIM.txt", b"the camera's own files")
+
+    def install(self, *arguments, env=None, **run_options):
+        environment = dict(os.environ, TOVRIN_CHECK=CHECKER, TOVRIN_CAMERA_EXE=self.binary)
+        environment.update(env or {})
+        return subprocess.run([INSTALL, *arguments], env=environment, capture_output=True,
+                              text=True, timeout=60, **run_options)
+
+    def test_config_with_errors_leaves_the_card_untouched(self):
+        self.put_old_pair_on_card()
+        before = snapshot(self.card)
+        for dry in ([], ["--dry-run"]):
+            with self.subTest(dry_run=bool(dry)):
+                run = self.install(*dry, self.bad, self.card)
+                self.assertNotEqual(0, run.returncode)
+                self.assertIn("error:", run.stdout + run.stderr)
+                self.assertIn('"pattern" must be a string', run.stdout)
+                self.assertEqual(before, snapshot(self.card))
+
+    def test_clean_config_leaves_byte_identical_copies(self):
+        for old_pair in (False, True):
+            with self.subTest(old_pair_on_card=old_pair):
+                if old_pair:
+                    self.put_old_pair_on_card()
+                run = self.install(self.clean, self.card)
+                self.assertEqual(0, run.returncode, run.stdout + run.stderr)
+                files = snapshot(self.card)
+                self.assertEqual(NEW_BINARY, files["tovrin"][0])
+                self.assertEqual(CLEAN_CONFIG, files["tovrin.json"][0])
+                self.assertEqual(0o755, files["tovrin"][1] & 0o777)
+                self.assertEqual({"tovrin", "tovrin.json"} | ({"DCIM.txt"} if old_pair else set()),
+                                 set(files), "no temporary file is left behind")
+                self.assertIn(STARTUP_LINE, run.stdout)
+
+    def test_dry_run_says_what_it_would_copy_and_changes_nothing(self):
+        self.put_old_pair_on_card()
+        before = snapshot(self.card)
+        run = self.install("--dry-run", "--target", "arm64", self.clean, self.card)
+        self.assertEqual(0, run.returncode, run.stdout + run.stderr)
+        self.assertIn(f"would copy {self.binary} to {self.card}/tovrin", run.stdout)
+        self.assertIn(f"would copy {self.clean} to {self.card}/tovrin.json", run.stdout)
+        self.assertIn(STARTUP_LINE, run.stdout)
+        self.assertEqual(before, snapshot(self.card))
+
+    def test_missing_binary_is_built_for_the_target(self):
+        # A copy of the script in a tree of its own, whose scripts/build-camera is a
+        # stand-in that writes build-camera/<target>/tovrin and notes its arguments.
+        tree = self.folder("tree")
+        os.makedirs(os.path.join(tree, "scripts"))
+        script = os.path.join(tree, "scripts", "install-camera")
+        shutil.copy(INSTALL, script)
+        with open(os.path.join(tree, "scripts", "build-camera"), "w") as f:
+            f.write('#!/bin/bash\n'
+                    'cd "$(dirname "$0")/.." && echo "$@" >> build-calls\n'
+                    '[ "$1" = --target ] && mkdir -p "build-camera/$2" &&\n'
+                    '  printf "built for %s" "$2" > "build-camera/$2/tovrin"\n')
+        os.chmod(os.path.join(tree, "scripts", "build-camera"), 0o755)
+        calls = os.path.join(tree, "build-calls")
+        environment = {k: v for k, v in os.environ.items() if k != "TOVRIN_CAMERA_EXE"}
+        environment["TOVRIN_CHECK"] = CHECKER
+
+        def install(*arguments):
+            return subprocess.run([script, *arguments, self.clean, self.card], env=environment,
+                                  capture_output=True, text=True, timeout=60)
+
+        run = install("--dry-run", "--target", "arm64")
+        self.assertEqual(0, run.returncode, run.stdout + run.stderr)
+        self.assertIn("would build", run.stdout)
+        self.assertIn("scripts/build-camera --target arm64", run.stdout)
+        self.assertFalse(os.path.exists(calls), "a dry run builds nothing")
+        self.assertEqual({}, snapshot(self.card))
+
+        for arguments, target in [(["--target", "arm64"], "arm64"), ([], "arm")]:
+            with self.subTest(target=target):
+                run = install(*arguments)
+                self.assertEqual(0, run.returncode, run.stdout + run.stderr)
+                with open(calls) as f:
+                    self.assertEqual(f"--target {target}", f.read().splitlines()[-1])
+                self.assertEqual(f"built for {target}".encode(), snapshot(self.card)["tovrin"][0])
+        # Built once, it is taken as it is.
+        install()
+        with open(calls) as f:
+            self.assertEqual(2, len(f.read().splitlines()))
+
+    def test_bad_arguments_are_refused(self):
+        for name, arguments in [
+            ("unknown target", ["--target", "mips", self.clean, self.card]),
+            ("missing card folder", [self.clean, os.path.join(self.dir, "no-card")]),
+            ("missing config", [os.path.join(self.dir, "none.json"), self.card]),
+            ("one argument", [self.clean]),
+        ]:
+            with self.subTest(name):
+                run = self.install(*arguments)
+                self.assertNotEqual(0, run.returncode)
+                self.assertIn("install-camera:", run.stderr)
+                self.assertEqual({}, snapshot(self.card))
+
+    def test_killed_at_any_write_leaves_each_file_old_or_new_never_truncated(self):
+        stand_ins = self.folder("stand-ins")
+        for command in WRITING_COMMANDS:
+            real = shutil.which(command)
+            self.assertIsNotNone(real, command)
+            path = os.path.join(stand_ins, command)
+            with open(path, "w") as f:
+                f.write(STAND_IN.replace("{real}", real))
+            os.chmod(path, 0o755)
+        counter = os.path.join(self.dir, "steps")
+        env = {"PATH": stand_ins + os.pathsep + os.environ["PATH"], "STEP_COUNTER": counter}
+
+        stop_at = 0
+        while True:
+            stop_at += 1
+            self.assertLess(stop_at, 50, "the install never finished")
+            self.put_old_pair_on_card()
+            with open(counter, "w") as f:
+                f.write("0")
+            run = self.install(self.clean, self.card, env=dict(env, STOP_AT=str(stop_at)),
+                               start_new_session=True)
+            files = snapshot(self.card)
+            with self.subTest(killed_at_step=stop_at):
+                self.assertIn(version(files["tovrin"][0], OLD_BINARY, NEW_BINARY), ("old", "new"))
+                self.assertIn(version(files["tovrin.json"][0], OLD_CONFIG, CLEAN_CONFIG),
+                              ("old", "new"))
+            if run.returncode == 0:
+                break
+            self.assertEqual(-9, run.returncode, run.stdout + run.stderr)
+            # The next run puts the new pair in place whatever was left behind.
+            retry = self.install(self.clean, self.card)
+            self.assertEqual(0, retry.returncode, retry.stdout + retry.stderr)
+            self.assertEqual(NEW_BINARY, snapshot(self.card)["tovrin"][0])
+            self.assertEqual(CLEAN_CONFIG, snapshot(self.card)["tovrin.json"][0])
+            for name in os.listdir(self.card):
+                os.remove(os.path.join(self.card, name))
+        # Each file takes a copy, a mode, a flush, a rename and a flush of the folder.
+        self.assertEqual(2 * 5 + 1, stop_at, "every write step was interrupted once")
+        self.assertEqual(NEW_BINARY, files["tovrin"][0])
+        self.assertEqual(CLEAN_CONFIG, files["tovrin.json"][0])
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1])

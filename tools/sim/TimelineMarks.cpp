@@ -1,0 +1,91 @@
+#include "tools/sim/TimelineMarks.h"
+
+#include <json/reader.h>
+#include <json/value.h>
+
+#include "tools/sim/CameraProtocol.h"
+
+namespace {
+
+bool parseObject(const std::string& text, Json::Value& value) {
+  Json::Reader reader;
+  return reader.parse(text, value, false) && value.isObject();
+}
+
+// The program logs "Switching <mode> to: <preset name>" when it applies a preset.
+bool presetSwitch(const std::string& line, std::string& label) {
+  const std::string start = "Switching ";
+  const std::string middle = " to: ";
+  if (line.compare(0, start.size(), start) != 0) return false;
+  const std::size_t at = line.find(middle, start.size());
+  if (at == std::string::npos) return false;
+  label = line.substr(start.size(), at - start.size()) + ": " + line.substr(at + middle.size());
+  return true;
+}
+
+std::string messageLabel(const Json::Value& message) {
+  const Json::Value& type = message["type"];
+  if (type.isString()) return type.asString();
+  const Json::Value& id = message["msg_id"];
+  return id.isIntegral() ? "msg_id " + std::to_string(id.asLargestInt()) : "message";
+}
+
+bool cameraSwitch(const Json::Value& sent, std::string& label) {
+  const Json::Value& id = sent["msg_id"];
+  if (!id.isInt()) return false;
+  if (id.asInt() == kClientDisconnectedId) {
+    label = "client disconnected";
+    return true;
+  }
+  if (id.asInt() != kNotificationId) return false;
+  const std::string type = sent["type"].isString() ? sent["type"].asString() : "";
+  label = type == "switch_to_rec_mode"   ? "to record"
+          : type == "switch_to_cap_mode" ? "to capture"
+                                         : type;
+  return true;
+}
+
+void setLed(std::vector<LedStretch>& stretches, int ms, bool lit) {
+  if (!stretches.empty() && stretches.back().lit == lit) return;
+  if (!stretches.empty()) stretches.back().toMs = ms;
+  stretches.push_back({ms, ms, lit});
+}
+
+}  // namespace
+
+TimelineMarks timelineMarks(const std::vector<SimEvent>& events) {
+  TimelineMarks marks;
+  for (const SimEvent& event : events) {
+    if (event.ms > marks.endMs) marks.endMs = event.ms;
+    Json::Value value;
+    std::string label;
+    switch (event.kind) {
+      case EventKind::Led:
+        // describePinWrite's "<led> on" / "<led> off".
+        for (int i = 0; i < kLedCount; ++i) {
+          const std::string name = kLeds[i].name;
+          if (event.text == name + " on") setLed(marks.leds[i], event.ms, true);
+          if (event.text == name + " off") setLed(marks.leds[i], event.ms, false);
+        }
+        break;
+      case EventKind::Log:
+        if (presetSwitch(event.text, label)) marks.presets.push_back({event.ms, label});
+        break;
+      case EventKind::Recv:
+        if (parseObject(event.text, value))
+          marks.messages.push_back({event.ms, messageLabel(value)});
+        break;
+      case EventKind::Send:
+        if (parseObject(event.text, value) && cameraSwitch(value, label)) {
+          marks.cameraSwitches.push_back({event.ms, label});
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  for (std::vector<LedStretch>& stretches : marks.leds) {
+    if (!stretches.empty()) stretches.back().toMs = marks.endMs;
+  }
+  return marks;
+}

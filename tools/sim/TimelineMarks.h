@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/sim/GpioRecords.h"
+#include "tools/sim/SimEvent.h"
+
+// What the timeline picture shows, read from a session's events.
+
+// A stretch of time an LED was on or off; it ends where the next begins, the
+// last at the end of the session. Before an LED's first write it has none.
+struct LedStretch {
+  int fromMs;
+  int toMs;
+  bool lit;
+};
+
+// A labelled moment: a preset the program switched to, a message it sent, a
+// mode switch the camera reported.
+struct TimelineMark {
+  int ms;
+  std::string label;
+};
+
+struct TimelineMarks {
+  int endMs = 0;                             // the last event's time
+  std::vector<LedStretch> leds[kLedCount];   // per kLeds entry, in time order
+  std::vector<TimelineMark> presets;         // "record: video", from the program's log
+  std::vector<TimelineMark> messages;        // the message's "type", else "msg_id N"
+  std::vector<TimelineMark> cameraSwitches;  // "to record", "client disconnected"
+};
+
+TimelineMarks timelineMarks(const std::vector<SimEvent>& events);

@@ -1,0 +1,177 @@
+#!/usr/bin/env python3
+"""tovrin-sim --svg, read back as a person would: rendered to PNG by rsvg-convert,
+then the pixels of each LED's row looked at when the scripted session had it lit,
+dark, or never written.
+
+  svg_picture_test.py TOVRIN_SIM TOVRIN_PREVIEW
+
+The preview build of the program runs against the simulator in a network
+namespace of its own (needs root; the test is skipped otherwise, exit 77), with
+presets whose LEDs are known at each moment of the script.
+"""
+
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import xml.etree.ElementTree as ElementTree
+import zlib
+
+SIM, PREVIEW = sys.argv[1:3] if len(sys.argv) >= 3 else [None] * 2
+SKIP = 77
+
+# Capture: redpower steady on, wifi steady off, bluepower blinking 400 ms on, 400
+# ms off. Record: redpower off, wifi on; bluepower and shutter not named.
+PRESETS = """{
+  "capture": { "modes": [ { "name": "lit",
+    "leds": [ { "id": "redpower", "pattern": "1", "interval": 1000 },
+              { "id": "wifi", "pattern": "0", "interval": 1000 },
+              { "id": "bluepower", "pattern": "10", "interval": 400 } ] } ] },
+  "record": { "modes": [ { "name": "dark",
+    "leds": [ { "id": "redpower", "pattern": "0", "interval": 1000 },
+              { "id": "wifi", "pattern": "1", "interval": 1000 } ] } ] }
+}
+"""
+# The program applies capture's preset on connecting; the switch at 1500 ms is a
+# single one, so record's preset follows 500 ms later, at about 2000 ms.
+SCRIPT = "wait 1500\nswitch record\nwait 2000\nclose\n"
+
+# (LED, ms after the connection, what the picture must show there). The times
+# keep 150 ms or more from every change, against the program's start-up and its
+# 5 ms LED tick.
+EXPECTED = [
+    ("redpower", 300, "lit"), ("redpower", 1200, "lit"), ("redpower", 1800, "lit"),
+    ("redpower", 2300, "off"), ("redpower", 3200, "off"),
+    ("wifi", 300, "off"), ("wifi", 1800, "off"), ("wifi", 2300, "lit"), ("wifi", 3200, "lit"),
+    ("bluepower", 200, "lit"), ("bluepower", 600, "off"), ("bluepower", 1000, "lit"),
+    ("bluepower", 1400, "off"),
+    ("shutter", 300, "none"), ("shutter", 2500, "none"),
+]
+
+
+def lit_colour(led, r, g, b):
+    """Whether the pixel is in the LED's own colour."""
+    return {
+        "bluepower": b > 150 and b > r + 80 and b > g + 40,
+        "redpower": r > 150 and r > g + 100 and r > b + 100,
+        "shutter": r > 180 and 90 < g < 210 and b < 80,  # amber
+        "wifi": g > 110 and g > r + 60 and g > b + 40,
+    }[led]
+
+
+def looks(led, pixel):
+    r, g, b = pixel
+    if lit_colour(led, r, g, b):
+        return "lit"
+    if max(pixel) - min(pixel) < 16 and 120 < r < 235:
+        return "off"  # grey
+    if min(pixel) > 245:
+        return "none"  # the background: nothing drawn
+    return f"rgb{pixel}"
+
+
+def read_png(path):
+    """(width, height, rows of (r, g, b)) of an 8-bit RGB or RGBA PNG."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    at, idat = 8, b""
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            assert depth == 8 and colour in (2, 6) and interlace == 0, "unexpected PNG format"
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    channels = 4 if colour == 6 else 3
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up = previous[i]
+            corner = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + up) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                predictor = left if pa <= pb and pa <= pc else up if pb <= pc else corner
+                line[i] = (line[i] + predictor) & 0xFF
+        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
+        previous = line
+    return width, height, rows
+
+
+def text_elements(svg_path):
+    """(text, x, y, class) of every text element in the picture."""
+    found = []
+    for element in ElementTree.parse(svg_path).iter("{http://www.w3.org/2000/svg}text"):
+        found.append(("".join(element.itertext()), float(element.get("x")),
+                      float(element.get("y")), element.get("class")))
+    return found
+
+
+class SvgPictureTest(unittest.TestCase):
+    def test_picture_shows_each_led_lit_and_dark_when_it_was(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            program = os.path.join(scratch, "tovrin-preview")
+            shutil.copy(PREVIEW, program)
+            with open(os.path.join(scratch, "tovrin.json"), "w") as f:
+                f.write(PRESETS)
+            script = os.path.join(scratch, "session.sim")
+            with open(script, "w") as f:
+                f.write(SCRIPT)
+            svg = os.path.join(scratch, "timeline.svg")
+            png = os.path.join(scratch, "timeline.png")
+
+            run = subprocess.run(
+                ["unshare", "--net", "--", "sh", "-c", 'ip link set lo up && exec "$@"', "sh",
+                 SIM, "--script", script, "--svg", svg, "--run", program],
+                capture_output=True, text=True, timeout=60)
+            self.assertEqual(0, run.returncode, run.stdout + run.stderr)
+            connected = int(re.search(r"^T\+(\d+) connected$", run.stdout, re.M).group(1))
+
+            subprocess.run(["rsvg-convert", "-o", png, svg], check=True)
+            width, height, pixels = read_png(png)
+
+            texts = text_elements(svg)
+            scale = sorted((float(t[:-2]) * 1000, x) for t, x, _, c in texts if c == "scale")
+            self.assertGreaterEqual(len(scale), 3, "the picture has a time scale")
+            (ms0, x0), (ms1, x1) = scale[0], scale[-1]
+            rows = {t: y - 4 for t, _, y, c in texts if c == "led-name"}
+            self.assertEqual({"bluepower", "redpower", "shutter", "wifi"}, set(rows))
+
+            # The presets the program switched to, a message it sent and the camera's
+            # switch are marked too.
+            labels = {t for t, *_ in texts}
+            for label in ["capture: lit", "record: dark", "system_mode", "to record"]:
+                self.assertIn(label, labels)
+
+            for led, after_connecting, want in EXPECTED:
+                ms = connected + after_connecting
+                x = round(x0 + (ms - ms0) * (x1 - x0) / (ms1 - ms0))
+                y = round(rows[led])
+                self.assertTrue(0 <= x < width and 0 <= y < height, (led, ms, x, y))
+                with self.subTest(led=led, ms=ms):
+                    self.assertEqual(want, looks(led, pixels[y][x]), f"pixel at {x},{y}")
+
+
+if __name__ == "__main__":
+    if os.geteuid() != 0:
+        print("skipped: needs root for a private network namespace")
+        sys.exit(SKIP)
+    unittest.main(argv=sys.argv[:1])
