@@ -6,10 +6,6 @@
 
 volatile std::sig_atomic_t stopRequested = 0;
 
-void handleStopSignal(int signalNumber) {
-  if (signalNumber == SIGINT || signalNumber == SIGTERM) stopRequested = 1;
-}
-
 ModeController::ModeController()
     : sock(-1),
       token(-1),
@@ -32,10 +28,13 @@ void ModeController::run() {
   startTime = readClock();
   if (!connectToCamera()) return;
   while (stopRequested == 0) runPass();
+  // A stop signal may have cut a log line short; the closing line still shows.
+  retryLogAfterFailedWrite();
   closeConnection();
 }
 
 void ModeController::runPass() {
+  retryLogAfterFailedWrite();
   if (token == -1) requestToken();
   MessageQueue queue;
   if (receiveMessages(queue)) {

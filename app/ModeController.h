@@ -14,7 +14,14 @@
 // Raised by a stop signal or by closeConnection; the run loop tests it before every pass.
 extern volatile std::sig_atomic_t stopRequested;
 
+// app/Signals.cpp: the stop signals end the run loop; a vanished log reader
+// does not end the process.
 void handleStopSignal(int signalNumber);
+void installSignalHandlers();
+
+// app/StandardStreams.cpp: the log survives a closed, full or vanished output.
+void keepStandardDescriptorsOpen();
+void retryLogAfterFailedWrite();
 
 // Owns all of the program's state for the life of the process. Its operations are
 // kept in the source file of the subsystem they belong to: app/ for the run loop

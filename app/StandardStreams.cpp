@@ -1,0 +1,29 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+
+#include "app/ModeController.h"
+
+void keepStandardDescriptorsOpen() {
+  // Started with standard output closed, the program would get descriptor 1 for
+  // its socket and write its log to the camera. /dev/null holds the place.
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1) continue;
+    const int placeholder = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (placeholder >= 0 && placeholder != fd) {
+      dup2(placeholder, fd);
+      close(placeholder);
+    }
+  }
+}
+
+void retryLogAfterFailedWrite() {
+  // A failed write (a full card, a vanished reader) leaves the stream failed, and
+  // a failed stream writes nothing more. The line that failed is lost; the next
+  // ones are tried again.
+  if (std::cout.good()) return;
+  std::cout.clear();
+  std::clearerr(stdout);
+}
