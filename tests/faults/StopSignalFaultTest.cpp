@@ -1,8 +1,11 @@
 // SIGTERM and SIGINT at moments spread over a run: while the configuration is
-// being loaded (before the connection is made), while connected and idle, and
-// while a preset's messages are being sent. Every run must end promptly with
-// status 0 and with its "closeConnection()".
+// being loaded (before the connection is made), while connected and idle, while
+// a preset's messages are being sent, and while a send is stuck on a camera that
+// stopped reading. Every run must end promptly with status 0 and with its
+// "closeConnection()".
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -20,6 +23,7 @@
 #include "tests/e2e/Simulator.h"
 #include "tests/faults/ChildFiles.h"
 #include "tests/faults/FaultRun.h"
+#include "tests/support/LoopbackPair.h"
 
 namespace {
 
@@ -83,10 +87,11 @@ void signalRuns(const Moment& moment) {
     if (linesStartingWith(lines, {"SENDING MESSAGE: "}).empty()) ++outcomes.beforeConnect;
     if (countOf(lines, "SOCKET ERROR") > 0) ++outcomes.cutSelectShort;
     if (countOf(lines, "Switching record to: flood") > 0) ++outcomes.duringPreset;
-    // A preset that had started is sent whole: the stop flag is only read
-    // between loop passes.
+    // A preset that had started is logged at most whole: the stop ends its
+    // sending, and a log line the signal cut short is dropped with the rest of
+    // that pass's lines.
     if (countOf(lines, "Switching record to: flood") > 0) {
-      EXPECT_EQ(linesStartingWith(lines, {"SENDING MESSAGE: {   \"msg_id\" : 2,   \"param\" : "})
+      EXPECT_LE(linesStartingWith(lines, {"SENDING MESSAGE: {   \"msg_id\" : 2,   \"param\" : "})
                     .size(),
                 static_cast<std::size_t>(kFloodMessages));
     }
@@ -150,6 +155,59 @@ TEST(StopSignalAt, PresetBeingSent) {
                 },
                 10, 1500, 15, 3u};
   signalRuns(moment);
+}
+
+// Reads from the camera's end until `part` has arrived.
+bool cameraReads(int fd, const std::string& part, int timeoutMs) {
+  std::string received;
+  char chunk[4096];
+  const Clock::time_point until = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (received.find(part) == std::string::npos) {
+    const auto leftMs = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+    if (leftMs.count() <= 0 || !readableWithin(fd, static_cast<int>(leftMs.count()))) return false;
+    const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+    if (n <= 0) return false;
+    received.append(chunk, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// A camera that grants a session, reports record mode and then reads nothing
+// more, while the record preset sends megabytes: the send blocks, and a stop
+// signal must still end the run.
+TEST(StopSignalAt, SendTheCameraStoppedReading) {
+  REQUIRE_PRIVATE_WORLD();
+  const int listener = listenOnLoopback(7878, 4096);
+  ASSERT_GE(listener, 0) << "cannot listen on 127.0.0.1:7878";
+  TempDir dir;
+  const std::string exe = installProgram(dir, floodConfig(3, 6 * 1024 * 1024));
+  ASSERT_FALSE(exe.empty());
+  Process program;
+  ASSERT_TRUE(program.start(commandFor(exe), dir.path()));
+
+  const int camera = acceptWithin(listener, scaledMs(10000));
+  close(listener);
+  ASSERT_GE(camera, 0) << "the program never connected";
+  ASSERT_TRUE(cameraReads(camera, "\"msg_id\" : 257", scaledMs(5000)));
+  ASSERT_TRUE(writeAllBytes(camera, R"({"msg_id":257,"rval":0,"param":1})", 34));
+  ASSERT_TRUE(cameraReads(camera, "\"system_mode\"", scaledMs(5000)));
+  const std::string mode = R"({"msg_id":1,"rval":0,"type":"system_mode","param":"record"})";
+  ASSERT_TRUE(writeAllBytes(camera, mode.data(), mode.size()));
+  ASSERT_TRUE(program.waitForLine("Switching record to: flood", scaledMs(5000))) << show(lastLines(program.lines(), 5));
+  // Long enough for the socket's buffers to fill and the send to block.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+  const Clock::time_point signalledAt = Clock::now();
+  program.sendSignal(SIGTERM);
+  const bool ended = program.waitForExit(scaledMs(3000));
+  close(camera);
+  ASSERT_TRUE(ended) << "still blocked in send after SIGTERM";
+  const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(program.exitedAt() -
+                                                                            signalledAt)
+                          .count();
+  EXPECT_LT(tookMs, scaledMs(1000));
+  EXPECT_TRUE(program.exitedWith(0)) << program.statusText();
+  EXPECT_TRUE(endedByStopSignal(program.lines())) << show(lastLines(program.lines(), 5));
 }
 
 }  // namespace

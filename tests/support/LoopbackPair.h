@@ -18,6 +18,14 @@ struct LoopbackPair {
   int cameraEnd = -1;
 };
 
+// A listening socket on 127.0.0.1:`port` whose connections receive into a buffer
+// of about `receiveBuffer` bytes (0: the system's default), for a test that plays
+// the camera on the program's fixed port. -1 when a step fails.
+int listenOnLoopback(unsigned short port, int receiveBuffer = 0);
+
+// Accepts one connection on `listener` within `timeoutMs`; -1 when none came.
+int acceptWithin(int listener, int timeoutMs);
+
 // Writes all of `size` bytes to `fd`; false when the connection fails first.
 bool writeAllBytes(int fd, const char* data, unsigned long size);
 
