@@ -41,6 +41,13 @@ bool frameMessages(std::string& buffer, FrameScanner& scanner, MessageQueue& que
       head += scanner.discardLength();
       if (scanner.dropping() || buffer.size() - head <= kMaxReceiveBuffer) break;
       scanner.beginDrop(FrameScanner::DropReason::TooLong);
+    } else if (outcome == FrameScanner::Outcome::Complete &&
+               scanner.valueLength() > kMaxReceiveBuffer) {
+      // Completed by the read that took it past the limit: as long as one that
+      // did not complete, and dropped as one.
+      scanner.dropMessage(FrameScanner::DropReason::TooLong);
+      head += scanner.dropLength();
+      logDrop(scanner);
     } else if (outcome == FrameScanner::Outcome::Complete) {
       Json::Value message;
       if (parseJsonWith(reader, data, data + scanner.messageLength(), message) ==
