@@ -20,10 +20,15 @@ void keepStandardDescriptorsOpen() {
 }
 
 void retryLogAfterFailedWrite() {
-  // A failed write (a full card, a vanished reader) leaves the stream failed, and
-  // a failed stream writes nothing more. The line that failed is lost; the next
-  // ones are tried again.
+  // A failed write (a full card, a vanished reader, a stop signal cutting a
+  // write to a pipe short) leaves the stream failed, and a failed stream writes
+  // nothing more. The line that failed is lost, or part of it: a line break ends
+  // that part, so the next line starts on a line of its own. If that fails too,
+  // it is dropped like the line.
   if (std::cout.good()) return;
+  std::cout.clear();
+  std::clearerr(stdout);
+  std::cout << std::endl;
   std::cout.clear();
   std::clearerr(stdout);
 }
