@@ -118,7 +118,7 @@ void signalRuns(const Moment& moment) {
 TEST(StopSignalAt, ConfigurationLoading) {
   REQUIRE_PRIVATE_WORLD();
   ChildFiles files;
-  if (!files.problem().empty()) GTEST_SKIP() << files.problem();
+  if (!files.problem().empty()) STOP_WITHOUT_PRIVATE_WORLD(files.problem());
   // A megabyte of configuration keeps the program loading for a while; the signal
   // lands then or just after, before or as the connection is made.
   Moment moment{floodConfig(kFloodMessages, 5000),
