@@ -1,4 +1,4 @@
-#include "tests/fuzz/cases/CameraStreamCase.h"
+#include "tests/fuzz/cases/LongStreamCase.h"
 
 #include <json/value.h>
 
@@ -110,7 +110,7 @@ void feedInput(StreamFeeder& feeder, const uint8_t* data, std::size_t size) {
 
 }  // namespace
 
-std::string runCameraStreamCase(const uint8_t* data, std::size_t size) {
+std::string runLongStreamCase(const uint8_t* data, std::size_t size) {
   clearPinWrites();
   setFakeElapsedMs(1);
   ModeController c;

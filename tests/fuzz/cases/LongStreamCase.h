@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <string>
 
+// The case of the long camera-stream inputs, kept as regressions (see
+// tests/fuzz/regressions/camera_stream_long) and replayed in every build: too
+// slow for fuzzing, as an input may reach the buffer's limit many times.
+//
 // Feeds `data` to a controller as the camera's stream would arrive: cut into
 // reads at points the input itself chooses, each appended to the receive buffer
 // and framed as one receive pass does, every framed message handled. Then checks
@@ -17,4 +21,4 @@
 //              bytes, fed as (r + 1) full 4096-byte reads of the pattern
 //              repeated, which reaches the buffer's 1 MiB limit from a small
 //              input. Rare in random bytes, as each costs up to 1 MiB of framing.
-std::string runCameraStreamCase(const uint8_t* data, std::size_t size);
+std::string runLongStreamCase(const uint8_t* data, std::size_t size);
