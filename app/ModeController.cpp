@@ -5,6 +5,7 @@
 #include <utility>
 
 volatile std::sig_atomic_t stopRequested = 0;
+volatile std::sig_atomic_t reloadRequested = 0;
 
 ModeController::ModeController()
     : sock(-1),
@@ -35,6 +36,12 @@ void ModeController::run() {
 
 void ModeController::runPass() {
   retryLogAfterFailedWrite();
+  // Here, not in the signal handler: a reload reads a file, logs and sends. Any
+  // number of signals since the last pass make one reload.
+  if (reloadRequested != 0) {
+    reloadRequested = 0;
+    reloadConfig();
+  }
   if (token == -1) requestToken();
   MessageQueue queue;
   if (receiveMessages(queue)) {

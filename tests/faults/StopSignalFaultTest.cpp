@@ -105,16 +105,6 @@ void signalRuns(const Moment& moment) {
             << " had a flood preset under way" << std::endl;
 }
 
-::testing::AssertionResult simReceived(Session& session, const std::string& part) {
-  const bool seen = session.sim.waitForLine(
-      [&part](const std::string& line) {
-        return line.find(" recv ") != std::string::npos && line.find(part) != std::string::npos;
-      },
-      scaledMs(5000));
-  if (seen) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "the camera never received " << part;
-}
-
 TEST(StopSignalAt, ConfigurationLoading) {
   REQUIRE_PRIVATE_WORLD();
   ChildFiles files;
@@ -139,7 +129,10 @@ TEST(StopSignalAt, ConfigurationLoading) {
 TEST(StopSignalAt, ConnectedAndIdle) {
   REQUIRE_PRIVATE_WORLD();
   Moment moment{sampleConfig(),
-                [](Session& session) { return simReceived(session, "\"system_mode\""); }, 300, 250,
+                [](Session& session) {
+                  return waitForReceived(session.sim, "\"system_mode\"", scaledMs(5000));
+                },
+                300, 250,
                 20, 2u};
   signalRuns(moment);
 }
