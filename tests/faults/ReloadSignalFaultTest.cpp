@@ -1,7 +1,8 @@
-// SIGHUP where it can hurt: a burst of fifty, and one while a preset's messages
-// are being sent. The program stays up, sends every message whole, and a stop
-// still ends it with status 0.
+// SIGHUP where it can hurt: a burst of fifty, one while a preset's messages are
+// being sent, and one before the camera has reported its mode. The program stays
+// up, sends every message whole, and a stop still ends it with status 0.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -14,7 +15,9 @@
 #include "tests/e2e/ProgramUnderTest.h"
 #include "tests/e2e/Session.h"
 #include "tests/e2e/Simulator.h"
+#include "tests/e2e/TempDir.h"
 #include "tests/faults/FaultRun.h"
+#include "tests/support/LoopbackPair.h"
 
 namespace {
 
@@ -85,6 +88,47 @@ TEST(ReloadSignal, DuringAPresetEveryMessageIsSentWholeAndThePresetAgain) {
   EXPECT_EQ(countOf(lines, kReloadLine), 1);
   EXPECT_EQ(countOf(lines, "Switching record to: flood"), 2);
   EXPECT_EQ(floodReceived(session), static_cast<std::size_t>(2 * kMessages));
+}
+
+// With no mode known yet a reload applies nothing; the system-mode reply then
+// applies the current preset from the reloaded file. The test plays the camera,
+// so that the reply comes only after the reload.
+TEST(ReloadSignal, BeforeTheModeIsKnownNothingIsAppliedUntilTheReply) {
+  REQUIRE_PRIVATE_WORLD();
+  const int listener = listenOnLoopback(7878);
+  ASSERT_GE(listener, 0) << "cannot listen on 127.0.0.1:7878";
+  TempDir dir;
+  const std::string exe = installProgram(dir, blinkingConfig());
+  ASSERT_FALSE(exe.empty());
+  Process program;
+  ASSERT_TRUE(program.start(commandFor(exe), dir.path()));
+  const int camera = acceptWithin(listener, scaledMs(10000));
+  close(listener);
+  ASSERT_GE(camera, 0) << "the program never connected";
+  ASSERT_TRUE(readUntilSeen(camera, "\"msg_id\" : 257", scaledMs(5000)));
+
+  ASSERT_TRUE(writeFile(dir.file("tovrin.json"), floodConfig(2, 10)));
+  program.sendSignal(SIGHUP);
+  ASSERT_TRUE(program.waitForLine(kReloadLine, scaledMs(2000))) << program.output();
+  ASSERT_TRUE(program.waitForLine("SUCCESS", scaledMs(2000)));
+  // No preset message goes out until the camera has said its mode.
+  EXPECT_FALSE(readUntilSeen(camera, "\"msg_id\" : 2,", 200)) << program.output();
+
+  const std::string replies = R"({"msg_id":257,"rval":0,"param":1})"
+                              R"({"msg_id":1,"rval":0,"type":"system_mode","param":"record"})";
+  ASSERT_TRUE(writeAllBytes(camera, replies.data(), replies.size()));
+  EXPECT_TRUE(readUntilSeen(camera, "\"1:xxxxxxxxxx\"", scaledMs(5000))) << program.output();
+  program.sendSignal(SIGTERM);
+  const bool ended = program.waitForExit(scaledMs(3000));
+  close(camera);
+  ASSERT_TRUE(ended);
+  EXPECT_TRUE(program.exitedWith(0)) << program.statusText();
+
+  const std::vector<std::string> lines = program.lines();
+  EXPECT_EQ(linesStartingWith(lines, {"Switching "}),
+            std::vector<std::string>{"Switching record to: flood"});
+  EXPECT_TRUE(containsInOrder(lines, {kReloadLine, "SUCCESS", "TOKEN RESPONSE",
+                                      "Switching record to: flood"}));
 }
 
 }  // namespace

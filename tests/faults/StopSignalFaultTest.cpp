@@ -150,21 +150,6 @@ TEST(StopSignalAt, PresetBeingSent) {
   signalRuns(moment);
 }
 
-// Reads from the camera's end until `part` has arrived.
-bool cameraReads(int fd, const std::string& part, int timeoutMs) {
-  std::string received;
-  char chunk[4096];
-  const Clock::time_point until = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (received.find(part) == std::string::npos) {
-    const auto leftMs = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-    if (leftMs.count() <= 0 || !readableWithin(fd, static_cast<int>(leftMs.count()))) return false;
-    const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
-    if (n <= 0) return false;
-    received.append(chunk, static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 // A camera that grants a session, reports record mode and then reads nothing
 // more, while the record preset sends megabytes: the send blocks, and a stop
 // signal must still end the run.
@@ -181,9 +166,9 @@ TEST(StopSignalAt, SendTheCameraStoppedReading) {
   const int camera = acceptWithin(listener, scaledMs(10000));
   close(listener);
   ASSERT_GE(camera, 0) << "the program never connected";
-  ASSERT_TRUE(cameraReads(camera, "\"msg_id\" : 257", scaledMs(5000)));
+  ASSERT_TRUE(readUntilSeen(camera, "\"msg_id\" : 257", scaledMs(5000)));
   ASSERT_TRUE(writeAllBytes(camera, R"({"msg_id":257,"rval":0,"param":1})", 34));
-  ASSERT_TRUE(cameraReads(camera, "\"system_mode\"", scaledMs(5000)));
+  ASSERT_TRUE(readUntilSeen(camera, "\"system_mode\"", scaledMs(5000)));
   const std::string mode = R"({"msg_id":1,"rval":0,"type":"system_mode","param":"record"})";
   ASSERT_TRUE(writeAllBytes(camera, mode.data(), mode.size()));
   ASSERT_TRUE(program.waitForLine("Switching record to: flood", scaledMs(5000))) << show(lastLines(program.lines(), 5));

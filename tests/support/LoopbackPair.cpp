@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 bool connectLoopback(int& programEnd, int& cameraEnd) {
@@ -85,4 +86,21 @@ int listenOnLoopback(unsigned short port, int receiveBuffer) {
 int acceptWithin(int listener, int timeoutMs) {
   if (!readableWithin(listener, timeoutMs)) return -1;
   return accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+}
+
+bool readUntilSeen(int fd, const std::string& part, int timeoutMs) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point until = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  std::string received;
+  char chunk[4096];
+  while (received.find(part) == std::string::npos) {
+    const auto leftMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+    if (leftMs <= 0 || !readableWithin(fd, static_cast<int>(leftMs))) return false;
+    const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    received.append(chunk, static_cast<std::size_t>(n));
+  }
+  return true;
 }
