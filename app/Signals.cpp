@@ -9,9 +9,10 @@ void handleStopSignal(int signalNumber) {
 void handleReloadSignal(int) { reloadRequested = 1; }
 
 void installSignalHandlers() {
-  // Without SA_RESTART, so that a stop cuts short a send the camera has stopped
-  // reading instead of the kernel restarting it; the loops that wait go on by
-  // themselves after an interruption when no stop was asked for.
+  // Without SA_RESTART, so that a stop cuts short what blocks (a wait for a camera
+  // that stopped reading, a write to a log reader that did) instead of the kernel
+  // restarting it; the loops that wait go on by themselves after an interruption
+  // when no stop was asked for.
   struct sigaction stop {};
   stop.sa_handler = handleStopSignal;
   sigemptyset(&stop.sa_mask);

@@ -40,9 +40,10 @@ bool ModeController::loadConfig() {
     std::cout << "SUCCESS" << std::endl;
     std::cout << styledForm(config) << std::endl;
     return true;
+  } else {
+    // `config` keeps what it held: nothing at start, the last good file on a reload.
+    std::cout << "ERROR LOADING: " << std::endl;
+    std::cout << styledForm(loaded) << std::endl;
+    return false;
   }
-  // `config` keeps what it held: nothing at start, the last good file on a reload.
-  std::cout << "ERROR LOADING: " << std::endl;
-  std::cout << styledForm(loaded) << std::endl;
-  return false;
 }
