@@ -5,10 +5,7 @@
 #include <utility>
 
 volatile std::sig_atomic_t stopRequested = 0;
-
-void handleStopSignal(int signalNumber) {
-  if (signalNumber == SIGINT || signalNumber == SIGTERM) stopRequested = 1;
-}
+volatile std::sig_atomic_t reloadRequested = 0;
 
 ModeController::ModeController()
     : sock(-1),
@@ -32,10 +29,19 @@ void ModeController::run() {
   startTime = readClock();
   if (!connectToCamera()) return;
   while (stopRequested == 0) runPass();
+  // A stop signal may have cut a log line short; the closing line still shows.
+  retryLogAfterFailedWrite();
   closeConnection();
 }
 
 void ModeController::runPass() {
+  retryLogAfterFailedWrite();
+  // Here, not in the signal handler: a reload reads a file, logs and sends. Any
+  // number of signals since the last pass make one reload.
+  if (reloadRequested != 0) {
+    reloadRequested = 0;
+    reloadConfig();
+  }
   if (token == -1) requestToken();
   MessageQueue queue;
   if (receiveMessages(queue)) {

@@ -13,8 +13,18 @@
 
 // Raised by a stop signal or by closeConnection; the run loop tests it before every pass.
 extern volatile std::sig_atomic_t stopRequested;
+// Raised by SIGHUP; the run loop reloads the presets at the start of its next pass.
+extern volatile std::sig_atomic_t reloadRequested;
 
+// app/Signals.cpp: the stop signals end the run loop, SIGHUP asks for a reload;
+// a vanished log reader does not end the process.
 void handleStopSignal(int signalNumber);
+void handleReloadSignal(int signalNumber);
+void installSignalHandlers();
+
+// app/StandardStreams.cpp: the log survives a closed, full or vanished output.
+void keepStandardDescriptorsOpen();
+void retryLogAfterFailedWrite();
 
 // Owns all of the program's state for the life of the process. Its operations are
 // kept in the source file of the subsystem they belong to: app/ for the run loop
@@ -43,9 +53,12 @@ class ModeController {
   // link/Dispatch.cpp
   void handleMessage(const Json::Value& message);
 
-  // presets/Config.cpp
+  // presets/Config.cpp: true when the file loaded; `config` is kept otherwise.
   static std::string executableDirectory();
-  void loadConfig();
+  bool loadConfig();
+
+  // presets/Reload.cpp
+  void reloadConfig();
 
   // presets/Clicks.cpp
   void onModeSwitch();

@@ -1,10 +1,8 @@
-#include <csignal>
-
 #include "app/ModeController.h"
 
 int main() {
-  std::signal(SIGTERM, handleStopSignal);
-  std::signal(SIGINT, handleStopSignal);
+  keepStandardDescriptorsOpen();
+  installSignalHandlers();
   {
     ModeController controller;
     controller.run();

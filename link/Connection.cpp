@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <iostream>
 
@@ -62,6 +63,9 @@ bool ModeController::receiveMessages(MessageQueue& queue) {
   limit.tv_sec = 0;
   limit.tv_usec = 1000;
   const int ready = select(sock + 1, &readable, nullptr, nullptr, &limit);
+  // select is never restarted after a signal; one that asked for no stop (a
+  // reload) only cut this wait short.
+  if (ready == -1 && errno == EINTR && stopRequested == 0) return false;
   if (ready == -1) {
     std::cout << "SOCKET ERROR" << std::endl;
     closeConnection();

@@ -6,10 +6,10 @@
 
 namespace {
 
-// A deep value is skipped whole only up to the most a message may hold. Past that it
-// is dropped like any head too long to keep, up to the next '{': a deep head that
-// never closes must not swallow every message after it.
-constexpr std::size_t kMaxDeepSkip = kMaxReceiveBuffer;
+// A value is skipped whole only for as much again as a message may hold. Past that
+// the drop goes on up to the next '{': a head that never closes (a message cut
+// short by a camera restart) must not swallow every message after it.
+constexpr std::size_t kMaxValueSkip = kMaxReceiveBuffer;
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -38,6 +38,12 @@ void FrameScanner::messageTaken() {
   reset();
 }
 
+void FrameScanner::dropMessage(DropReason reason) {
+  dropReason_ = reason;
+  droppedTotal_ = 0;
+  finishDrop(messageLength_);
+}
+
 void FrameScanner::shiftHead(std::size_t length) {
   failedUpTo_ = failedUpTo_ > length ? failedUpTo_ - length : 0;
 }
@@ -56,10 +62,18 @@ void FrameScanner::beginDrop(DropReason reason) {
   droppedTotal_ = 0;
   if (reason == DropReason::TooDeep) {
     // Skip the deep value from its start, counting its brackets.
-    mode_ = Mode::SkippingDeep;
-    deepOpen_ = 0;
-    deepToken_ = Token::None;
+    mode_ = Mode::SkippingValue;
+    skipOpen_ = 0;
+    skipToken_ = Token::None;
     position_ = 0;
+    skipLimit_ = kMaxValueSkip;
+    return;
+  }
+  if (reason == DropReason::TooLong && mode_ == Mode::Scanning) {
+    // Scan on through the rest of the long value, letting its bytes go as they
+    // are scanned: an object inside it is part of it, not a message of its own.
+    mode_ = Mode::SkippingLong;
+    skipLimit_ = position_ + kMaxValueSkip;
     return;
   }
   // The search for the next '{' starts after the head's first byte, even in bytes
@@ -85,8 +99,10 @@ FrameScanner::Outcome FrameScanner::scan(const char* data, std::size_t size) {
   switch (mode_) {
     case Mode::Resyncing:
       return scanResync(data, size);
-    case Mode::SkippingDeep:
-      return scanDeep(data, size);
+    case Mode::SkippingValue:
+      return scanSkip(data, size);
+    case Mode::SkippingLong:
+      return scanLong(data, size);
     case Mode::Scanning:
       break;
   }
@@ -114,41 +130,71 @@ FrameScanner::Outcome FrameScanner::scanResync(const char* data, std::size_t siz
   return Outcome::NeedMore;
 }
 
-FrameScanner::Outcome FrameScanner::scanDeep(const char* data, std::size_t size) {
+FrameScanner::Outcome FrameScanner::scanLong(const char* data, std::size_t size) {
+  const Outcome outcome = scanValue(data, size);
+  if (outcome == Outcome::Complete) return finishDrop(messageLength_);
+  if (outcome == Outcome::Invalid) {
+    // The long value was never a message: drop on up to the next '{', which may
+    // be the very byte that broke it.
+    mode_ = Mode::Resyncing;
+    position_ -= 1;
+    return scanResync(data, size);
+  }
+  if (outcome == Outcome::TooDeep) {
+    // Deeper than the reader goes as well: count brackets from the byte that
+    // would have opened a value one level too deep.
+    mode_ = Mode::SkippingValue;
+    skipOpen_ = open_.size();
+    skipToken_ = Token::None;
+    position_ -= 1;
+    return scanSkip(data, size);
+  }
+  discardLength_ = size;
+  droppedTotal_ += size;
+  shiftHead(size);
+  position_ = 0;
+  if (droppedTotal_ > skipLimit_) {
+    mode_ = Mode::Resyncing;
+    open_.clear();
+  }
+  return Outcome::NeedMore;
+}
+
+FrameScanner::Outcome FrameScanner::scanSkip(const char* data, std::size_t size) {
   // Only brackets count here, so those in strings and comments must be passed over.
   for (std::size_t i = position_; i < size; ++i) {
     const char c = data[i];
-    switch (deepToken_) {
+    switch (skipToken_) {
       case Token::String:
         if (c == '\\') {
-          deepToken_ = Token::StringEscape;
+          skipToken_ = Token::StringEscape;
         } else if (c == '"') {
-          deepToken_ = Token::None;
+          skipToken_ = Token::None;
         }
         break;
       case Token::StringEscape:
-        deepToken_ = Token::String;
+        skipToken_ = Token::String;
         break;
       case Token::CommentStart:
-        deepToken_ = c == '*' ? Token::BlockComment : c == '/' ? Token::LineComment : Token::None;
+        skipToken_ = c == '*' ? Token::BlockComment : c == '/' ? Token::LineComment : Token::None;
         break;
       case Token::LineComment:
-        if (c == '\n' || c == '\r') deepToken_ = Token::None;
+        if (c == '\n' || c == '\r') skipToken_ = Token::None;
         break;
       case Token::BlockComment:
-        if (c == '*') deepToken_ = Token::BlockCommentStar;
+        if (c == '*') skipToken_ = Token::BlockCommentStar;
         break;
       case Token::BlockCommentStar:
-        deepToken_ = c == '/' ? Token::None : c == '*' ? Token::BlockCommentStar : Token::BlockComment;
+        skipToken_ = c == '/' ? Token::None : c == '*' ? Token::BlockCommentStar : Token::BlockComment;
         break;
       default:
         if (c == '"') {
-          deepToken_ = Token::String;
+          skipToken_ = Token::String;
         } else if (c == '/') {
-          deepToken_ = Token::CommentStart;
+          skipToken_ = Token::CommentStart;
         } else if (c == '{' || c == '[') {
-          ++deepOpen_;
-        } else if ((c == '}' || c == ']') && deepOpen_ > 0 && --deepOpen_ == 0) {
+          ++skipOpen_;
+        } else if ((c == '}' || c == ']') && skipOpen_ > 0 && --skipOpen_ == 0) {
           return finishDrop(i + 1);
         }
         break;
@@ -158,7 +204,7 @@ FrameScanner::Outcome FrameScanner::scanDeep(const char* data, std::size_t size)
   droppedTotal_ += size;
   shiftHead(size);
   position_ = 0;
-  if (droppedTotal_ > kMaxDeepSkip) {
+  if (droppedTotal_ > skipLimit_) {
     mode_ = Mode::Resyncing;
     dropReason_ = DropReason::TooLong;
   }
@@ -412,6 +458,9 @@ FrameScanner::Outcome FrameScanner::scanValue(const char* data, std::size_t size
     }
   }
   position_ = i;
-  if (outcome == Outcome::Complete) messageLength_ = trailingEnd(data, size, messageLength_);
+  if (outcome == Outcome::Complete) {
+    valueLength_ = messageLength_;
+    messageLength_ = trailingEnd(data, size, messageLength_);
+  }
   return outcome;
 }

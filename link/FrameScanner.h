@@ -15,8 +15,9 @@ constexpr std::size_t kMaxReceiveBuffer = 1024 * 1024;
 // become a value the reader accepts, however the stream goes on.
 //
 // It also carries the drops that keep framing from getting stuck: after unreadable
-// data it skips to the next '{', and a value nested too deep for the reader is
-// skipped whole.
+// data it skips to the next '{', and a value nested too deep for the reader or
+// longer than a message may be is skipped whole (for at most another
+// kMaxReceiveBuffer bytes, then up to the next '{').
 class FrameScanner {
  public:
   enum class Outcome {
@@ -36,21 +37,26 @@ class FrameScanner {
 
   // Starts dropping the head for `reason`: up to the next '{' after its first
   // byte (or after all that failed attempts have seen, once their one rescan is
-  // spent), or for TooDeep past the end of the deep value.
+  // spent), or for TooDeep and TooLong past the end of the value.
   void beginDrop(DropReason reason);
 
   // The head's message was taken from the stream: scan on after it.
   void messageTaken();
+  // The head's complete message is dropped instead, for `reason`: Dropped follows
+  // at once, as dropLength() and droppedTotal().
+  void dropMessage(DropReason reason);
 
   bool dropping() const { return mode_ != Mode::Scanning; }
   std::size_t messageLength() const { return messageLength_; }
+  // The complete value alone, without what trails it.
+  std::size_t valueLength() const { return valueLength_; }
   std::size_t discardLength() const { return discardLength_; }
   std::size_t dropLength() const { return dropLength_; }
   std::size_t droppedTotal() const { return droppedTotal_; }
   DropReason dropReason() const { return dropReason_; }
 
  private:
-  enum class Mode : uint8_t { Scanning, Resyncing, SkippingDeep };
+  enum class Mode : uint8_t { Scanning, Resyncing, SkippingValue, SkippingLong };
   enum class Expect : uint8_t { Value, ValueOrArrayEnd, NameOrObjectEnd, Colon, CommaOrEnd };
   enum class Token : uint8_t {
     None,
@@ -68,7 +74,8 @@ class FrameScanner {
 
   Outcome scanValue(const char* data, std::size_t size);
   Outcome scanResync(const char* data, std::size_t size);
-  Outcome scanDeep(const char* data, std::size_t size);
+  Outcome scanSkip(const char* data, std::size_t size);
+  Outcome scanLong(const char* data, std::size_t size);
   // Handles one byte outside any token; false when it can never be valid.
   bool structural(char c, std::size_t at, Outcome& outcome);
   // Called when a value ended just before `end`; true when it was the top value.
@@ -91,6 +98,7 @@ class FrameScanner {
   std::string open_;  // '{' or '[' per open container
   std::size_t position_ = 0;
   std::size_t messageLength_ = 0;
+  std::size_t valueLength_ = 0;
   std::size_t discardLength_ = 0;
   std::size_t dropLength_ = 0;
   std::size_t droppedTotal_ = 0;
@@ -98,7 +106,12 @@ class FrameScanner {
   // may still be scanned again, for as long as that stretch lasts.
   std::size_t failedUpTo_ = 0;
   std::size_t rescanBudget_ = 0;
-  std::size_t deepOpen_ = 0;
-  Token deepToken_ = Token::None;  // None, String, StringEscape or a comment state
+  // Skipping a value by its brackets: how many are open and the string or
+  // comment it is in (None, String, StringEscape or a comment state). For that
+  // and for a long value, how much may be dropped before the drop goes on to
+  // the next '{' instead.
+  std::size_t skipOpen_ = 0;
+  Token skipToken_ = Token::None;
+  std::size_t skipLimit_ = 0;
   DropReason dropReason_ = DropReason::Unreadable;
 };

@@ -4,6 +4,7 @@
 #include <json/value.h>
 
 #include <iostream>
+#include <optional>
 #include <utility>
 
 #include "app/JsonSupport.h"
@@ -29,8 +30,9 @@ void logDrop(const FrameScanner& scanner) {
 }  // namespace
 
 bool frameMessages(std::string& buffer, FrameScanner& scanner, MessageQueue& queue) {
-  // One reader for all the messages of this pass.
-  Json::Reader reader;
+  // One reader for all the messages of this pass, made only when one is complete:
+  // most reads of a long message complete none, and a reader costs allocations.
+  std::optional<Json::Reader> reader;
   bool pushed = false;
   std::size_t head = 0;
   for (;;) {
@@ -41,9 +43,17 @@ bool frameMessages(std::string& buffer, FrameScanner& scanner, MessageQueue& que
       head += scanner.discardLength();
       if (scanner.dropping() || buffer.size() - head <= kMaxReceiveBuffer) break;
       scanner.beginDrop(FrameScanner::DropReason::TooLong);
+    } else if (outcome == FrameScanner::Outcome::Complete &&
+               scanner.valueLength() > kMaxReceiveBuffer) {
+      // Completed by the read that took it past the limit: as long as one that
+      // did not complete, and dropped as one.
+      scanner.dropMessage(FrameScanner::DropReason::TooLong);
+      head += scanner.dropLength();
+      logDrop(scanner);
     } else if (outcome == FrameScanner::Outcome::Complete) {
+      if (!reader) reader.emplace();
       Json::Value message;
-      if (parseJsonWith(reader, data, data + scanner.messageLength(), message) ==
+      if (parseJsonWith(*reader, data, data + scanner.messageLength(), message) ==
           ParseResult::Parsed) {
         queue.push(std::move(message));
         pushed = true;

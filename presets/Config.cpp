@@ -28,7 +28,7 @@ std::string ModeController::executableDirectory() {
   return text.substr(0, slash + 1);
 }
 
-void ModeController::loadConfig() {
+bool ModeController::loadConfig() {
   const std::string path = executableDirectory() + kConfigFileName;
   std::ifstream file(path);
   std::stringstream content;
@@ -41,8 +41,11 @@ void ModeController::loadConfig() {
     config = loaded;
     std::cout << "SUCCESS" << std::endl;
     std::cout << styledForm(config) << std::endl;
+    return true;
   } else {
+    // `config` keeps what it held: nothing at start, the last good file on a reload.
     std::cout << "ERROR LOADING: " << std::endl;
     std::cout << styledForm(loaded) << std::endl;
+    return false;
   }
 }

@@ -1,5 +1,6 @@
-// How a run ends: no camera, the camera closing, a stop signal, the camera going
-// away while a preset is being sent. Every way ends with exit status 0.
+// How a run ends: no camera, the camera closing, the camera going away while a
+// preset is being sent (a stop signal: StopSignalTest.cpp). Every way ends with
+// exit status 0.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -68,55 +69,6 @@ TEST_P(CameraEndsConnection, ClosesTwiceAndExitsZero) {
 std::string wayName(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
 
 INSTANTIATE_TEST_SUITE_P(Ways, CameraEndsConnection, ::testing::Values("close", "reset"), wayName);
-
-// A stop signal while connected ends the loop within a pass. When the signal cut
-// short the wait in select, the receive pass reports it and closes first.
-class StopSignal : public ::testing::TestWithParam<int> {};
-
-TEST_P(StopSignal, EndsTheRunPromptlyWithStatusZero) {
-  REQUIRE_PRIVATE_WORLD();
-  Session session;
-  ASSERT_TRUE(startSession(session, sampleConfig(), "wait 20000\nclose\n", {"--mode", "record"}));
-  // Connected and mid-session: the first preset has been applied.
-  ASSERT_TRUE(session.program.waitForLine("Switching record to: video", scaledMs(5000)))
-      << describeSession(session);
-  ASSERT_TRUE(session.sim.waitForLine(
-      [](const std::string& line) { return line.find(" recv ") != std::string::npos &&
-                                           line.find("video_resolution") != std::string::npos; },
-      scaledMs(2000)))
-      << describeSession(session);
-
-  const auto signalledAt = std::chrono::steady_clock::now();
-  session.program.sendSignal(GetParam());
-  ASSERT_TRUE(session.program.waitForExit(scaledMs(3000))) << describeSession(session);
-  const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          session.program.exitedAt() - signalledAt)
-                          .count();
-  EXPECT_LT(tookMs, scaledMs(250)) << describeSession(session);
-  EXPECT_TRUE(session.program.exitedWith(0)) << describeSession(session);
-  ASSERT_TRUE(session.sim.waitForExit(scaledMs(5000))) << describeSession(session);
-
-  const std::vector<std::string> lines = session.program.lines();
-  EXPECT_EQ(countOf(lines, kPeerClosedLine), 0) << describeSession(session);
-  if (countOf(lines, "SOCKET ERROR") == 0) {
-    EXPECT_EQ(lastLines(lines, 1), std::vector<std::string>{"closeConnection()"})
-        << describeSession(session);
-    EXPECT_EQ(countOf(lines, "closeConnection()"), 1) << describeSession(session);
-  } else {
-    EXPECT_EQ(lastLines(lines, 3),
-              (std::vector<std::string>{"SOCKET ERROR", "closeConnection()", "closeConnection()"}))
-        << describeSession(session);
-    EXPECT_EQ(countOf(lines, "SOCKET ERROR"), 1) << describeSession(session);
-  }
-  EXPECT_EQ(textsOf(entriesOfKind(session.timeline(), "closed")),
-            std::vector<std::string>{"by program"})
-      << describeSession(session);
-}
-
-INSTANTIATE_TEST_SUITE_P(Signals, StopSignal, ::testing::Values(SIGTERM, SIGINT),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGINT");
-                         });
 
 // A preset that sends a lot: a hundred messages, every tenth of them 100 KB.
 std::string floodConfig() {

@@ -4,7 +4,7 @@
 
 // Enters the private world before any test runs. Each test is its own process
 // under CTest, so each gets its own network and /proc; when the world cannot be
-// entered, every test skips with the reason.
+// entered, every test fails with the reason (as root or in CI) or skips.
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   // Listing the tests (CTest's discovery) needs no world of its own.

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -115,6 +116,11 @@ bool enterPrivateWorld() {
 }
 
 const std::string& privateWorldProblem() { return problem; }
+
+bool privateWorldRequired() {
+  const char* ci = std::getenv("CI");
+  return geteuid() == 0 || (ci && *ci);
+}
 
 std::string preparePrivateWorldForTest() {
   if (!problem.empty()) return problem;

@@ -24,10 +24,22 @@ const std::string& privateWorldProblem();
 // "" when the world is ready.
 std::string preparePrivateWorldForTest();
 
-// Every end-to-end test starts with this: it skips when there is no private
+// Whether a world that cannot be made fails the test instead of skipping it: when
+// the suite runs as root or with CI set, where it should be possible, so that a
+// broken set-up cannot pass as a suite of skipped tests.
+bool privateWorldRequired();
+
+// Fails or skips the test, as privateWorldRequired() says, giving `problem`.
+#define STOP_WITHOUT_PRIVATE_WORLD(problem)          \
+  do {                                               \
+    if (privateWorldRequired()) FAIL() << (problem); \
+    GTEST_SKIP() << (problem);                       \
+  } while (false)
+
+// Every end-to-end test starts with this: it stops when there is no private
 // world to run the program in.
-#define REQUIRE_PRIVATE_WORLD()                                      \
-  do {                                                               \
-    const std::string problem_ = preparePrivateWorldForTest();       \
-    if (!problem_.empty()) GTEST_SKIP() << problem_;                 \
+#define REQUIRE_PRIVATE_WORLD()                                               \
+  do {                                                                        \
+    const std::string problem_ = preparePrivateWorldForTest();                \
+    if (!problem_.empty()) STOP_WITHOUT_PRIVATE_WORLD(problem_);             \
   } while (false)

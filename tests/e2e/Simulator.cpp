@@ -75,3 +75,13 @@ bool startSimulator(Process& sim, const TempDir& dir, const std::string& script,
   if (!sim.start(command, dir.path())) return false;
   return sim.waitForLine(kListeningLine, 5000);
 }
+
+::testing::AssertionResult waitForReceived(Process& sim, const std::string& part, int timeoutMs) {
+  const bool seen = sim.waitForLine(
+      [&part](const std::string& line) {
+        return line.find(" recv ") != std::string::npos && line.find(part) != std::string::npos;
+      },
+      timeoutMs);
+  if (seen) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the camera never received " << part;
+}

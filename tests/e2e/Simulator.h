@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -26,6 +28,9 @@ std::vector<std::string> textsOf(const std::vector<TimelineEntry>& entries);
 // there is none.
 int firstTimeOf(const std::vector<TimelineEntry>& timeline, const std::string& kind,
                 const std::string& text, int fromMs = 0);
+
+// Waits until the simulator's timeline shows a received message holding `part`.
+::testing::AssertionResult waitForReceived(Process& sim, const std::string& part, int timeoutMs);
 
 // Starts tovrin-sim in `dir` playing `script` (written there as session.sim),
 // with `arguments` after the script option, and waits until it listens: only

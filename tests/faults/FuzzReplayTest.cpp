@@ -19,6 +19,7 @@
 
 #include "tests/fuzz/cases/CameraStreamCase.h"
 #include "tests/fuzz/cases/ConfigCase.h"
+#include "tests/fuzz/cases/LongStreamCase.h"
 #ifdef TOVRIN_HAVE_CHECKER
 #include "tests/fuzz/cases/CheckerCase.h"
 #endif
@@ -89,18 +90,30 @@ std::string runWithTimeLimit(Case run, const std::string& data) {
   return message.substr(8);
 }
 
-// Runs every committed input of `target`; returns how many there were.
-std::size_t replay(const std::string& target, Case run) {
-  std::vector<std::string> inputs = filesIn(std::string(TOVRIN_FUZZ_INPUTS) + "/corpus/" + target);
-  const std::vector<std::string> regressions =
-      filesIn(std::string(TOVRIN_FUZZ_INPUTS) + "/regressions/" + target);
-  inputs.insert(inputs.end(), regressions.begin(), regressions.end());
+// Runs every file in `folders` (below tests/fuzz); returns how many there were.
+std::size_t replayFolders(const std::vector<std::string>& folders, Case run) {
+  std::vector<std::string> inputs;
+  for (const std::string& folder : folders) {
+    const std::vector<std::string> found = filesIn(std::string(TOVRIN_FUZZ_INPUTS) + "/" + folder);
+    inputs.insert(inputs.end(), found.begin(), found.end());
+  }
   for (const std::string& path : inputs) EXPECT_EQ(runWithTimeLimit(run, contentOf(path)), "") << path;
   return inputs.size();
 }
 
+// Runs every committed input of `target`: its seed corpus and its regressions.
+std::size_t replay(const std::string& target, Case run) {
+  return replayFolders({"corpus/" + target, "regressions/" + target}, run);
+}
+
 TEST(FuzzReplay, CameraStreamInputs) {
   EXPECT_GT(replay("fuzz_camera_stream", runCameraStreamCase), 0u) << "no inputs found";
+}
+
+// Inputs that feed megabytes each, too slow to fuzz: replayed only.
+TEST(FuzzReplay, LongCameraStreamInputs) {
+  EXPECT_GT(replayFolders({"regressions/camera_stream_long"}, runLongStreamCase), 0u)
+      << "no inputs found";
 }
 
 TEST(FuzzReplay, ConfigInputs) { EXPECT_GT(replay("fuzz_config", runConfigCase), 0u) << "no inputs found"; }

@@ -1,8 +1,11 @@
 // SIGTERM and SIGINT at moments spread over a run: while the configuration is
-// being loaded (before the connection is made), while connected and idle, and
-// while a preset's messages are being sent. Every run must end promptly with
-// status 0 and with its "closeConnection()".
+// being loaded (before the connection is made), while connected and idle, while
+// a preset's messages are being sent, and while a send is stuck on a camera that
+// stopped reading. Every run must end promptly with status 0 and with its
+// "closeConnection()".
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -20,6 +23,7 @@
 #include "tests/e2e/Simulator.h"
 #include "tests/faults/ChildFiles.h"
 #include "tests/faults/FaultRun.h"
+#include "tests/support/LoopbackPair.h"
 
 namespace {
 
@@ -83,10 +87,11 @@ void signalRuns(const Moment& moment) {
     if (linesStartingWith(lines, {"SENDING MESSAGE: "}).empty()) ++outcomes.beforeConnect;
     if (countOf(lines, "SOCKET ERROR") > 0) ++outcomes.cutSelectShort;
     if (countOf(lines, "Switching record to: flood") > 0) ++outcomes.duringPreset;
-    // A preset that had started is sent whole: the stop flag is only read
-    // between loop passes.
+    // A preset that had started is logged at most whole: the stop ends its
+    // sending, and a log line the signal cut short is dropped with the rest of
+    // that pass's lines.
     if (countOf(lines, "Switching record to: flood") > 0) {
-      EXPECT_EQ(linesStartingWith(lines, {"SENDING MESSAGE: {   \"msg_id\" : 2,   \"param\" : "})
+      EXPECT_LE(linesStartingWith(lines, {"SENDING MESSAGE: {   \"msg_id\" : 2,   \"param\" : "})
                     .size(),
                 static_cast<std::size_t>(kFloodMessages));
     }
@@ -100,20 +105,10 @@ void signalRuns(const Moment& moment) {
             << " had a flood preset under way" << std::endl;
 }
 
-::testing::AssertionResult simReceived(Session& session, const std::string& part) {
-  const bool seen = session.sim.waitForLine(
-      [&part](const std::string& line) {
-        return line.find(" recv ") != std::string::npos && line.find(part) != std::string::npos;
-      },
-      scaledMs(5000));
-  if (seen) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "the camera never received " << part;
-}
-
 TEST(StopSignalAt, ConfigurationLoading) {
   REQUIRE_PRIVATE_WORLD();
   ChildFiles files;
-  if (!files.problem().empty()) GTEST_SKIP() << files.problem();
+  if (!files.problem().empty()) STOP_WITHOUT_PRIVATE_WORLD(files.problem());
   // A megabyte of configuration keeps the program loading for a while; the signal
   // lands then or just after, before or as the connection is made.
   Moment moment{floodConfig(kFloodMessages, 5000),
@@ -134,7 +129,10 @@ TEST(StopSignalAt, ConfigurationLoading) {
 TEST(StopSignalAt, ConnectedAndIdle) {
   REQUIRE_PRIVATE_WORLD();
   Moment moment{sampleConfig(),
-                [](Session& session) { return simReceived(session, "\"system_mode\""); }, 300, 250,
+                [](Session& session) {
+                  return waitForReceived(session.sim, "\"system_mode\"", scaledMs(5000));
+                },
+                300, 250,
                 20, 2u};
   signalRuns(moment);
 }
@@ -150,6 +148,44 @@ TEST(StopSignalAt, PresetBeingSent) {
                 },
                 10, 1500, 15, 3u};
   signalRuns(moment);
+}
+
+// A camera that grants a session, reports record mode and then reads nothing
+// more, while the record preset sends megabytes: the send blocks, and a stop
+// signal must still end the run.
+TEST(StopSignalAt, SendTheCameraStoppedReading) {
+  REQUIRE_PRIVATE_WORLD();
+  const int listener = listenOnLoopback(7878, 4096);
+  ASSERT_GE(listener, 0) << "cannot listen on 127.0.0.1:7878";
+  TempDir dir;
+  const std::string exe = installProgram(dir, floodConfig(3, 6 * 1024 * 1024));
+  ASSERT_FALSE(exe.empty());
+  Process program;
+  ASSERT_TRUE(program.start(commandFor(exe), dir.path()));
+
+  const int camera = acceptWithin(listener, scaledMs(10000));
+  close(listener);
+  ASSERT_GE(camera, 0) << "the program never connected";
+  ASSERT_TRUE(readUntilSeen(camera, "\"msg_id\" : 257", scaledMs(5000)));
+  ASSERT_TRUE(writeAllBytes(camera, R"({"msg_id":257,"rval":0,"param":1})", 34));
+  ASSERT_TRUE(readUntilSeen(camera, "\"system_mode\"", scaledMs(5000)));
+  const std::string mode = R"({"msg_id":1,"rval":0,"type":"system_mode","param":"record"})";
+  ASSERT_TRUE(writeAllBytes(camera, mode.data(), mode.size()));
+  ASSERT_TRUE(program.waitForLine("Switching record to: flood", scaledMs(5000))) << show(lastLines(program.lines(), 5));
+  // Long enough for the socket's buffers to fill and the send to block.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+  const Clock::time_point signalledAt = Clock::now();
+  program.sendSignal(SIGTERM);
+  const bool ended = program.waitForExit(scaledMs(3000));
+  close(camera);
+  ASSERT_TRUE(ended) << "still blocked in send after SIGTERM";
+  const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(program.exitedAt() -
+                                                                            signalledAt)
+                          .count();
+  EXPECT_LT(tookMs, scaledMs(1000));
+  EXPECT_TRUE(program.exitedWith(0)) << program.statusText();
+  EXPECT_TRUE(endedByStopSignal(program.lines())) << show(lastLines(program.lines(), 5));
 }
 
 }  // namespace

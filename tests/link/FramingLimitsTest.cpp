@@ -176,16 +176,87 @@ TEST(FramingCap, AnIncompleteHeadOfExactlyTheCapIsKeptAndOneByteMoreIsDropped) {
   const std::string head = R"({"a":")" + std::string(kCap - 6, 'x');
   ASSERT_EQ(head.size(), kCap);
 
-  const FramingRun run = frameReads({head, "x", kNext});
+  const FramingRun run = frameReads({head, "x\"}", kNext});
   ASSERT_EQ(run.exception, "");
 
   EXPECT_EQ(run.reads[0].bufferAfter, head);
   EXPECT_FALSE(run.reads[0].queued);
   EXPECT_LE(run.reads[1].bufferAfter.size(), kCap);
   EXPECT_EQ(run.reads[2].bufferAfter, "");
-  EXPECT_EQ(run.log, "Dropped " + std::to_string(kCap + 1) + kTooLong);
+  EXPECT_EQ(run.log, "Dropped " + std::to_string(kCap + 3) + kTooLong);
   ASSERT_EQ(run.messages.size(), 1u);
   EXPECT_EQ(run.messages[0], readerValue(kNext));
+}
+
+// A message longer than the cap goes whole, with one line, whatever it holds; the
+// message after it arrives.
+struct LongValue {
+  const char* name;
+  std::string value;      // followed by kNext
+  std::size_t dropped;    // bytes the one drop line counts
+};
+
+void PrintTo(const LongValue& c, std::ostream* os) { *os << c.name; }
+
+const std::string kSwitchToRecord = R"({"msg_id":7,"type":"switch_to_rec_mode"})";
+
+std::string longMessageHolding(const std::string& inner) {
+  return R"({"msg_id":2,"list":[")" + std::string(kCap + kCap / 5, 'x') + "\"," + inner +
+         R"(],"end":1})";
+}
+
+const LongValue kLongValues[] = {
+    {"ObjectInsideIsNotAMessage", longMessageHolding(kSwitchToRecord),
+     longMessageHolding(kSwitchToRecord).size()},
+    {"BracketsInStringsAndCommentsAfterTheCap",
+     longMessageHolding(R"("}}]]{", /* }] */ {"k":"]"} // }
+)"),
+     longMessageHolding(R"("}}]]{", /* }] */ {"k":"]"} // }
+)").size()},
+    {"SpacesAfterItGoWithIt", longMessageHolding("1") + " \n", longMessageHolding("1").size() + 2},
+    // Broken after the cap: the drop ends at the brace that broke it.
+    {"BrokenByTheNextMessage", R"({"a":")" + std::string(kCap + 8192, 'x') + "\"",
+     kCap + 8192 + 7},
+};
+
+class LongValues : public testing::TestWithParam<LongValue> {};
+
+TEST_P(LongValues, AreDroppedWholeWithOneLine) {
+  const LongValue& c = GetParam();
+  // The receive pass's reads, and reads that cross the cap elsewhere.
+  for (const std::size_t readSize : {std::size_t{4096}, std::size_t{1000}}) {
+    SCOPED_TRACE("reads of " + std::to_string(readSize) + " bytes");
+    const FramingRun run = frameReads(inReadsOf(c.value + kNext, readSize));
+    ASSERT_EQ(run.exception, "");
+    EXPECT_EQ(run.log, "Dropped " + std::to_string(c.dropped) + kTooLong);
+    ASSERT_EQ(run.messages.size(), 1u);
+    EXPECT_EQ(run.messages[0], readerValue(kNext));
+    EXPECT_EQ(run.reads.back().bufferAfter, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, LongValues, testing::ValuesIn(kLongValues),
+                         [](const testing::TestParamInfo<LongValue>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A long head that never closes stops swallowing the stream after another cap's
+// worth: the drop then ends at the next '{'.
+TEST(FramingCap, ALongHeadThatNeverClosesEndsItsDropAfterAnotherCap) {
+  std::string stream = R"({"a":[)" + std::string(kCap, ' ');
+  while (stream.size() < 3 * kCap) stream += R"({"msg_id":99},)";
+  stream += "\n";
+  const FramingRun run = frameReads(inReadsOf(stream, 4096));
+  ASSERT_EQ(run.exception, "");
+  const std::string firstLine = run.log.substr(0, run.log.find('\n') + 1);
+  ASSERT_EQ(firstLine.find("Dropped "), 0u);
+  const std::size_t skipped = std::stoul(firstLine.substr(8));
+  EXPECT_GT(skipped, 2 * kCap);
+  EXPECT_LT(skipped, 2 * kCap + 3 * 4096);  // reads that crossed the caps, then up to a {
+  EXPECT_EQ(firstLine, "Dropped " + std::to_string(skipped) + kTooLong);
+  // From there on the objects are taken as messages again.
+  ASSERT_FALSE(run.messages.empty());
+  EXPECT_EQ(run.messages.front(), readerValue(R"({"msg_id":99})"));
 }
 
 TEST(FramingCap, AMessageOfExactlyTheCapIsQueuedOnceAtTheEnd) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 bool connectLoopback(int& programEnd, int& cameraEnd) {
@@ -58,4 +59,48 @@ bool writeAllBytes(int fd, const char* data, unsigned long size) {
 bool readableWithin(int fd, int timeoutMs) {
   pollfd entry{fd, POLLIN, 0};
   return poll(&entry, 1, timeoutMs) == 1;
+}
+
+int listenOnLoopback(unsigned short port, int receiveBuffer) {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listener < 0) return -1;
+  const int reuse = 1;
+  setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+  // Set before listening, so that accepted connections start with it.
+  if (receiveBuffer > 0) {
+    setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+  }
+  sockaddr_in address;
+  std::memset(&address, 0, sizeof address);
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listener, 1) != 0) {
+    close(listener);
+    return -1;
+  }
+  return listener;
+}
+
+int acceptWithin(int listener, int timeoutMs) {
+  if (!readableWithin(listener, timeoutMs)) return -1;
+  return accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+}
+
+bool readUntilSeen(int fd, const std::string& part, int timeoutMs) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point until = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  std::string received;
+  char chunk[4096];
+  while (received.find(part) == std::string::npos) {
+    const auto leftMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+    if (leftMs <= 0 || !readableWithin(fd, static_cast<int>(leftMs))) return false;
+    const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    received.append(chunk, static_cast<std::size_t>(n));
+  }
+  return true;
 }

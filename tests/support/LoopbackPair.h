@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // Connects two sockets through a listener on an ephemeral port of 127.0.0.1:
 // the program's end and the camera's, as the controller has them after connecting
 // to the camera's service. False, with no socket left open, when a step fails.
@@ -17,6 +19,18 @@ struct LoopbackPair {
   int programEnd = -1;
   int cameraEnd = -1;
 };
+
+// A listening socket on 127.0.0.1:`port` whose connections receive into a buffer
+// of about `receiveBuffer` bytes (0: the system's default), for a test that plays
+// the camera on the program's fixed port. -1 when a step fails.
+int listenOnLoopback(unsigned short port, int receiveBuffer = 0);
+
+// Accepts one connection on `listener` within `timeoutMs`; -1 when none came.
+int acceptWithin(int listener, int timeoutMs);
+
+// Reads from `fd` until what has arrived holds `part`; false when the peer closes
+// or `timeoutMs` passes first.
+bool readUntilSeen(int fd, const std::string& part, int timeoutMs);
 
 // Writes all of `size` bytes to `fd`; false when the connection fails first.
 bool writeAllBytes(int fd, const char* data, unsigned long size);

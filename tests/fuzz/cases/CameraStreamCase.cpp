@@ -1,9 +1,10 @@
 #include "tests/fuzz/cases/CameraStreamCase.h"
 
+#include <json/reader.h>
 #include <json/value.h>
 
-#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "app/JsonSupport.h"
 #include "app/ModeController.h"
@@ -13,134 +14,135 @@
 
 namespace {
 
-constexpr std::size_t kReadSize = 4096;  // one recv of the receive pass
-// After a pass the buffer holds at most the limit, plus the read that crossed it.
-constexpr std::size_t kBufferBound = kMaxReceiveBuffer + kReadSize;
-// Keeps one input's run short, whatever its repeat counts ask for.
-constexpr std::size_t kMaxFedBytes = 2 * 1024 * 1024;
-
-constexpr uint8_t kRepeatHeader = 0xff;
+constexpr std::size_t kLargestReads[] = {1, 2, 3, 5, 8, 64, 512, 4096};
 
 const char kSwitchToRecord[] = "{\"msg_id\":7,\"type\":\"switch_to_rec_mode\"}";
 
-// Ends whatever an input can leave pending, as far as anything can: a line
-// comment, a block comment, a string (whichever side of a quote the head is on),
-// open containers and a value being skipped for its depth. What it does not end
-// it makes unreadable, and dropping unreadable data stops at the next '{'.
-std::string terminator() {
-  const std::string closers(16 * 1024, ']');
-  return "\n*/\"" + closers + "\"" + closers;
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The oracle: the messages JsonCpp's reader finds in `stream` read at once, each
+// parse given all the rest of the stream. False when the stream is not valid
+// messages back to back, which leaves framing nothing exact to agree with.
+bool readAtOnce(const std::string& stream, std::vector<Json::Value>& messages) {
+  std::size_t at = 0;
+  for (;;) {
+    while (at < stream.size() && isSpace(stream[at])) ++at;
+    if (at == stream.size()) return true;
+    if (stream[at] != '{') return false;
+    Json::Reader reader;
+    Json::Value message;
+    const char* begin = stream.data() + at;
+    if (parseJsonWith(reader, begin, stream.data() + stream.size(), message) !=
+        ParseResult::Parsed) {
+      return false;
+    }
+    const std::size_t length = static_cast<std::size_t>(message.getOffsetLimit());
+    if (!message.isObject() || length == 0 || length > kMaxReceiveBuffer) return false;
+    messages.push_back(std::move(message));
+    at += length;
+  }
 }
 
 class StreamFeeder {
  public:
-  explicit StreamFeeder(ModeController& controller) : c_(controller) {}
+  StreamFeeder(ModeController& controller, uint32_t stepMs) : c_(controller), stepMs_(stepMs) {}
 
   // One receive pass over `bytes`, then the rest of a loop pass.
-  void read(const char* bytes, std::size_t size, uint32_t waitMs) {
-    fed_ += size;
+  void read(const char* bytes, std::size_t size) {
     c_.receiveBuffer.append(bytes, size);
     MessageQueue queue;
     frameMessages(c_.receiveBuffer, c_.frameScanner, queue);
-    if (c_.receiveBuffer.size() > kBufferBound && problem_.empty()) {
+    if (c_.receiveBuffer.size() > kMaxReceiveBuffer + size && problem_.empty()) {
       problem_ = "the receive buffer holds " + std::to_string(c_.receiveBuffer.size()) +
                  " bytes after a pass";
     }
     while (!queue.empty()) {
-      const Json::Value message = queue.front();
+      framed_.push_back(std::move(queue.front()));
       queue.pop();
-      if (message == expectedSwitch_) sawSwitch_ = true;
-      c_.handleMessage(message);
+      c_.handleMessage(framed_.back());
     }
-    nowMs_ += 1 + waitMs;
+    nowMs_ += stepMs_;
     setFakeElapsedMs(nowMs_);
     c_.checkSingleClick();
     c_.updateLeds();
   }
 
-  void readRepeated(const std::string& pattern, unsigned reads) {
-    std::string block;
-    while (block.size() < kReadSize) block += pattern;
-    block.resize(kReadSize);
-    for (unsigned i = 0; i < reads && fed_ < kMaxFedBytes; ++i) read(block.data(), block.size(), 0);
-  }
-
-  // `text` in reads of at most one receive chunk each.
-  void readInChunks(const std::string& text) {
-    for (std::size_t at = 0; at < text.size(); at += kReadSize) {
-      const std::size_t size = std::min(kReadSize, text.size() - at);
-      read(text.data() + at, size, 0);
-    }
-  }
-
-  bool budgetLeft() const { return fed_ < kMaxFedBytes; }
-  void forgetSwitch() { sawSwitch_ = false; }
-  bool sawSwitch() const { return sawSwitch_; }
+  const std::vector<Json::Value>& framed() const { return framed_; }
   const std::string& problem() const { return problem_; }
-
-  void setExpectedSwitch(const Json::Value& message) { expectedSwitch_ = message; }
 
  private:
   ModeController& c_;
-  Json::Value expectedSwitch_;
+  uint32_t stepMs_;
   uint32_t nowMs_ = 1;
-  std::size_t fed_ = 0;
-  bool sawSwitch_ = false;
+  std::vector<Json::Value> framed_;
   std::string problem_;
 };
 
-void feedInput(StreamFeeder& feeder, const uint8_t* data, std::size_t size) {
-  std::size_t at = 0;
-  while (at < size && feeder.budgetLeft()) {
-    const uint8_t header = data[at++];
-    if (header == kRepeatHeader) {
-      if (size - at < 3) return;
-      const unsigned reads = data[at] + 1u;
-      const std::size_t length = std::min<std::size_t>((data[at + 1] & 0x3f) + 1u, size - at - 2);
-      at += 2;
-      feeder.readRepeated(std::string(reinterpret_cast<const char*>(data + at), length), reads);
-      at += length;
-    } else {
-      const std::size_t length = std::min<std::size_t>((header & 0x3f) + 1u, size - at);
-      feeder.read(reinterpret_cast<const char*>(data + at), length, (header & 0x40) ? 250 : 0);
-      at += length;
+// Ends whatever the stream can leave pending, as far as anything can: a line
+// comment, a block comment, a string (whichever side of a quote the head is on),
+// open containers and a value being skipped for its depth, which cannot have
+// more brackets open than the stream is long. What it does not end it makes
+// unreadable, and dropping unreadable data stops at the next '{'.
+std::string terminator(std::size_t streamSize) {
+  const std::string closers(streamSize + 1, ']');
+  return "\n*/\"" + closers + "\"" + closers;
+}
+
+std::string compare(const std::vector<Json::Value>& framed,
+                    const std::vector<Json::Value>& expected) {
+  if (framed.size() != expected.size()) {
+    return "framing gave " + std::to_string(framed.size()) + " messages of a valid stream, " +
+           "the reader " + std::to_string(expected.size());
+  }
+  for (std::size_t i = 0; i < framed.size(); ++i) {
+    if (!(framed[i] == expected[i])) {
+      return "message " + std::to_string(i) + " of a valid stream differs from the reader's";
     }
   }
+  return "";
 }
 
 }  // namespace
 
 std::string runCameraStreamCase(const uint8_t* data, std::size_t size) {
+  if (size == 0) return "";
+  const uint8_t control = data[0];
+  const std::size_t largestRead = kLargestReads[control & 7];
+  const std::string stream(reinterpret_cast<const char*>(data + 1), size - 1);
+
   clearPinWrites();
   setFakeElapsedMs(1);
   ModeController c;
   parseJson(kSmallConfig, kSmallConfig + std::strlen(kSmallConfig), c.config);
   c.token = 5;
+  StreamFeeder feeder(c, (control & 8) ? 100 : 1);
 
-  StreamFeeder feeder(c);
-  Json::Value expected;
-  parseJson(kSwitchToRecord, kSwitchToRecord + sizeof kSwitchToRecord - 1, expected);
-  feeder.setExpectedSwitch(expected);
-
-  feedInput(feeder, data, size);
-  if (!feeder.problem().empty()) return feeder.problem();
-
-  // Whatever came before, a well-formed message must get through: within the
-  // buffer limit's worth of reads every drop has ended.
-  feeder.forgetSwitch();
-  feeder.readInChunks(terminator());
-  const unsigned maxReads = kMaxReceiveBuffer / kReadSize + 8;
-  for (unsigned i = 0; i < maxReads && !feeder.sawSwitch(); ++i) {
-    // Full reads, so that a long drop ends within the limit's worth of them;
-    // one message each, so that little is logged.
-    std::string message = kSwitchToRecord;
-    message.resize(kReadSize, ' ');
-    feeder.read(message.data(), message.size(), 0);
+  for (std::size_t at = 0; at < stream.size();) {
+    const std::size_t wanted = 1 + static_cast<uint8_t>(stream[at]) % largestRead;
+    const std::size_t length = std::min(wanted, stream.size() - at);
+    feeder.read(stream.data() + at, length);
+    at += length;
   }
   if (!feeder.problem().empty()) return feeder.problem();
-  if (!feeder.sawSwitch()) {
-    return "a well-formed message sent after the input was not framed within " +
-           std::to_string(maxReads) + " reads";
+
+  std::vector<Json::Value> expected;
+  if (readAtOnce(stream, expected)) {
+    const std::string difference = compare(feeder.framed(), expected);
+    if (!difference.empty()) return difference;
+  }
+
+  // Whatever came before, a well-formed message gets through.
+  const std::size_t framedBefore = feeder.framed().size();
+  const std::string after = terminator(stream.size()) + kSwitchToRecord;
+  for (std::size_t at = 0; at < after.size(); at += 4096) {
+    feeder.read(after.data() + at, std::min<std::size_t>(4096, after.size() - at));
+  }
+  if (!feeder.problem().empty()) return feeder.problem();
+  Json::Value expectedSwitch;
+  parseJson(kSwitchToRecord, kSwitchToRecord + sizeof kSwitchToRecord - 1, expectedSwitch);
+  const std::vector<Json::Value>& framed = feeder.framed();
+  if (framed.size() == framedBefore || !(framed.back() == expectedSwitch)) {
+    return "a well-formed message sent after the stream was not framed";
   }
   if (c.cameraMode != "record") return "the framed mode switch did not set the mode to record";
   return "";

@@ -4,17 +4,19 @@
 #include <cstdint>
 #include <string>
 
-// Feeds `data` to a controller as the camera's stream would arrive: cut into
-// reads at points the input itself chooses, each appended to the receive buffer
-// and framed as one receive pass does, every framed message handled. Then checks
-// that the stream still recovers: a well-formed mode switch sent after it is
-// framed and handled. Returns "" when all held, else what broke.
+// Feeds `data` to a controller as the camera's stream would arrive, in reads cut
+// where the input's own bytes say, each framed as one receive pass does and every
+// framed message handled. Checks that:
+//   - the receive buffer stays within its bound after every read;
+//   - when the stream is valid messages back to back (objects with nothing but
+//     whitespace between them, each within the size limit), framing yields
+//     exactly the messages, in order, that JsonCpp's reader gives reading the
+//     whole stream at once, however the reads cut it;
+//   - a well-formed mode switch sent after the stream is framed and handled.
+// Returns "" when all held, else what broke.
 //
-// Input layout, repeated to the end: a header byte h, then
-//   h != 0xff: a read of (h & 0x3f) + 1 bytes; h & 0x40 lets 250 ms pass first,
-//              so that clicks can open and close;
-//   h == 0xff: a count byte r, a length byte l and a pattern of (l & 0x3f) + 1
-//              bytes, fed as (r + 1) full 4096-byte reads of the pattern
-//              repeated, which reaches the buffer's 1 MiB limit from a small
-//              input. Rare in random bytes, as each costs up to 1 MiB of framing.
+// Input layout: a control byte c, then the stream. Bits 0-2 of c choose the
+// largest read (1, 2, 3, 5, 8, 64, 512 or 4096 bytes); each read's length is
+// taken from its first byte, up to that. Bit 3 makes every read come 100 ms after
+// the one before instead of 1 ms, so that clicks open and close.
 std::string runCameraStreamCase(const uint8_t* data, std::size_t size);

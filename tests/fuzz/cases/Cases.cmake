@@ -7,6 +7,7 @@ if(NOT TARGET tovrin_fuzz_cases)
   add_library(tovrin_fuzz_cases OBJECT
     ${cases_dir}/CaseSupport.cpp
     ${cases_dir}/CameraStreamCase.cpp
+    ${cases_dir}/LongStreamCase.cpp
     ${cases_dir}/ConfigCase.cpp
   )
   target_include_directories(tovrin_fuzz_cases PUBLIC ${PROJECT_SOURCE_DIR})

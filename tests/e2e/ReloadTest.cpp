@@ -1,0 +1,130 @@
+// SIGHUP reloads tovrin.json from beside the program: the camera gets the current
+// preset from the new file at once, the preset indices stay where they still fit,
+// and a file that does not load leaves the last good one in force.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/LogLines.h"
+#include "tests/e2e/Opening.h"
+#include "tests/e2e/PrivateWorld.h"
+#include "tests/e2e/ProgramUnderTest.h"
+#include "tests/e2e/Session.h"
+#include "tests/e2e/Simulator.h"
+#include "tests/e2e/TempDir.h"
+
+namespace {
+
+// A configuration whose presets each send one message naming them.
+std::string presetsConfig(const std::vector<std::string>& record,
+                          const std::vector<std::string>& capture = {"photo"}) {
+  const auto list = [](const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) {
+      if (!text.empty()) text += ",\n";
+      text += R"({ "name": ")" + name + R"(", "messages": [ { "msg_id": 2, "type": "preset", "param": ")" +
+              name + "\" } ] }";
+    }
+    return text;
+  };
+  return "// presets\n{ \"record\": { \"modes\": [\n" + list(record) +
+         "\n] },\n  \"capture\": { \"modes\": [\n" + list(capture) + "\n] } }\n";
+}
+
+std::string presetWire(const std::string& name, int token) {
+  return R"({   "msg_id" : 2,   "param" : ")" + name + R"(",   "token" : )" +
+         std::to_string(token) + R"(,   "type" : "preset"})";
+}
+
+struct ReloadCase {
+  const char* name;
+  std::vector<std::string> before;  // the record presets at start
+  bool stepFirst;                   // a double switch steps to the second first
+  std::vector<std::string> after;   // the record presets of the new file
+  std::vector<std::string> applied;  // what the camera receives, in order
+};
+
+void PrintTo(const ReloadCase& c, std::ostream* os) { *os << c.name; }
+
+class ReloadedFile : public ::testing::TestWithParam<ReloadCase> {};
+
+TEST_P(ReloadedFile, TheCurrentPresetIsAppliedFromTheNewFile) {
+  REQUIRE_PRIVATE_WORLD();
+  const ReloadCase& c = GetParam();
+  Session session;
+  ASSERT_TRUE(startSession(session, presetsConfig(c.before),
+                           c.stepFirst ? "wait 300\ndouble\nwait 20000\nclose\n"
+                                       : "wait 20000\nclose\n",
+                           {"--mode", "record"}));
+  const std::string lastBefore = c.stepFirst ? c.before[1] : c.before[0];
+  ASSERT_TRUE(waitForReceived(session.sim, "\"" + lastBefore + "\"", scaledMs(5000)))
+      << describeSession(session);
+
+  ASSERT_TRUE(writeFile(session.dir.file("tovrin.json"), presetsConfig(c.after)));
+  session.program.sendSignal(SIGHUP);
+  ASSERT_TRUE(waitForReceived(session.sim, "\"" + c.applied.back() + "\"", scaledMs(5000)))
+      << describeSession(session);
+  session.program.sendSignal(SIGTERM);
+  ASSERT_TRUE(finishSession(session, scaledMs(5000)));
+  EXPECT_TRUE(session.program.exitedWith(0)) << session.program.statusText();
+
+  const std::vector<std::string> received = textsOf(entriesOfKind(session.timeline(), "recv"));
+  Opening opening;
+  ASSERT_TRUE(readOpening(received, 1, opening)) << describeSession(session);
+  std::vector<std::string> expected;
+  for (const std::string& name : c.applied) expected.push_back(presetWire(name, opening.token));
+  EXPECT_EQ(afterOpening(received, opening), expected) << describeSession(session);
+  const std::vector<std::string> lines = session.program.lines();
+  EXPECT_TRUE(containsInOrder(lines, {"Reloading the configuration", "SUCCESS",
+                                      "Switching record to: " + c.applied.back()}))
+      << describeSession(session);
+  EXPECT_EQ(countOf(lines, "SUCCESS"), 2) << describeSession(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reloads, ReloadedFile,
+    ::testing::Values(
+        ReloadCase{"ChangedFile", {"video"}, false, {"night"}, {"video", "night"}},
+        ReloadCase{"IndexStillInRange", {"r0", "r1", "r2"}, true, {"n0", "n1"}, {"r0", "r1", "n1"}},
+        ReloadCase{"IndexOutOfRange", {"r0", "r1", "r2"}, true, {"n0"}, {"r0", "r1", "n0"}}),
+    [](const ::testing::TestParamInfo<ReloadCase>& info) { return std::string(info.param.name); });
+
+// A file that does not load leaves the last good one in force: the next single
+// switch applies a preset from it.
+TEST(Reload, ABrokenFileKeepsTheConfigurationLoadedBefore) {
+  REQUIRE_PRIVATE_WORLD();
+  Session session;
+  ASSERT_TRUE(startSession(session, presetsConfig({"video"}, {"photo"}),
+                           "wait 1500\nswitch capture\nwait 20000\nclose\n", {"--mode", "record"}));
+  ASSERT_TRUE(waitForReceived(session.sim, "\"video\"", scaledMs(5000))) << describeSession(session);
+
+  // Cut off mid-way, as a file still being copied onto the card.
+  const std::string whole = presetsConfig({"broken"});
+  ASSERT_TRUE(writeFile(session.dir.file("tovrin.json"), whole.substr(0, whole.size() / 2)));
+  session.program.sendSignal(SIGHUP);
+  ASSERT_TRUE(session.program.waitForLine("Kept the configuration loaded before", scaledMs(1000)))
+      << describeSession(session);
+  ASSERT_TRUE(waitForReceived(session.sim, "\"photo\"", scaledMs(5000))) << describeSession(session);
+  session.program.sendSignal(SIGTERM);
+  ASSERT_TRUE(finishSession(session, scaledMs(5000)));
+  EXPECT_TRUE(session.program.exitedWith(0)) << session.program.statusText();
+
+  const std::vector<std::string> lines = session.program.lines();
+  EXPECT_TRUE(containsInOrder(lines, {"Reloading the configuration", "ERROR LOADING: ",
+                                      "Kept the configuration loaded before", "single click!",
+                                      "Switching capture to: photo"}))
+      << describeSession(session);
+  // Nothing was applied from the broken file, not even what could be read of it.
+  EXPECT_EQ(countOf(lines, "Switching record to: broken"), 0) << describeSession(session);
+  const std::vector<std::string> received = textsOf(entriesOfKind(session.timeline(), "recv"));
+  Opening opening;
+  ASSERT_TRUE(readOpening(received, 1, opening)) << describeSession(session);
+  EXPECT_EQ(afterOpening(received, opening),
+            (std::vector<std::string>{presetWire("video", opening.token),
+                                      presetWire("photo", opening.token)}))
+      << describeSession(session);
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+// A stop signal while connected ends the loop within a pass, with exit status 0.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/LogLines.h"
+#include "tests/e2e/PrivateWorld.h"
+#include "tests/e2e/ProgramUnderTest.h"
+#include "tests/e2e/Session.h"
+#include "tests/e2e/Simulator.h"
+
+namespace {
+
+const char* const kPeerClosedLine = "No bytes available on readable socket, closing connection";
+
+// A stop signal while connected ends the loop within a pass. When the signal cut
+// short the wait in select, the receive pass reports it and closes first.
+class StopSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(StopSignal, EndsTheRunPromptlyWithStatusZero) {
+  REQUIRE_PRIVATE_WORLD();
+  Session session;
+  ASSERT_TRUE(startSession(session, sampleConfig(), "wait 20000\nclose\n", {"--mode", "record"}));
+  // Connected and mid-session: the first preset has been applied.
+  ASSERT_TRUE(session.program.waitForLine("Switching record to: video", scaledMs(5000)))
+      << describeSession(session);
+  ASSERT_TRUE(session.sim.waitForLine(
+      [](const std::string& line) { return line.find(" recv ") != std::string::npos &&
+                                           line.find("video_resolution") != std::string::npos; },
+      scaledMs(2000)))
+      << describeSession(session);
+
+  const auto signalledAt = std::chrono::steady_clock::now();
+  session.program.sendSignal(GetParam());
+  ASSERT_TRUE(session.program.waitForExit(scaledMs(3000))) << describeSession(session);
+  const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          session.program.exitedAt() - signalledAt)
+                          .count();
+  EXPECT_LT(tookMs, scaledMs(250)) << describeSession(session);
+  EXPECT_TRUE(session.program.exitedWith(0)) << describeSession(session);
+  ASSERT_TRUE(session.sim.waitForExit(scaledMs(5000))) << describeSession(session);
+
+  const std::vector<std::string> lines = session.program.lines();
+  EXPECT_EQ(countOf(lines, kPeerClosedLine), 0) << describeSession(session);
+  if (countOf(lines, "SOCKET ERROR") == 0) {
+    EXPECT_EQ(lastLines(lines, 1), std::vector<std::string>{"closeConnection()"})
+        << describeSession(session);
+    EXPECT_EQ(countOf(lines, "closeConnection()"), 1) << describeSession(session);
+  } else {
+    EXPECT_EQ(lastLines(lines, 3),
+              (std::vector<std::string>{"SOCKET ERROR", "closeConnection()", "closeConnection()"}))
+        << describeSession(session);
+    EXPECT_EQ(countOf(lines, "SOCKET ERROR"), 1) << describeSession(session);
+  }
+  EXPECT_EQ(textsOf(entriesOfKind(session.timeline(), "closed")),
+            std::vector<std::string>{"by program"})
+      << describeSession(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignal, ::testing::Values(SIGTERM, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGINT");
+                         });
+
+}  // namespace
