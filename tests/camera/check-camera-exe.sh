@@ -61,7 +61,7 @@ case "$check" in
     echo "$attributes" | grep -E 'Tag_CPU_arch:|Tag_FP_arch:|Tag_THUMB_ISA_use:' || true
     echo "$attributes" | grep -Eq '^ *Tag_CPU_arch: v5TE$' || fail "$exe is not built for ARMv5TE"
     if echo "$attributes" | grep -q 'Tag_FP_arch:'; then
-      fail "$exe has floating-point instructions in it"
+      fail "$exe is built to use an FPU (Tag_FP_arch)"
     fi
     ;;
 
