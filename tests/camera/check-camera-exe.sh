@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Checks one property of the camera's executable (scripts/build-camera's output):
+# Checks one property of a camera executable (scripts/build-camera's output):
 #
-#   check-camera-exe.sh present    EXE  the file and the sample tovrin.json beside it
-#   check-camera-exe.sh type       EXE  ARM EABI5, statically linked, stripped
-#   check-camera-exe.sh hard-float EXE  hard-float calling convention
-#   check-camera-exe.sh size       EXE  LIMIT  no larger than LIMIT bytes
-#   check-camera-exe.sh gpio-path  EXE  PATH   writes its pins to PATH
-#   check-camera-exe.sh runs       EXE  starts under qemu-arm, loads its
-#                                       configuration, gives up without a camera
-#                                       service and exits 0
+#   check-camera-exe.sh present EXE        the file and the sample tovrin.json beside it
+#   check-camera-exe.sh type EXE TYPE      file(1) says TYPE (ELF class and machine),
+#                                          statically linked, stripped
+#   check-camera-exe.sh armv5te-soft-float EXE
+#                                          32-bit code for ARMv5TE with the
+#                                          soft-float EABI5: no newer instructions,
+#                                          no FPU needed
+#   check-camera-exe.sh size EXE LIMIT     no larger than LIMIT bytes
+#   check-camera-exe.sh gpio-path EXE PATH writes its pins to PATH
+#   check-camera-exe.sh runs EXE QEMU CPU  starts under qemu-user program QEMU as
+#                                          CPU, loads its configuration, gives up
+#                                          without a camera service and exits 0
 set -euo pipefail
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -25,9 +29,10 @@ case "$check" in
     ;;
 
   type)
+    expected_type=$3
     description=$(file -b "$exe")
     echo "file: $description"
-    for expected in "ARM" "EABI5" "statically linked" "stripped"; do
+    for expected in "$expected_type" "statically linked" "stripped"; do
       case "$description" in
         *"$expected"*) ;;
         *) fail "file does not report '$expected' for $exe" ;;
@@ -40,14 +45,24 @@ case "$check" in
     esac
     ;;
 
-  hard-float)
+  armv5te-soft-float)
     # file does not report the float ABI: read it from the ELF header's e_flags
-    # (offset 36 in a 32-bit little-endian header), where EF_ARM_ABI_FLOAT_HARD
-    # is 0x400.
+    # (offset 36 in a 32-bit little-endian header): EF_ARM_ABI_FLOAT_SOFT is
+    # 0x200, EF_ARM_ABI_FLOAT_HARD 0x400, the EABI version the top byte.
     flags=$(od -An -t x4 -j 36 -N 4 "$exe" | tr -d ' ')
     echo "e_flags: 0x$flags"
-    [ $((0x$flags & 0x400)) -ne 0 ] || fail "$exe does not use the hard-float ABI (e_flags 0x$flags)"
     [ $((0x$flags >> 24)) -eq 5 ] || fail "$exe is not EABI version 5 (e_flags 0x$flags)"
+    [ $((0x$flags & 0x400)) -eq 0 ] || fail "$exe uses the hard-float ABI: it needs an FPU"
+    [ $((0x$flags & 0x200)) -ne 0 ] || fail "$exe does not say it uses the soft-float ABI"
+    # The linker records the newest architecture of any object it took in; one
+    # ARMv6 or ARMv7 object would stop the program on an ARMv5 core.
+    command -v readelf >/dev/null || fail "readelf not found (Debian package binutils)"
+    attributes=$(readelf -A "$exe")
+    echo "$attributes" | grep -E 'Tag_CPU_arch:|Tag_FP_arch:|Tag_THUMB_ISA_use:' || true
+    echo "$attributes" | grep -Eq '^ *Tag_CPU_arch: v5TE$' || fail "$exe is not built for ARMv5TE"
+    if echo "$attributes" | grep -q 'Tag_FP_arch:'; then
+      fail "$exe is built to use an FPU (Tag_FP_arch)"
+    fi
     ;;
 
   size)
@@ -63,7 +78,9 @@ case "$check" in
     ;;
 
   runs)
-    qemu=$(command -v qemu-arm) || fail "qemu-arm not found (Debian package qemu-user)"
+    qemu_name=$3
+    cpu=$4
+    qemu=$(command -v "$qemu_name") || fail "$qemu_name not found (Debian package qemu-user)"
     # A network namespace of its own: nothing listens on its 127.0.0.1:7878,
     # whatever runs on this machine's.
     if [ "$(id -u)" -eq 0 ]; then
@@ -78,10 +95,10 @@ case "$check" in
     workdir=$(mktemp -d)
     trap 'rm -rf "$workdir"' EXIT
     status=0
-    (cd "$workdir" && timeout 30 "${isolate[@]}" "$qemu" "$exe") >"$workdir/out" 2>&1 || status=$?
+    (cd "$workdir" && timeout 30 "${isolate[@]}" "$qemu" -cpu "$cpu" "$exe") >"$workdir/out" 2>&1 || status=$?
     cat "$workdir/out"
     [ "$status" -ne 124 ] || fail "$exe did not exit within 30 s with no camera service"
-    [ "$status" -eq 0 ] || fail "$exe exited with status $status under qemu-arm"
+    [ "$status" -eq 0 ] || fail "$exe exited with status $status under $qemu_name -cpu $cpu"
     grep -qx "SUCCESS" "$workdir/out" || fail "$exe did not load the tovrin.json beside it"
     # The configuration is echoed in JsonCpp's styled form: proof that the
     # JsonCpp compiled into it parses and writes.

@@ -1,18 +1,19 @@
-# Cross toolchain for the camera: ARMv7 Linux, hard-float EABI5.
+# What the camera's cross toolchains share: Linux, tools named by a prefix, the
+# target's own headers and libraries, programs run through qemu-user. Included by
+# a toolchain file that sets
+#   CMAKE_SYSTEM_PROCESSOR        arm or aarch64
+#   TOVRIN_DEFAULT_CROSS_PREFIX   Debian's cross tools for it, e.g. arm-linux-gnueabi-
+#   TOVRIN_QEMU_NAME              qemu-user's program for it, e.g. qemu-arm
 #
-#   cmake -S . -B build-camera -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabihf.cmake
-#
-# Defaults to Debian's g++-arm-linux-gnueabihf. Another toolchain is chosen by its
-# tool prefix, as a cache variable or from the environment, e.g.
-#   -DTOVRIN_CROSS_PREFIX=/opt/arm/bin/arm-none-linux-gnueabihf-
+# Another toolchain is chosen by its tool prefix, as a cache variable or from the
+# environment, e.g. -DTOVRIN_CROSS_PREFIX=/opt/arm/bin/arm-none-linux-gnueabi-
 set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_SYSTEM_PROCESSOR arm)
 
 if(NOT DEFINED TOVRIN_CROSS_PREFIX)
   if(DEFINED ENV{TOVRIN_CROSS_PREFIX})
     set(TOVRIN_CROSS_PREFIX "$ENV{TOVRIN_CROSS_PREFIX}")
   else()
-    set(TOVRIN_CROSS_PREFIX "arm-linux-gnueabihf-")
+    set(TOVRIN_CROSS_PREFIX "${TOVRIN_DEFAULT_CROSS_PREFIX}")
   endif()
 endif()
 set(TOVRIN_CROSS_PREFIX "${TOVRIN_CROSS_PREFIX}" CACHE STRING "Prefix of the cross tools (gcc, g++, strip)")
@@ -52,7 +53,7 @@ if(NOT CMAKE_FIND_ROOT_PATH)
 endif()
 
 # Lets CTest and add_custom_command run target programs on the build machine.
-find_program(TOVRIN_QEMU_ARM qemu-arm)
-if(TOVRIN_QEMU_ARM)
-  set(CMAKE_CROSSCOMPILING_EMULATOR "${TOVRIN_QEMU_ARM}")
+find_program(TOVRIN_QEMU "${TOVRIN_QEMU_NAME}")
+if(TOVRIN_QEMU)
+  set(CMAKE_CROSSCOMPILING_EMULATOR "${TOVRIN_QEMU}")
 endif()
