@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/JsonSupport.h"
+#include "util/JsonSupport.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <utility>
 
-#include "app/JsonSupport.h"
+#include "util/JsonSupport.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <iostream>
 #include <string>
 
-#include "app/JsonSupport.h"
+#include "util/JsonSupport.h"
 #include "app/ModeController.h"
 #include "link/WireForm.h"
 

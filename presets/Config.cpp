@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/JsonSupport.h"
+#include "util/JsonSupport.h"
 #include "app/ModeController.h"
 #include "presets/ConfigText.h"
 

@@ -1,7 +1,7 @@
 #include <iostream>
 #include <string>
 
-#include "app/JsonSupport.h"
+#include "util/JsonSupport.h"
 #include "app/ModeController.h"
 
 namespace {

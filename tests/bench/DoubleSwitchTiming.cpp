@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "app/JsonSupport.h"
+#include "util/JsonSupport.h"
 #include "app/ModeController.h"
 #include "tests/support/LoopbackPair.h"
 #include "tests/bench/BenchGpio.h"

@@ -10,7 +10,7 @@
 
 #include <cstdlib>
 
-#include "app/JsonSupport.h"
+#include "util/JsonSupport.h"
 #include "app/ModeController.h"
 #include "link/WireForm.h"
 #include "tests/support/LoopbackPair.h"

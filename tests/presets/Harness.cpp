@@ -9,7 +9,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "app/JsonSupport.h"
+#include "util/JsonSupport.h"
 #include "app/ModeController.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/LoopbackPair.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/JsonSupport.h"
+#include "util/JsonSupport.h"
 
 namespace {
 

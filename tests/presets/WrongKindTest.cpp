@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/JsonSupport.h"
+#include "util/JsonSupport.h"
 #include "app/ModeController.h"
 #include "tests/presets/Harness.h"
 #include "tests/support/Fakes.h"

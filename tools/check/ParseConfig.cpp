@@ -2,7 +2,7 @@
 
 #include <json/reader.h>
 
-#include "app/JsonSupport.h"
+#include "util/JsonSupport.h"
 #include "presets/ConfigText.h"
 #include "tools/check/TextOutline.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/JsonSupport.h"
+#include "util/JsonSupport.h"
 
 const char* const kLedIds[kLedCount] = {"bluepower", "redpower", "shutter", "wifi"};
 

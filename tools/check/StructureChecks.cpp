@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "app/JsonSupport.h"
+#include "util/JsonSupport.h"
 #include "tools/check/ProgramRules.h"
 #include "tools/check/Quote.h"
 

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "app/JsonSupport.h"
+#include "util/JsonSupport.h"
 #include "tools/check/ProgramRules.h"
 #include "tools/check/Quote.h"
 

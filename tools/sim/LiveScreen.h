@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/sim/Session.h"
+#include "tools/sim/CameraSession.h"
 
 // What the live view remembers of the event stream.
 struct LiveHistory {

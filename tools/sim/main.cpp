@@ -15,7 +15,7 @@
 #include "tools/sim/PrivateFolder.h"
 #include "tools/sim/Script.h"
 #include "tools/sim/ScriptSource.h"
-#include "tools/sim/Session.h"
+#include "tools/sim/CameraSession.h"
 #include "tools/sim/SignalPipe.h"
 #include "tools/sim/Terminal.h"
 #include "tools/sim/TimelineSvg.h"
@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
       complain("cannot set up the terminal for the live view");
       return kExitFailed;
     }
-    Session session(
+    CameraSession session(
         setup, [&view](const SimEvent& event) { view.onEvent(event); }, [&view] { view.redraw(); });
     view.watch(&session.status());
     view.redraw();
@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
     leaveLiveTerminal();
   } else {
     std::vector<SimEvent> events;  // kept for --svg
-    Session session(
+    CameraSession session(
         setup,
         [&](const SimEvent& event) {
           printLine(timelineLine(event));

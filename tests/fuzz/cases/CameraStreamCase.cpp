@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/JsonSupport.h"
+#include "util/JsonSupport.h"
 #include "app/ModeController.h"
 #include "link/Framing.h"
 #include "tests/fuzz/cases/CaseSupport.h"

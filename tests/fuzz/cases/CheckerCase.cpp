@@ -2,7 +2,7 @@
 
 #include <json/value.h>
 
-#include "app/JsonSupport.h"
+#include "util/JsonSupport.h"
 #include "presets/ConfigText.h"
 #include "tests/fuzz/cases/CaseSupport.h"
 #include "tools/check/CheckConfig.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/JsonSupport.h"
+#include "util/JsonSupport.h"
 #include "app/ModeController.h"
 #include "presets/ConfigText.h"
 #include "tests/fuzz/cases/CaseSupport.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/JsonSupport.h"
+#include "util/JsonSupport.h"
 #include "app/ModeController.h"
 #include "link/Framing.h"
 #include "tests/fuzz/cases/CaseSupport.h"

@@ -1,4 +1,4 @@
-#include "app/JsonSupport.h"
+#include "util/JsonSupport.h"
 
 #include <json/reader.h>
 #include <json/writer.h>

@@ -1,4 +1,4 @@
-#include "tools/sim/Session.h"
+#include "tools/sim/CameraSession.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -29,7 +29,7 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 
 }  // namespace
 
-Session::Session(SessionSetup setup, std::function<void(const SimEvent&)> onEvent,
+CameraSession::CameraSession(SessionSetup setup, std::function<void(const SimEvent&)> onEvent,
                  std::function<void()> onIdle)
     : setup_(std::move(setup)), onEvent_(std::move(onEvent)), onIdle_(std::move(onIdle)) {
   status_.camera = setup_.camera;
@@ -37,12 +37,12 @@ Session::Session(SessionSetup setup, std::function<void(const SimEvent&)> onEven
   if (status_.hasProgram) status_.programStatus = "running";
 }
 
-Session::~Session() {
+CameraSession::~CameraSession() {
   stopListening();
   if (connectionFd_ >= 0) close(connectionFd_);
 }
 
-int Session::run() {
+int CameraSession::run() {
   while (!finished()) {
     const SimClock::time_point now = SimClock::now();
     runDueCommands(now);
@@ -54,7 +54,7 @@ int Session::run() {
   return exitCode_;
 }
 
-bool Session::finished() const {
+bool CameraSession::finished() const {
   if (status_.phase != ConnectionPhase::Ended) return false;
   if (status_.hasProgram && !programEndReported_) return false;
   // The live view stays up after the session so its last state can be read.
@@ -63,7 +63,7 @@ bool Session::finished() const {
 
 // --- poll ------------------------------------------------------------------
 
-int Session::pollTimeoutMs(SimClock::time_point now) const {
+int CameraSession::pollTimeoutMs(SimClock::time_point now) const {
   std::optional<SimClock::time_point> due;
   auto consider = [&due](SimClock::time_point at) {
     if (!due || at < *due) due = at;
@@ -80,7 +80,7 @@ int Session::pollTimeoutMs(SimClock::time_point now) const {
   return static_cast<int>((wait.count() + 999) / 1000);
 }
 
-void Session::pollOnce(SimClock::time_point now) {
+void CameraSession::pollOnce(SimClock::time_point now) {
   enum Source { Signals, Listen, Connection, Gpio, Output, Keys };
   std::vector<pollfd> fds;
   std::vector<Source> sources;
@@ -130,7 +130,7 @@ void Session::pollOnce(SimClock::time_point now) {
 
 // --- the connection ---------------------------------------------------------
 
-void Session::acceptProgram(SimClock::time_point now) {
+void CameraSession::acceptProgram(SimClock::time_point now) {
   const int fd = acceptConnection(setup_.listenFd);
   if (fd < 0) return;
   // One connection is served; the program does not reconnect.
@@ -142,12 +142,12 @@ void Session::acceptProgram(SimClock::time_point now) {
   resumeAt_ = now;
 }
 
-void Session::stopListening() {
+void CameraSession::stopListening() {
   if (setup_.listenFd >= 0) close(setup_.listenFd);
   setup_.listenFd = -1;
 }
 
-void Session::readConnection() {
+void CameraSession::readConnection() {
   char buffer[kReadChunk];
   const ssize_t count = recv(connectionFd_, buffer, sizeof buffer, 0);
   if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
@@ -160,7 +160,7 @@ void Session::readConnection() {
   handleFrames(frames, true);
 }
 
-void Session::handleFrames(const std::vector<Frame>& frames, bool answer) {
+void CameraSession::handleFrames(const std::vector<Frame>& frames, bool answer) {
   for (const Frame& frame : frames) {
     emit(EventKind::Recv, frame.text);
     if (!answer || !frame.isObject) continue;
@@ -169,7 +169,7 @@ void Session::handleFrames(const std::vector<Frame>& frames, bool answer) {
   }
 }
 
-void Session::sendText(const std::string& text) {
+void CameraSession::sendText(const std::string& text) {
   if (status_.phase != ConnectionPhase::Connected) return;
   status_.lastSent = text;
   emit(EventKind::Send, text);
@@ -177,7 +177,7 @@ void Session::sendText(const std::string& text) {
   flushOutput();
 }
 
-void Session::flushOutput() {
+void CameraSession::flushOutput() {
   while (!unsent_.empty()) {
     const ssize_t count = send(connectionFd_, unsent_.data(), unsent_.size(), MSG_NOSIGNAL);
     if (count > 0) {
@@ -192,7 +192,7 @@ void Session::flushOutput() {
   }
 }
 
-void Session::programClosedConnection() {
+void CameraSession::programClosedConnection() {
   std::vector<Frame> frames;
   framer_.finish(frames);
   handleFrames(frames, false);
@@ -204,7 +204,7 @@ void Session::programClosedConnection() {
   emit(EventKind::Closed, "by program");
 }
 
-void Session::endConnection(EventKind how) {
+void CameraSession::endConnection(EventKind how) {
   // Unread bytes in the socket would turn a normal close into a reset, and what
   // the program sent last belongs in the timeline anyway.
   std::size_t drained = 0;
@@ -234,7 +234,7 @@ void Session::endConnection(EventKind how) {
 
 // --- script and keys --------------------------------------------------------
 
-void Session::runDueCommands(SimClock::time_point now) {
+void CameraSession::runDueCommands(SimClock::time_point now) {
   while (status_.phase == ConnectionPhase::Connected && !pending_.empty() && now >= resumeAt_) {
     const ScriptCommand command = pending_.front();
     pending_.pop_front();
@@ -247,7 +247,7 @@ void Session::runDueCommands(SimClock::time_point now) {
   }
 }
 
-void Session::execute(const ScriptCommand& command) {
+void CameraSession::execute(const ScriptCommand& command) {
   switch (command.kind) {
     case CommandKind::Wait:
       // From when the wait was due, not from when the loop got to it, so the
@@ -291,7 +291,7 @@ void Session::execute(const ScriptCommand& command) {
   }
 }
 
-void Session::enqueueLive(const ScriptCommand& command, SimClock::time_point now) {
+void CameraSession::enqueueLive(const ScriptCommand& command, SimClock::time_point now) {
   if (status_.phase != ConnectionPhase::Connected) {
     // Nobody to notify, but the mode still counts for the next system_mode query.
     if (command.kind == CommandKind::Switch) status_.camera.mode = command.mode;
@@ -301,7 +301,7 @@ void Session::enqueueLive(const ScriptCommand& command, SimClock::time_point now
   pending_.push_back(command);
 }
 
-void Session::readKeys(SimClock::time_point now) {
+void CameraSession::readKeys(SimClock::time_point now) {
   char keys[64];
   const ssize_t count = read(setup_.keysFd, keys, sizeof keys);
   if (count < 0 && (errno == EAGAIN || errno == EINTR)) return;
@@ -324,7 +324,7 @@ void Session::readKeys(SimClock::time_point now) {
 
 // --- stopping ---------------------------------------------------------------
 
-void Session::handleSignals() {
+void CameraSession::handleSignals() {
   for (int signalNumber : setup_.signals->take()) {
     if (signalNumber == SIGCHLD) {
       checkProgramEnded();
@@ -341,7 +341,7 @@ void Session::handleSignals() {
   }
 }
 
-void Session::requestQuit(int stopSignal) {
+void CameraSession::requestQuit(int stopSignal) {
   if (stopSignal != 0) {
     stopSignal_ = stopSignal;
     exitCode_ = 128 + stopSignal;
@@ -354,7 +354,7 @@ void Session::requestQuit(int stopSignal) {
   }
 }
 
-void Session::driveProgramStop(SimClock::time_point now) {
+void CameraSession::driveProgramStop(SimClock::time_point now) {
   if (!setup_.program || !setup_.program->running()) return;
   if (status_.phase != ConnectionPhase::Ended) return;
   if (!stopStarted_) {
@@ -374,7 +374,7 @@ void Session::driveProgramStop(SimClock::time_point now) {
 
 // --- GPIO and the program's output -------------------------------------------
 
-void Session::readGpio() {
+void CameraSession::readGpio() {
   char buffer[4096];
   const ssize_t count = read(setup_.gpioFd, buffer, sizeof buffer);
   if (count <= 0) return;  // EAGAIN; our own write end keeps end-of-file away
@@ -392,11 +392,11 @@ void Session::readGpio() {
   }
 }
 
-void Session::readProgramOutput() {
+void CameraSession::readProgramOutput() {
   if (readProgramOutputOnce() == OutputRead::Ended) checkProgramEnded();
 }
 
-Session::OutputRead Session::readProgramOutputOnce() {
+CameraSession::OutputRead CameraSession::readProgramOutputOnce() {
   ChildProcess& program = *setup_.program;
   char buffer[kReadChunk];
   const ssize_t count = read(program.outputFd(), buffer, sizeof buffer);
@@ -414,7 +414,7 @@ Session::OutputRead Session::readProgramOutputOnce() {
   return count > 0 ? OutputRead::Data : OutputRead::Ended;
 }
 
-void Session::checkProgramEnded() {
+void CameraSession::checkProgramEnded() {
   if (!setup_.program || programEndReported_ || !setup_.program->reap()) return;
   ChildProcess& program = *setup_.program;
   // Whatever it printed last comes before its exit in the timeline. A pipe still
@@ -439,7 +439,7 @@ void Session::checkProgramEnded() {
   }
 }
 
-void Session::emit(EventKind kind, const std::string& text) {
+void CameraSession::emit(EventKind kind, const std::string& text) {
   const auto elapsed =
       std::chrono::duration_cast<milliseconds>(SimClock::now() - setup_.listeningSince);
   onEvent_(SimEvent{static_cast<int>(elapsed.count()), kind, text});

@@ -45,15 +45,15 @@ struct SessionSetup {
 
 // The one poll() loop: serves the connection, plays the script or the keys, reads
 // the GPIO FIFO and the program's output, and stops the program at the end.
-class Session {
+class CameraSession {
  public:
   // `onIdle` runs each time the loop is about to wait: the live view redraws
   // then, after the answers have gone out, not on each event.
-  Session(SessionSetup setup, std::function<void(const SimEvent&)> onEvent,
+  CameraSession(SessionSetup setup, std::function<void(const SimEvent&)> onEvent,
           std::function<void()> onIdle);
-  ~Session();
-  Session(const Session&) = delete;
-  Session& operator=(const Session&) = delete;
+  ~CameraSession();
+  CameraSession(const CameraSession&) = delete;
+  CameraSession& operator=(const CameraSession&) = delete;
 
   // Runs until the session is over and the program has ended; returns the
   // simulator's exit status.
