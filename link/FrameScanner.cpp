@@ -53,6 +53,7 @@ void FrameScanner::reset() {
   expect_ = Expect::Value;
   token_ = Token::None;
   wantLowSurrogate_ = false;
+  separator_ = false;
   open_.clear();
   position_ = 0;
 }
@@ -250,6 +251,29 @@ std::size_t FrameScanner::trailingEnd(const char* data, std::size_t size,
   return size;
 }
 
+bool FrameScanner::separatorToken(char c, std::size_t at, Outcome& outcome) {
+  if (c == '}') {
+    open_.pop_back();
+    if (valueEnded(at + 1)) outcome = Outcome::Complete;
+    return true;
+  }
+  // The reader reads one token of whatever kind and goes on to the next name.
+  if (c == '"') {
+    token_ = Token::SeparatorString;
+  } else if (c == '-' || (c >= '0' && c <= '9')) {
+    token_ = Token::Number;
+    separator_ = true;
+  } else if (c == 't' || c == 'f' || c == 'n') {
+    token_ = Token::Literal;
+    literalRest_ = c == 't' ? "rue" : c == 'f' ? "alse" : "ull";
+    literalFirst_ = literalRest_;
+    separator_ = true;
+  } else {
+    expect_ = Expect::NameOrObjectEnd;  // one byte, a bracket or an unreadable one
+  }
+  return true;
+}
+
 bool FrameScanner::structural(char c, std::size_t at, Outcome& outcome) {
   if (isSpace(c)) return true;
   if (c == '/' && expect_ == Expect::ValueOrArrayEnd &&
@@ -260,10 +284,13 @@ bool FrameScanner::structural(char c, std::size_t at, Outcome& outcome) {
     return true;
   }
   if (c == '/') {
+    if (expect_ == Expect::CommaOrEnd && open_.back() == '{') expect_ = Expect::AnySeparator;
     token_ = Token::CommentStart;
     return true;
   }
   switch (expect_) {
+    case Expect::AnySeparator:
+      return separatorToken(c, at, outcome);
     case Expect::NameOrObjectEnd:
       if (c == '"') {
         token_ = Token::String;
@@ -413,10 +440,23 @@ FrameScanner::Outcome FrameScanner::scanValue(const char* data, std::size_t size
         } else {
           // The byte after a number belongs to what follows it.
           token_ = Token::None;
-          if (valueEnded(i)) outcome = Outcome::Complete;
+          if (separator_) {
+            separator_ = false;
+            expect_ = Expect::NameOrObjectEnd;
+          } else if (valueEnded(i)) {
+            outcome = Outcome::Complete;
+          }
         }
         break;
       case Token::Literal:
+        if (c != *literalRest_ && separator_ && literalRest_ == literalFirst_) {
+          // The reader took the first letter alone for the separator; this byte
+          // starts what follows it.
+          separator_ = false;
+          token_ = Token::None;
+          expect_ = Expect::NameOrObjectEnd;
+          break;
+        }
         if (c != *literalRest_) {
           outcome = Outcome::Invalid;
           ++i;
@@ -426,8 +466,28 @@ FrameScanner::Outcome FrameScanner::scanValue(const char* data, std::size_t size
         ++i;
         if (*literalRest_ == '\0') {
           token_ = Token::None;
-          if (valueEnded(i)) outcome = Outcome::Complete;
+          if (separator_) {
+            separator_ = false;
+            expect_ = Expect::NameOrObjectEnd;
+          } else if (valueEnded(i)) {
+            outcome = Outcome::Complete;
+          }
         }
+        break;
+      case Token::SeparatorString:
+        while (i < size && data[i] != '"' && data[i] != '\\') ++i;
+        if (i == size) break;
+        if (data[i] == '\\') {
+          token_ = Token::SeparatorStringEscape;
+        } else {
+          token_ = Token::None;
+          expect_ = Expect::NameOrObjectEnd;
+        }
+        ++i;
+        break;
+      case Token::SeparatorStringEscape:
+        token_ = Token::SeparatorString;
+        ++i;
         break;
       case Token::CommentStart:
         if (c == '*') {

@@ -57,13 +57,24 @@ class FrameScanner {
 
  private:
   enum class Mode : uint8_t { Scanning, Resyncing, SkippingValue, SkippingLong };
-  enum class Expect : uint8_t { Value, ValueOrArrayEnd, NameOrObjectEnd, Colon, CommaOrEnd };
+  enum class Expect : uint8_t {
+    Value,
+    ValueOrArrayEnd,
+    NameOrObjectEnd,
+    Colon,
+    CommaOrEnd,
+    // After a comment behind a member's value the reader takes any one token for
+    // the separator, or '}' for the end.
+    AnySeparator,
+  };
   enum class Token : uint8_t {
     None,
     String,
     StringEscape,
     StringUnicode,          // inside the four hex digits of \uXXXX
     StringLowBackslash,     // after a high surrogate: the '\' of its low half
+    SeparatorString,        // a string taken for a separator: escapes unchecked
+    SeparatorStringEscape,
     Number,
     Literal,
     CommentStart,
@@ -78,6 +89,7 @@ class FrameScanner {
   Outcome scanLong(const char* data, std::size_t size);
   // Handles one byte outside any token; false when it can never be valid.
   bool structural(char c, std::size_t at, Outcome& outcome);
+  bool separatorToken(char c, std::size_t at, Outcome& outcome);
   // Called when a value ended just before `end`; true when it was the top value.
   bool valueEnded(std::size_t end);
   std::size_t trailingEnd(const char* data, std::size_t size, std::size_t from) const;
@@ -91,6 +103,8 @@ class FrameScanner {
   Expect expect_ = Expect::Value;
   Token token_ = Token::None;
   bool stringIsName_ = false;
+  bool separator_ = false;  // the number or literal being read is a separator
+  const char* literalFirst_ = nullptr;
   bool wantLowSurrogate_ = false;
   uint8_t hexLeft_ = 0;
   uint32_t unicode_ = 0;

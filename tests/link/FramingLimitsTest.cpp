@@ -315,7 +315,10 @@ std::string bracesInAComment(std::size_t size) {
 
 const LateFailure kLateFailures[] = {
     {"UnreadableByteAfterALongComment", bracesInAComment(256 * 1024) + "\nx" + kNext},
-    {"CommentPastTheCap", bracesInAComment(kCap + kCap / 4) + "\n" + kNext},
+    // After a comment behind a value the reader takes any one token for the
+    // separator, a '{' too; the ']' here is that token, and the '{' after it breaks
+    // the head.
+    {"CommentPastTheCap", bracesInAComment(kCap + kCap / 4) + "\n]" + kNext},
 };
 
 class LateFailures : public testing::TestWithParam<LateFailure> {};

@@ -149,6 +149,21 @@ const FramingCase kCases[] = {
      {{R"({"a":1}/x{"b":2})", true, ""}},
      {R"({"a":1})", R"({"b":2})"},
      "Dropped 2" + kUnreadable},
+
+    // After a comment behind a member's value the reader takes any one token for
+    // the separator: a brace, a string, a number, a literal's first letter alone.
+    {"AnyTokenAfterACommentSeparatesMembers",
+     {{"{\"a\":1 // c\n{\"b\":2 /* c */ \"\\q\" \"c\":3 // c\n-4e1\"d\":4 /**/ t\"e\":5 "
+       "/**/ false \"f\":6}{\"g\":7}",
+       true, ""}},
+     {"{\"a\":1 // c\n{\"b\":2 /* c */ \"\\q\" \"c\":3 // c\n-4e1\"d\":4 /**/ t\"e\":5 "
+      "/**/ false \"f\":6}",
+      R"({"g":7})"},
+     ""},
+    {"AnyTokenAfterACommentSplitAcrossReads",
+     {{"{\"a\":1 /* c */ tr", false, "{\"a\":1 /* c */ tr"}, {"ue \"b\":2}", true, ""}},
+     {"{\"a\":1 /* c */ true \"b\":2}"},
+     ""},
 };
 
 class FramingTable : public testing::TestWithParam<FramingCase> {};
