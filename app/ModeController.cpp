@@ -16,14 +16,27 @@ ModeController::ModeController()
       ledTicks(0),
       capturePresetIndex(-1),
       recordPresetIndex(-1),
-      blueLed(6, 1, ""),
-      redLed(54, 1, ""),
-      shutterLed(12, 0, ""),
-      wifiLed(114, 0, "") {
+      blueLed(kStatusLeds[kBluePower]),
+      redLed(kStatusLeds[kRedPower]),
+      shutterLed(kStatusLeds[kShutter]),
+      wifiLed(kStatusLeds[kWifi]) {
   loadConfig();
 }
 
 ModeController::~ModeController() = default;
+
+LedChannel& ModeController::ledChannel(int statusLedIndex) {
+  switch (statusLedIndex) {
+    case kBluePower:
+      return blueLed;
+    case kRedPower:
+      return redLed;
+    case kShutter:
+      return shutterLed;
+    default:
+      return wifiLed;
+  }
+}
 
 void ModeController::run() {
   startTime = readClock();

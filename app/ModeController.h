@@ -35,6 +35,10 @@ class ModeController {
   ModeController();
   ~ModeController();
 
+  // app/ModeController.cpp: the channel of the LED at this index of kStatusLeds
+  // (leds/StatusLeds.h); the index must be one of them.
+  LedChannel& ledChannel(int statusLedIndex);
+
   // app/
   void run();
   void runPass();
@@ -87,6 +91,7 @@ class ModeController {
   std::string cameraMode;
   int32_t capturePresetIndex;
   int32_t recordPresetIndex;
+  // One per entry of kStatusLeds, built from it.
   LedChannel blueLed;
   LedChannel redLed;
   LedChannel shutterLed;

@@ -5,16 +5,8 @@
 
 #include "util/JsonSupport.h"
 #include "app/ModeController.h"
-
-namespace {
-
-// Step lengths the LED channels can play: whole milliseconds, never zero. isInt
-// takes an integral double such as 100.0 but not 100.5, true or a string.
-bool isStepLength(const Json::Value& interval) {
-  return interval.isInt() && interval.asInt() >= 1;
-}
-
-}  // namespace
+#include "leds/StatusLeds.h"
+#include "presets/LedEntry.h"
 
 unsigned ModeController::presetCount() const {
   const Json::Value& presets = memberOf(memberOf(config, cameraMode), "modes");
@@ -35,10 +27,7 @@ void ModeController::applyPreset(int index) {
   } else {
     recordPresetIndex = index;
   }
-  blueLed.clear();
-  redLed.clear();
-  shutterLed.clear();
-  wifiLed.clear();
+  for (int led = 0; led < kStatusLedCount; ++led) ledChannel(led).clear();
 
   const Json::Value& preset =
       elementOf(memberOf(memberOf(config, cameraMode), "modes"), index);
@@ -64,18 +53,8 @@ void ModeController::applyPreset(int index) {
       if (!entry.isMember("id") || !entry.isMember("pattern") || !entry.isMember("interval")) {
         continue;
       }
-      const Json::Value& id = entry["id"];
-      LedChannel* channel = nullptr;
-      if (id == Json::Value("bluepower")) {
-        channel = &blueLed;
-      } else if (id == Json::Value("redpower")) {
-        channel = &redLed;
-      } else if (id == Json::Value("shutter")) {
-        channel = &shutterLed;
-      } else if (id == Json::Value("wifi")) {
-        channel = &wifiLed;
-      }
-      if (!channel) continue;
+      const int led = statusLedIndexOf(entry["id"]);
+      if (led < 0) continue;
       const Json::Value& interval = entry["interval"];
       const Json::Value& pattern = entry["pattern"];
       if (!isStepLength(interval) || !pattern.isString()) {
@@ -85,7 +64,7 @@ void ModeController::applyPreset(int index) {
                   << std::endl;
         continue;
       }
-      channel->assign(static_cast<uint32_t>(interval.asInt()), pattern.asString());
+      ledChannel(led).assign(static_cast<uint32_t>(interval.asInt()), pattern.asString());
     }
   }
 

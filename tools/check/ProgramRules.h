@@ -4,25 +4,25 @@
 
 #include <json/value.h>
 
+#include "leds/StatusLeds.h"
+#include "presets/LedEntry.h"
+
 // How the program reads a preset, in one place for the checks and the summary.
 
 // The camera mode names the camera reports; other modes are reached only when the
 // camera reports that name as its system mode.
 bool isReportedModeName(const std::string& name);
 
-// The LEDs, in the order the summary lists them.
-constexpr int kLedCount = 4;
-extern const char* const kLedIds[kLedCount];
+// The LED ids and the step-length rule are the program's own: kStatusLeds in
+// leds/StatusLeds.h, statusLedIndexOf and isStepLength in presets/LedEntry.h.
 
-// Index into kLedIds of a known LED id, or -1.
-int ledIndexOf(const Json::Value& id);
+// Every LED id for a message, in the order of kStatusLeds:
+// "bluepower", "redpower", "shutter" and "wifi".
+std::string knownLedIds();
 
 // The LED id a user most likely meant by an unknown `id`: the same name but for
 // case or surrounding spaces, or one or two letters off; nullptr when none is close.
 const char* closestLedId(const Json::Value& id);
-
-// A whole number of milliseconds from 1 to 2147483647; 100.0 counts, 100.5 does not.
-bool isStepLength(const Json::Value& interval);
 
 // True when the program plays this LED entry: an object with a known "id", a string
 // "pattern" and a valid "interval".

@@ -110,13 +110,13 @@ class Checker {
       error(leds, "\"leds\" must be an array: no LED patterns are applied");
       return;
     }
-    bool played[kLedCount] = {false, false, false, false};
+    bool played[kStatusLedCount] = {false, false, false, false};
     for (unsigned i = 0; i < leds.size(); ++i) {
       const Json::Value& entry = leds[i];
       if (!checkLedEntry(entry)) continue;
-      const int led = ledIndexOf(memberOf(entry, "id"));
+      const int led = statusLedIndexOf(memberOf(entry, "id"));
       if (played[led]) {
-        warning(entry, "second entry for " + quoted(kLedIds[led]) +
+        warning(entry, "second entry for " + quoted(kStatusLeds[led].id) +
                            " in this preset: this one replaces the earlier one");
       }
       played[led] = true;
@@ -147,12 +147,11 @@ class Checker {
     const Json::Value& pattern = memberOf(entry, "pattern");
     const Json::Value& interval = memberOf(entry, "interval");
     bool played = true;
-    if (ledIndexOf(id) < 0) {
+    if (statusLedIndexOf(id) < 0) {
       const char* closest = closestLedId(id);
       error(id, "LED entry skipped: unknown LED " + describeValue(id) +
                     (closest ? "; did you mean " + quoted(closest) + "?"
-                             : std::string("; the LEDs are \"bluepower\", \"redpower\", "
-                                           "\"shutter\" and \"wifi\"")));
+                             : "; the LEDs are " + knownLedIds()));
       played = false;
     }
     if (!pattern.isString()) {

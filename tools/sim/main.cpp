@@ -25,9 +25,6 @@ namespace {
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
-// The file name the preview build of the program writes its pin records to.
-constexpr const char* kPreviewGpioName = "tovrin-gpio";
-
 void complain(const std::string& problem) {
   std::fprintf(stderr, "tovrin-sim: %s\n", problem.c_str());
 }
@@ -111,7 +108,7 @@ int main(int argc, char** argv) {
       complain(problem);
       return kExitFailed;
     }
-    gpioPath = folder.path() + "/" + kPreviewGpioName;
+    gpioPath = folder.path() + "/" + kPreviewGpioFile;
   }
   GpioFifo gpio;
   if (gpioPath && !gpio.open(*gpioPath, problem)) {

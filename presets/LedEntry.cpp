@@ -1,0 +1,18 @@
+#include "presets/LedEntry.h"
+
+#include "leds/StatusLeds.h"
+
+int statusLedIndexOf(const Json::Value& id) {
+  if (!id.isString()) return -1;
+  for (int i = 0; i < kStatusLedCount; ++i) {
+    // Compared as JSON strings, so that an id with a NUL inside names no LED.
+    if (id == Json::Value(kStatusLeds[i].id)) return i;
+  }
+  return -1;
+}
+
+bool isStepLength(const Json::Value& interval) {
+  // isInt() also takes a real with no fraction inside the int range, and then
+  // asInt() cannot throw.
+  return interval.isInt() && interval.asInt() >= 1;
+}
