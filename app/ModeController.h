@@ -69,10 +69,16 @@ class ModeController {
   void checkSingleClick();
   void nextPreset();
 
-  // presets/Apply.cpp
+  // presets/Apply.cpp: the presets of the camera's mode, or of `mode`; and a preset
+  // applied in three steps: its index chosen (-1 for the first; false, nothing
+  // changed, for one past the list), its LEDs played, its messages sent.
   unsigned presetCount() const;
+  unsigned presetCount(const std::string& mode) const;
   int currentPresetIndex() const;
   void applyPreset(int index);
+  bool choosePreset(int& index);
+  void playPresetLeds(const Json::Value& preset, int index);
+  void sendPresetMessages(const Json::Value& preset, int index);
 
   // leds/LedTick.cpp
   void updateLeds();

@@ -7,7 +7,7 @@
 
 #include "tools/check/CheckConfig.h"
 #include "tools/check/FileText.h"
-#include "tools/check/FormatFinding.h"
+#include "tools/check/Finding.h"
 #include "tools/check/LineMap.h"
 #include "tools/check/Summary.h"
 
