@@ -94,8 +94,8 @@ int main(int argc, char** argv) {
   setup.camera.nextToken = options.firstToken;
 
   SignalPipe signals;
-  if (!signals.install()) {
-    complain("cannot set up signal handling");
+  if (!signals.install(problem)) {
+    complain(problem);
     return kExitFailed;
   }
   setup.signals = &signals;
@@ -117,8 +117,7 @@ int main(int argc, char** argv) {
   }
   setup.gpioFd = gpio.readFd();
 
-  setup.listenFd = listenOnCameraPort(problem);
-  if (setup.listenFd < 0) {
+  if (!listenOnCameraPort(setup.listenFd, problem)) {
     complain(problem);
     return kExitFailed;
   }
@@ -140,8 +139,8 @@ int main(int argc, char** argv) {
   int status = 0;
   if (live) {
     setup.keysFd = STDIN_FILENO;
-    if (!enterLiveTerminal(STDIN_FILENO, STDOUT_FILENO)) {
-      complain("cannot set up the terminal for the live view");
+    if (!enterLiveTerminal(STDIN_FILENO, STDOUT_FILENO, problem)) {
+      complain(problem);
       return kExitFailed;
     }
     CameraSession session(
