@@ -62,8 +62,8 @@ class FrameScanner {
     None,
     String,
     StringEscape,
-    StringUnicode,          // inside the four hex digits of \uXXXX
-    StringLowBackslash,     // after a high surrogate: the '\' of its low half
+    StringUnicode,       // inside the four hex digits of \uXXXX
+    StringLowBackslash,  // after a high surrogate: the '\' of its low half
     Number,
     Literal,
     CommentStart,

@@ -23,9 +23,9 @@ bool readOpenFile(int fd, std::string& text, std::string& problem) {
     problem = "not a regular file";
     return false;
   }
-  const std::string tooLarge =
-      "larger than " + std::to_string(kLargestConfigFileBytes / (1024 * 1024)) +
-      " MiB, far more than a preset file";
+  const std::string tooLarge = "larger than " +
+                               std::to_string(kLargestConfigFileBytes / (1024 * 1024)) +
+                               " MiB, far more than a preset file";
   if (static_cast<unsigned long long>(status.st_size) > kLargestConfigFileBytes) {
     problem = tooLarge;
     return false;

@@ -8,9 +8,7 @@
 #include "tools/check/Quote.h"
 #include "util/JsonSupport.h"
 
-bool isReportedModeName(const std::string& name) {
-  return name == "capture" || name == "record";
-}
+bool isReportedModeName(const std::string& name) { return name == "capture" || name == "record"; }
 
 std::string knownLedIds() {
   std::string list;

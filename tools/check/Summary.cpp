@@ -2,9 +2,9 @@
 
 #include <sstream>
 
-#include "util/JsonSupport.h"
 #include "tools/check/ProgramRules.h"
 #include "tools/check/Quote.h"
+#include "util/JsonSupport.h"
 
 namespace {
 
@@ -31,8 +31,9 @@ void describePreset(std::ostringstream& out, unsigned index, const Json::Value& 
   for (int led = 0; led < kStatusLedCount; ++led) {
     if (!played[led]) continue;
     anyLed = true;
-    out << "      " << kStatusLeds[led].id << " " << quoted(memberOf(*played[led], "pattern").asString())
-        << " every " << memberOf(*played[led], "interval").asInt() << " ms\n";
+    out << "      " << kStatusLeds[led].id << " "
+        << quoted(memberOf(*played[led], "pattern").asString()) << " every "
+        << memberOf(*played[led], "interval").asInt() << " ms\n";
   }
   if (!anyLed) out << "      no LED patterns\n";
 

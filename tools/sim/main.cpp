@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "tools/sim/CameraSession.h"
 #include "tools/sim/ChildProcess.h"
 #include "tools/sim/GpioFifo.h"
 #include "tools/sim/Listener.h"
@@ -15,7 +16,6 @@
 #include "tools/sim/PrivateFolder.h"
 #include "tools/sim/Script.h"
 #include "tools/sim/ScriptSource.h"
-#include "tools/sim/CameraSession.h"
 #include "tools/sim/SignalPipe.h"
 #include "tools/sim/Terminal.h"
 #include "tools/sim/TimelineSvg.h"
