@@ -69,9 +69,9 @@ class ModeController {
   void checkSingleClick();
   void nextPreset();
 
-  // presets/Apply.cpp: the presets of the camera's mode, or of `mode`; and a preset
-  // applied in three steps: its index chosen (-1 for the first; false, nothing
-  // changed, for one past the list), its LEDs played, its messages sent.
+  // presets/Apply.cpp: how many presets the camera's mode (or `mode`) has, which one
+  // is current, and applying one in three steps: choose its index (-1 is the first;
+  // false, changing nothing, past the list), play its LEDs, send its messages.
   unsigned presetCount() const;
   unsigned presetCount(const std::string& mode) const;
   int currentPresetIndex() const;

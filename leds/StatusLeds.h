@@ -14,7 +14,7 @@ struct StatusLed {
 
 enum StatusLedIndex { kBluePower, kRedPower, kShutter, kWifi, kStatusLedCount };
 
-constexpr StatusLed kStatusLeds[kStatusLedCount] = {
+inline constexpr StatusLed kStatusLeds[kStatusLedCount] = {
     {"bluepower", 6, 1},
     {"redpower", 54, 1},
     {"shutter", 12, 0},
