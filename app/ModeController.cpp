@@ -4,8 +4,19 @@
 
 #include <utility>
 
+#include "leds/StatusLeds.h"
+
 volatile std::sig_atomic_t stopRequested = 0;
 volatile std::sig_atomic_t reloadRequested = 0;
+
+namespace {
+
+// The channel of one of the camera's LEDs, dark until a preset plays it.
+LedChannel channelFor(StatusLedIndex led) {
+  return LedChannel(kStatusLeds[led].pin, kStatusLeds[led].onLevel, "");
+}
+
+}  // namespace
 
 ModeController::ModeController()
     : sock(-1),
@@ -16,10 +27,10 @@ ModeController::ModeController()
       ledTicks(0),
       capturePresetIndex(-1),
       recordPresetIndex(-1),
-      blueLed(kStatusLeds[kBluePower]),
-      redLed(kStatusLeds[kRedPower]),
-      shutterLed(kStatusLeds[kShutter]),
-      wifiLed(kStatusLeds[kWifi]) {
+      blueLed(channelFor(kBluePower)),
+      redLed(channelFor(kRedPower)),
+      shutterLed(channelFor(kShutter)),
+      wifiLed(channelFor(kWifi)) {
   loadConfig();
 }
 

@@ -10,8 +10,6 @@ LedChannel::LedChannel(uint8_t pin, uint8_t onLevel, const std::string& pattern)
       pattern(pattern),
       lastStep(static_cast<uint32_t>(pattern.size())) {}
 
-LedChannel::LedChannel(const StatusLed& led) : LedChannel(led.pin, led.onLevel, "") {}
-
 void LedChannel::clear() {
   startMs = 0;
   pattern.clear();

@@ -3,14 +3,10 @@
 #include <cstdint>
 #include <string>
 
-#include "leds/StatusLeds.h"
-
 // One status LED playing a pattern of on/off steps of equal length, over and over.
 class LedChannel {
  public:
   LedChannel(uint8_t pin, uint8_t onLevel, const std::string& pattern);
-  // One of the camera's status LEDs, dark until a pattern is assigned.
-  explicit LedChannel(const StatusLed& led);
 
   // Stops playback; the pin keeps the level it was last given.
   void clear();

@@ -1,4 +1,5 @@
 #include "app/ModeController.h"
+#include "leds/StatusLeds.h"
 
 namespace {
 
