@@ -5,7 +5,7 @@
 
 #include "app/ModeController.h"
 #include "leds/StatusLeds.h"
-#include "presets/LedEntry.h"
+#include "presets/PresetRules.h"
 #include "util/JsonSupport.h"
 
 namespace {
@@ -34,7 +34,7 @@ void ModeController::applyPreset(int index) {
   std::string name;
   if (!preset.isObject()) {
     std::cout << "Preset " << index << " of " << cameraMode << " is not an object" << std::endl;
-  } else if (preset.isMember("name") && readString(preset["name"], name)) {
+  } else if (presetDisplayName(preset, name)) {
     std::cout << "Switching " << cameraMode << " to: " << name << std::endl;
   }
   // A preset that is no object plays nothing and sends nothing, but it still

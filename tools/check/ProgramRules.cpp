@@ -24,11 +24,6 @@ bool isPlayedLedEntry(const Json::Value& entry) {
          memberOf(entry, "pattern").isString() && isStepLength(memberOf(entry, "interval"));
 }
 
-bool presetDisplayName(const Json::Value& preset, std::string& name) {
-  if (!preset.isObject() || !preset.isMember("name")) return false;
-  return readString(memberOf(preset, "name"), name);
-}
-
 bool isMessageId(const Json::Value& msgId) {
   return msgId.type() == Json::intValue || msgId.type() == Json::uintValue;
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "leds/StatusLeds.h"
-#include "presets/LedEntry.h"
+#include "presets/PresetRules.h"
 
 // How the program reads a preset, in one place for the checks and the summary.
 
@@ -13,8 +13,9 @@
 // camera reports that name as its system mode.
 bool isReportedModeName(const std::string& name);
 
-// The LED ids and the step-length rule are the program's own: kStatusLeds in
-// leds/StatusLeds.h, statusLedIndexOf and isStepLength in presets/LedEntry.h.
+// The LED ids, the step-length rule and a preset's logged name are the program's
+// own: kStatusLeds in leds/StatusLeds.h, statusLedIndexOf, isStepLength and
+// presetDisplayName in presets/PresetRules.h.
 
 // Every LED id for a message, in the order of kStatusLeds:
 // "bluepower", "redpower", "shutter" and "wifi".
@@ -27,9 +28,6 @@ const char* closestLedId(const Json::Value& id);
 // True when the program plays this LED entry: an object with a known "id", a string
 // "pattern" and a valid "interval".
 bool isPlayedLedEntry(const Json::Value& entry);
-
-// The text the program logs for a preset's "name", when it logs one.
-bool presetDisplayName(const Json::Value& preset, std::string& name);
 
 // A JSON integer, written without a fraction or exponent; the message is sent as
 // written, so 2.0 would go out as 2.0.

@@ -2,7 +2,13 @@
 
 #include <json/value.h>
 
-// How a preset's LED entry is read, by the program and by the checker alike.
+#include <string>
+
+// How a preset is read, by the program and by the checker alike.
+
+// The text the program logs for a preset's "name": false when the preset is no
+// object, has no "name" or one that does not read as a string.
+bool presetDisplayName(const Json::Value& preset, std::string& name);
 
 // Index into kStatusLeds (leds/StatusLeds.h) of the LED an entry's "id" names,
 // exactly so, or -1 for anything else, a string of another case included.

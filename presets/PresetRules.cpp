@@ -1,6 +1,12 @@
-#include "presets/LedEntry.h"
+#include "presets/PresetRules.h"
 
 #include "leds/StatusLeds.h"
+#include "util/JsonSupport.h"
+
+bool presetDisplayName(const Json::Value& preset, std::string& name) {
+  if (!preset.isObject() || !preset.isMember("name")) return false;
+  return readString(memberOf(preset, "name"), name);
+}
 
 int statusLedIndexOf(const Json::Value& id) {
   if (!id.isString()) return -1;
