@@ -8,14 +8,14 @@
 #include "presets/PresetRules.h"
 
 // How the program reads a preset, in one place for the checks and the summary.
+// Where the program states a rule itself, it is the program's: the LED table in
+// leds/StatusLeds.h; the LED ids, the step-length rule and a preset's logged name
+// in presets/PresetRules.h. The rest, which the program does not need as a rule
+// of its own, is here.
 
 // The camera mode names the camera reports; other modes are reached only when the
 // camera reports that name as its system mode.
 bool isReportedModeName(const std::string& name);
-
-// The LED ids, the step-length rule and a preset's logged name are the program's
-// own: kStatusLeds in leds/StatusLeds.h, statusLedIndexOf, isStepLength and
-// presetDisplayName in presets/PresetRules.h.
 
 // Every LED id for a message, in the order of kStatusLeds:
 // "bluepower", "redpower", "shutter" and "wifi".
