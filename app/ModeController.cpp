@@ -4,8 +4,19 @@
 
 #include <utility>
 
+#include "leds/StatusLeds.h"
+
 volatile std::sig_atomic_t stopRequested = 0;
 volatile std::sig_atomic_t reloadRequested = 0;
+
+namespace {
+
+// The channel of one of the camera's LEDs, dark until a preset plays it.
+LedChannel channelFor(StatusLedIndex led) {
+  return LedChannel(kStatusLeds[led].pin, kStatusLeds[led].onLevel, "");
+}
+
+}  // namespace
 
 ModeController::ModeController()
     : sock(-1),
@@ -16,14 +27,27 @@ ModeController::ModeController()
       ledTicks(0),
       capturePresetIndex(-1),
       recordPresetIndex(-1),
-      blueLed(6, 1, ""),
-      redLed(54, 1, ""),
-      shutterLed(12, 0, ""),
-      wifiLed(114, 0, "") {
+      blueLed(channelFor(kBluePower)),
+      redLed(channelFor(kRedPower)),
+      shutterLed(channelFor(kShutter)),
+      wifiLed(channelFor(kWifi)) {
   loadConfig();
 }
 
 ModeController::~ModeController() = default;
+
+LedChannel& ModeController::ledChannel(int statusLedIndex) {
+  switch (statusLedIndex) {
+    case kBluePower:
+      return blueLed;
+    case kRedPower:
+      return redLed;
+    case kShutter:
+      return shutterLed;
+    default:
+      return wifiLed;
+  }
+}
 
 void ModeController::run() {
   startTime = readClock();

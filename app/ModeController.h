@@ -35,6 +35,10 @@ class ModeController {
   ModeController();
   ~ModeController();
 
+  // app/ModeController.cpp: the channel of the LED at this index of kStatusLeds
+  // (leds/StatusLeds.h); the index must be one of them.
+  LedChannel& ledChannel(int statusLedIndex);
+
   // app/
   void run();
   void runPass();
@@ -65,10 +69,16 @@ class ModeController {
   void checkSingleClick();
   void nextPreset();
 
-  // presets/Apply.cpp
+  // presets/Apply.cpp: how many presets the camera's mode (or `mode`) has, which one
+  // is current, and applying one in three steps: choose its index (-1 is the first;
+  // false, changing nothing, past the list), play its LEDs, send its messages.
   unsigned presetCount() const;
+  unsigned presetCount(const std::string& mode) const;
   int currentPresetIndex() const;
   void applyPreset(int index);
+  bool choosePreset(int& index);
+  void playPresetLeds(const Json::Value& preset, int index);
+  void sendPresetMessages(const Json::Value& preset, int index);
 
   // leds/LedTick.cpp
   void updateLeds();
@@ -87,6 +97,7 @@ class ModeController {
   std::string cameraMode;
   int32_t capturePresetIndex;
   int32_t recordPresetIndex;
+  // One per entry of kStatusLeds, built from it.
   LedChannel blueLed;
   LedChannel redLed;
   LedChannel shutterLed;

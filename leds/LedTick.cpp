@@ -1,4 +1,5 @@
 #include "app/ModeController.h"
+#include "leds/StatusLeds.h"
 
 namespace {
 
@@ -10,9 +11,6 @@ void ModeController::updateLeds() {
   const uint32_t now = elapsedMs();
   const uint32_t tick = (now - ledEpochMs) / kLedTickMs;
   if (ledTicks >= tick) return;
-  blueLed.update(now);
-  redLed.update(now);
-  shutterLed.update(now);
-  wifiLed.update(now);
+  for (int led = 0; led < kStatusLedCount; ++led) ledChannel(led).update(now);
   ledTicks = tick;
 }

@@ -1,8 +1,8 @@
 #include <iostream>
 #include <string>
 
-#include "util/JsonSupport.h"
 #include "app/ModeController.h"
+#include "util/JsonSupport.h"
 
 namespace {
 

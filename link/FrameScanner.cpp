@@ -186,7 +186,9 @@ FrameScanner::Outcome FrameScanner::scanSkip(const char* data, std::size_t size)
         if (c == '*') skipToken_ = Token::BlockCommentStar;
         break;
       case Token::BlockCommentStar:
-        skipToken_ = c == '/' ? Token::None : c == '*' ? Token::BlockCommentStar : Token::BlockComment;
+        skipToken_ = c == '/'   ? Token::None
+                     : c == '*' ? Token::BlockCommentStar
+                                : Token::BlockComment;
         break;
       default:
         if (c == '"') {
@@ -221,8 +223,7 @@ bool FrameScanner::valueEnded(std::size_t end) {
   return false;
 }
 
-std::size_t FrameScanner::trailingEnd(const char* data, std::size_t size,
-                                      std::size_t from) const {
+std::size_t FrameScanner::trailingEnd(const char* data, std::size_t size, std::size_t from) const {
   // What trails a message up to the next token goes with it: whitespace and whole
   // comments. A comment still open at the end of the data stays for the next read.
   std::size_t i = from;

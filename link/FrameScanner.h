@@ -71,9 +71,9 @@ class FrameScanner {
     None,
     String,
     StringEscape,
-    StringUnicode,          // inside the four hex digits of \uXXXX
-    StringLowBackslash,     // after a high surrogate: the '\' of its low half
-    SeparatorString,        // a string taken for a separator: escapes unchecked
+    StringUnicode,       // inside the four hex digits of \uXXXX
+    StringLowBackslash,  // after a high surrogate: the '\' of its low half
+    SeparatorString,     // a string taken for a separator: escapes unchecked
     SeparatorStringEscape,
     Number,
     Literal,

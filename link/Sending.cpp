@@ -1,12 +1,10 @@
 #include <poll.h>
 #include <sys/socket.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <iostream>
 #include <string>
 
-#include "util/JsonSupport.h"
 #include "app/ModeController.h"
 #include "link/WireForm.h"
 
@@ -41,13 +39,6 @@ void sendAll(int sock, const std::string& text) {
 }
 
 }  // namespace
-
-std::string wireForm(const Json::Value& message) {
-  std::string text = styledForm(message);
-  const auto layout = [](char c) { return c == '\n' || c == '\t'; };
-  text.erase(std::remove_if(text.begin(), text.end(), layout), text.end());
-  return text;
-}
 
 void ModeController::sendMessage(const Json::Value& message) {
   std::string text;

@@ -3,21 +3,24 @@
 #include <iostream>
 #include <string>
 
-#include "util/JsonSupport.h"
 #include "app/ModeController.h"
+#include "leds/StatusLeds.h"
+#include "presets/PresetRules.h"
+#include "util/JsonSupport.h"
 
 namespace {
 
-// Step lengths the LED channels can play: whole milliseconds, never zero. isInt
-// takes an integral double such as 100.0 but not 100.5, true or a string.
-bool isStepLength(const Json::Value& interval) {
-  return interval.isInt() && interval.asInt() >= 1;
+// The list a double switch steps through in `mode`, or null when there is none.
+const Json::Value& presetsOf(const Json::Value& config, const std::string& mode) {
+  return memberOf(memberOf(config, mode), "modes");
 }
 
 }  // namespace
 
-unsigned ModeController::presetCount() const {
-  const Json::Value& presets = memberOf(memberOf(config, cameraMode), "modes");
+unsigned ModeController::presetCount() const { return presetCount(cameraMode); }
+
+unsigned ModeController::presetCount(const std::string& mode) const {
+  const Json::Value& presets = presetsOf(config, mode);
   return presets.isArray() ? presets.size() : 0;
 }
 
@@ -26,79 +29,70 @@ int ModeController::currentPresetIndex() const {
 }
 
 void ModeController::applyPreset(int index) {
-  const unsigned count = presetCount();
-  if (index == -1) index = 0;
-  if (index < 0 || static_cast<unsigned>(index) >= count) return;
+  if (!choosePreset(index)) return;
+  const Json::Value& preset = elementOf(presetsOf(config, cameraMode), index);
+  std::string name;
+  if (!preset.isObject()) {
+    std::cout << "Preset " << index << " of " << cameraMode << " is not an object" << std::endl;
+  } else if (presetDisplayName(preset, name)) {
+    std::cout << "Switching " << cameraMode << " to: " << name << std::endl;
+  }
+  // A preset that is no object plays nothing and sends nothing, but it still
+  // stops the patterns of the one before.
+  playPresetLeds(preset, index);
+  sendPresetMessages(preset, index);
+}
 
+bool ModeController::choosePreset(int& index) {
+  if (index == -1) index = 0;
+  if (index < 0 || static_cast<unsigned>(index) >= presetCount()) return false;
   if (cameraMode == "capture") {
     capturePresetIndex = index;
   } else {
     recordPresetIndex = index;
   }
-  blueLed.clear();
-  redLed.clear();
-  shutterLed.clear();
-  wifiLed.clear();
+  return true;
+}
 
-  const Json::Value& preset =
-      elementOf(memberOf(memberOf(config, cameraMode), "modes"), index);
-  if (!preset.isObject()) {
-    std::cout << "Preset " << index << " of " << cameraMode << " is not an object" << std::endl;
-    return;
-  }
-
-  std::string name;
-  if (preset.isMember("name") && readString(preset["name"], name)) {
-    std::cout << "Switching " << cameraMode << " to: " << name << std::endl;
-  }
-
+void ModeController::playPresetLeds(const Json::Value& preset, int index) {
+  for (int led = 0; led < kStatusLedCount; ++led) ledChannel(led).clear();
   const Json::Value& leds = memberOf(preset, "leds");
-  if (leds.isArray()) {
-    for (unsigned i = 0; i < leds.size(); ++i) {
-      const Json::Value& entry = leds[i];
-      if (!entry.isObject()) {
-        std::cout << "LED entry " << i << " of preset " << index << " of " << cameraMode
-                  << " is not an object, skipped" << std::endl;
-        continue;
-      }
-      if (!entry.isMember("id") || !entry.isMember("pattern") || !entry.isMember("interval")) {
-        continue;
-      }
-      const Json::Value& id = entry["id"];
-      LedChannel* channel = nullptr;
-      if (id == Json::Value("bluepower")) {
-        channel = &blueLed;
-      } else if (id == Json::Value("redpower")) {
-        channel = &redLed;
-      } else if (id == Json::Value("shutter")) {
-        channel = &shutterLed;
-      } else if (id == Json::Value("wifi")) {
-        channel = &wifiLed;
-      }
-      if (!channel) continue;
-      const Json::Value& interval = entry["interval"];
-      const Json::Value& pattern = entry["pattern"];
-      if (!isStepLength(interval) || !pattern.isString()) {
-        std::cout << "LED entry " << i << " of preset " << index << " of " << cameraMode
-                  << " skipped: it needs a string pattern and a whole interval from 1 to "
-                     "2147483647 ms"
-                  << std::endl;
-        continue;
-      }
-      channel->assign(static_cast<uint32_t>(interval.asInt()), pattern.asString());
+  if (!leds.isArray()) return;
+  for (unsigned i = 0; i < leds.size(); ++i) {
+    const Json::Value& entry = leds[i];
+    if (!entry.isObject()) {
+      std::cout << "LED entry " << i << " of preset " << index << " of " << cameraMode
+                << " is not an object, skipped" << std::endl;
+      continue;
     }
+    if (!entry.isMember("id") || !entry.isMember("pattern") || !entry.isMember("interval")) {
+      continue;
+    }
+    const int led = statusLedIndexOf(entry["id"]);
+    if (led < 0) continue;
+    const Json::Value& interval = entry["interval"];
+    const Json::Value& pattern = entry["pattern"];
+    if (!isStepLength(interval) || !pattern.isString()) {
+      std::cout << "LED entry " << i << " of preset " << index << " of " << cameraMode
+                << " skipped: it needs a string pattern and a whole interval from 1 to "
+                   "2147483647 ms"
+                << std::endl;
+      continue;
+    }
+    ledChannel(led).assign(static_cast<uint32_t>(interval.asInt()), pattern.asString());
   }
+}
 
+void ModeController::sendPresetMessages(const Json::Value& preset, int index) {
   const Json::Value& messages = memberOf(preset, "messages");
-  if (messages.isArray()) {
-    for (unsigned i = 0; i < messages.size(); ++i) {
-      if (!messages[i].isObject()) {
-        std::cout << "Message " << i << " of preset " << index << " of " << cameraMode
-                  << " is not an object, not sent" << std::endl;
-        continue;
-      }
-      sendMessage(messages[i]);
-      usleep(100);
+  if (!messages.isArray()) return;
+  for (unsigned i = 0; i < messages.size(); ++i) {
+    if (!messages[i].isObject()) {
+      std::cout << "Message " << i << " of preset " << index << " of " << cameraMode
+                << " is not an object, not sent" << std::endl;
+      continue;
     }
+    sendMessage(messages[i]);
+    usleep(100);
   }
 }

@@ -5,9 +5,9 @@
 #include <sstream>
 #include <string>
 
-#include "util/JsonSupport.h"
 #include "app/ModeController.h"
 #include "presets/ConfigText.h"
+#include "util/JsonSupport.h"
 
 namespace {
 

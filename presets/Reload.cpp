@@ -1,15 +1,9 @@
 #include <iostream>
 #include <string>
 
-#include "util/JsonSupport.h"
 #include "app/ModeController.h"
 
 namespace {
-
-unsigned presetCountOf(const Json::Value& config, const std::string& mode) {
-  const Json::Value& presets = memberOf(memberOf(config, mode), "modes");
-  return presets.isArray() ? presets.size() : 0;
-}
 
 // A chosen index that points past the new list goes back to the start.
 void keepInRange(int32_t& index, unsigned count) {
@@ -24,11 +18,11 @@ void ModeController::reloadConfig() {
     std::cout << "Kept the configuration loaded before" << std::endl;
     return;
   }
-  keepInRange(capturePresetIndex, presetCountOf(config, "capture"));
+  keepInRange(capturePresetIndex, presetCount("capture"));
   // The record slot serves every mode name but "capture": it is checked against
   // the list of the camera's mode, or of "record" while no other mode is known.
   const bool otherMode = !cameraMode.empty() && cameraMode != "capture";
-  keepInRange(recordPresetIndex, presetCountOf(config, otherMode ? cameraMode : "record"));
+  keepInRange(recordPresetIndex, presetCount(otherMode ? cameraMode : "record"));
   // As a single switch would: with no mode known yet, the system-mode reply
   // applies the preset when it comes.
   if (!cameraMode.empty()) applyPreset(currentPresetIndex());

@@ -21,7 +21,7 @@
 #include "tests/e2e/Simulator.h"
 #include "tests/e2e/TempDir.h"
 #include "tools/check/CheckConfig.h"
-#include "tools/check/FormatFinding.h"
+#include "tools/check/Finding.h"
 #include "tools/check/LineMap.h"
 
 namespace {

@@ -23,7 +23,8 @@ void checkDroppedText(const ParsedConfig& parsed, const LineMap& lines,
                                "member " + quoted(member.name) +
                                    " is given again later in this object: the program uses the "
                                    "one at " +
-                                   placeText(lines, member.kept + shift) + " and ignores this one"});
+                                   placeText(lines, member.kept + shift) +
+                                   " and ignores this one"});
   }
   const std::ptrdiff_t extra = firstContentFrom(parsed.readerText, valueEnd);
   if (extra >= 0) {

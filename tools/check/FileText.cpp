@@ -9,25 +9,25 @@
 
 namespace {
 
-bool readOpenFile(int fd, std::string& text, std::string& reason) {
+bool readOpenFile(int fd, std::string& text, std::string& problem) {
   struct stat status;
   if (fstat(fd, &status) != 0) {
-    reason = std::strerror(errno);
+    problem = std::strerror(errno);
     return false;
   }
   if (S_ISDIR(status.st_mode)) {
-    reason = std::strerror(EISDIR);
+    problem = std::strerror(EISDIR);
     return false;
   }
   if (!S_ISREG(status.st_mode)) {
-    reason = "not a regular file";
+    problem = "not a regular file";
     return false;
   }
-  const std::string tooLarge =
-      "larger than " + std::to_string(kLargestConfigFileBytes / (1024 * 1024)) +
-      " MiB, far more than a preset file";
+  const std::string tooLarge = "larger than " +
+                               std::to_string(kLargestConfigFileBytes / (1024 * 1024)) +
+                               " MiB, far more than a preset file";
   if (static_cast<unsigned long long>(status.st_size) > kLargestConfigFileBytes) {
-    reason = tooLarge;
+    problem = tooLarge;
     return false;
   }
   text.clear();
@@ -37,13 +37,13 @@ bool readOpenFile(int fd, std::string& text, std::string& reason) {
     if (got == 0) return true;
     if (got < 0) {
       if (errno == EINTR) continue;
-      reason = std::strerror(errno);
+      problem = std::strerror(errno);
       return false;
     }
     text.append(buffer, static_cast<std::size_t>(got));
     // The file may grow while it is read.
     if (text.size() > kLargestConfigFileBytes) {
-      reason = tooLarge;
+      problem = tooLarge;
       return false;
     }
   }
@@ -51,15 +51,15 @@ bool readOpenFile(int fd, std::string& text, std::string& reason) {
 
 }  // namespace
 
-bool readFileText(const std::string& path, std::string& text, std::string& reason) {
+bool readFileText(const std::string& path, std::string& text, std::string& problem) {
   // Non-blocking, so that opening a FIFO with no writer returns at once; fstat
   // then refuses it.
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    reason = std::strerror(errno);
+    problem = std::strerror(errno);
     return false;
   }
-  const bool read = readOpenFile(fd, text, reason);
+  const bool read = readOpenFile(fd, text, problem);
   close(fd);
   return read;
 }

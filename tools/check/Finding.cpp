@@ -11,3 +11,9 @@ void sortByOffset(std::vector<Finding>& findings) {
   std::stable_sort(findings.begin(), findings.end(),
                    [](const Finding& a, const Finding& b) { return a.offset < b.offset; });
 }
+
+std::string formatFinding(const std::string& file, const LineMap& lines, const Finding& finding) {
+  const TextPosition at = lines.positionOf(finding.offset);
+  return file + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": " +
+         (finding.severity == Severity::kError ? "error" : "warning") + ": " + finding.message;
+}

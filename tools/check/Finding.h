@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/check/LineMap.h"
+
 // One thing the checker has to say about a configuration file, tied to the byte
 // offset of the value it is about.
 enum class Severity { kError, kWarning };
@@ -18,3 +20,7 @@ bool hasErrors(const std::vector<Finding>& findings);
 
 // Sorts by offset, keeping the order in which findings at one offset were made.
 void sortByOffset(std::vector<Finding>& findings);
+
+// "FILE:LINE:COLUMN: error: message", the form compilers use, so editors can jump
+// to the place.
+std::string formatFinding(const std::string& file, const LineMap& lines, const Finding& finding);

@@ -44,8 +44,7 @@ LineMap::LineMap(const std::string& text) : text(text) {
 }
 
 TextPosition LineMap::positionOf(std::ptrdiff_t offset) const {
-  const std::size_t at =
-      offset < 0 ? 0 : std::min(static_cast<std::size_t>(offset), text.size());
+  const std::size_t at = offset < 0 ? 0 : std::min(static_cast<std::size_t>(offset), text.size());
   // The last checkpoint at or before `at`; an offset inside the mark is 1:1.
   const auto next = std::upper_bound(
       checkpoints.begin(), checkpoints.end(), at,

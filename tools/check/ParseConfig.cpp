@@ -2,16 +2,17 @@
 
 #include <json/reader.h>
 
-#include "util/JsonSupport.h"
 #include "presets/ConfigText.h"
 #include "tools/check/TextOutline.h"
+#include "util/JsonSupport.h"
 
 ParsedConfig parseConfig(const std::string& text) {
   ParsedConfig result;
   result.readerText = configTextForReader(text);
   result.markSize = static_cast<std::ptrdiff_t>(text.size() - result.readerText.size());
   const auto syntaxError = [&](std::ptrdiff_t readerOffset, const std::string& message) {
-    result.syntaxErrors.push_back(Finding{readerOffset + result.markSize, Severity::kError, message});
+    result.syntaxErrors.push_back(
+        Finding{readerOffset + result.markSize, Severity::kError, message});
   };
 
   // The reader's own word for these is "value, object or array expected".
@@ -29,9 +30,8 @@ ParsedConfig parseConfig(const std::string& text) {
   const ParseResult outcome = parseJsonWith(reader, begin, end, result.root);
   if (outcome == ParseResult::TooDeep) {
     const std::ptrdiff_t deep = firstValueDeeperThan(result.readerText, kReaderDepthLimit);
-    syntaxError(deep < 0 ? 0 : deep,
-                "nesting deeper than " + std::to_string(kReaderDepthLimit) +
-                    " levels: the program loads no presets");
+    syntaxError(deep < 0 ? 0 : deep, "nesting deeper than " + std::to_string(kReaderDepthLimit) +
+                                         " levels: the program loads no presets");
     return result;
   }
   result.parsed = outcome == ParseResult::Parsed;

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <json/value.h>
+
 #include <cstddef>
 #include <string>
 #include <vector>
-
-#include <json/value.h>
 
 #include "tools/check/Finding.h"
 

@@ -5,37 +5,23 @@
 #include <cstring>
 #include <vector>
 
+#include "tools/check/Quote.h"
 #include "util/JsonSupport.h"
 
-const char* const kLedIds[kLedCount] = {"bluepower", "redpower", "shutter", "wifi"};
+bool isReportedModeName(const std::string& name) { return name == "capture" || name == "record"; }
 
-bool isReportedModeName(const std::string& name) {
-  return name == "capture" || name == "record";
-}
-
-int ledIndexOf(const Json::Value& id) {
-  if (!id.isString()) return -1;
-  const std::string text = id.asString();
-  for (int i = 0; i < kLedCount; ++i) {
-    if (text == kLedIds[i]) return i;
+std::string knownLedIds() {
+  std::string list;
+  for (int i = 0; i < kStatusLedCount; ++i) {
+    if (i > 0) list += i + 1 == kStatusLedCount ? " and " : ", ";
+    list += quoted(kStatusLeds[i].id);
   }
-  return -1;
-}
-
-bool isStepLength(const Json::Value& interval) {
-  // isInt() also takes a real with no fraction inside the int range, and then
-  // asInt() cannot throw.
-  return interval.isInt() && interval.asInt() >= 1;
+  return list;
 }
 
 bool isPlayedLedEntry(const Json::Value& entry) {
-  return entry.isObject() && ledIndexOf(memberOf(entry, "id")) >= 0 &&
+  return entry.isObject() && statusLedIndexOf(memberOf(entry, "id")) >= 0 &&
          memberOf(entry, "pattern").isString() && isStepLength(memberOf(entry, "interval"));
-}
-
-bool presetDisplayName(const Json::Value& preset, std::string& name) {
-  if (!preset.isObject() || !preset.isMember("name")) return false;
-  return readString(memberOf(preset, "name"), name);
 }
 
 bool isMessageId(const Json::Value& msgId) {
@@ -76,7 +62,8 @@ const char* closestLedId(const Json::Value& id) {
   if (text.empty()) return nullptr;
   const char* closest = nullptr;
   std::size_t best = 3;  // more than two letters off is no near miss
-  for (const char* known : kLedIds) {
+  for (const StatusLed& led : kStatusLeds) {
+    const char* known = led.id;
     const std::size_t distance = editDistance(text, known);
     if (distance < best) {
       best = distance;

@@ -1,35 +1,33 @@
 #pragma once
 
-#include <string>
-
 #include <json/value.h>
 
+#include <string>
+
+#include "leds/StatusLeds.h"
+#include "presets/PresetRules.h"
+
 // How the program reads a preset, in one place for the checks and the summary.
+// Where the program states a rule itself, it is the program's: the LED table in
+// leds/StatusLeds.h; the LED ids, the step-length rule and a preset's logged name
+// in presets/PresetRules.h. The rest, which the program does not need as a rule
+// of its own, is here.
 
 // The camera mode names the camera reports; other modes are reached only when the
 // camera reports that name as its system mode.
 bool isReportedModeName(const std::string& name);
 
-// The LEDs, in the order the summary lists them.
-constexpr int kLedCount = 4;
-extern const char* const kLedIds[kLedCount];
-
-// Index into kLedIds of a known LED id, or -1.
-int ledIndexOf(const Json::Value& id);
+// Every LED id for a message, in the order of kStatusLeds:
+// "bluepower", "redpower", "shutter" and "wifi".
+std::string knownLedIds();
 
 // The LED id a user most likely meant by an unknown `id`: the same name but for
 // case or surrounding spaces, or one or two letters off; nullptr when none is close.
 const char* closestLedId(const Json::Value& id);
 
-// A whole number of milliseconds from 1 to 2147483647; 100.0 counts, 100.5 does not.
-bool isStepLength(const Json::Value& interval);
-
 // True when the program plays this LED entry: an object with a known "id", a string
 // "pattern" and a valid "interval".
 bool isPlayedLedEntry(const Json::Value& entry);
-
-// The text the program logs for a preset's "name", when it logs one.
-bool presetDisplayName(const Json::Value& preset, std::string& name);
 
 // A JSON integer, written without a fraction or exponent; the message is sent as
 // written, so 2.0 would go out as 2.0.

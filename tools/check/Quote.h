@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string>
-
 #include <json/value.h>
+
+#include <string>
 
 // `text` in double quotes, with quotes, backslashes, control bytes and bytes that
 // are not well-formed UTF-8 escaped, so that odd characters in a user's file show

@@ -3,9 +3,9 @@
 #include <set>
 #include <string>
 
-#include "util/JsonSupport.h"
 #include "tools/check/ProgramRules.h"
 #include "tools/check/Quote.h"
+#include "util/JsonSupport.h"
 
 namespace {
 
@@ -36,8 +36,8 @@ class Checker {
                           const std::string& what) {
     for (const std::string& member : object.getMemberNames()) {
       if (read.count(member) == 0) {
-        warning(memberOf(object, member), quoted(member) + " is ignored: the program reads only " +
-                                              what);
+        warning(memberOf(object, member),
+                quoted(member) + " is ignored: the program reads only " + what);
       }
     }
   }
@@ -45,8 +45,9 @@ class Checker {
   void checkMode(const std::string& mode, const Json::Value& entry) {
     if (!entry.isObject() && !isReportedModeName(mode)) {
       // Such as "version": 2. The program never looks at it.
-      warning(entry, quoted(mode) + " is not a camera mode's section (not an object): the "
-                                    "program ignores it");
+      warning(entry, quoted(mode) +
+                         " is not a camera mode's section (not an object): the "
+                         "program ignores it");
       return;
     }
     if (!isReportedModeName(mode)) {
@@ -79,8 +80,9 @@ class Checker {
   void checkPreset(const std::string& mode, unsigned index, const Json::Value& preset) {
     const std::string label = "preset " + std::to_string(index) + " of " + quoted(mode);
     if (!preset.isObject()) {
-      error(preset, label + " must be an object: selecting it stops the LED patterns and "
-                            "sends nothing");
+      error(preset, label +
+                        " must be an object: selecting it stops the LED patterns and "
+                        "sends nothing");
       return;
     }
     warnIgnoredMembers(preset, {"name", "leds", "messages"},
@@ -110,13 +112,13 @@ class Checker {
       error(leds, "\"leds\" must be an array: no LED patterns are applied");
       return;
     }
-    bool played[kLedCount] = {false, false, false, false};
+    bool played[kStatusLedCount] = {false, false, false, false};
     for (unsigned i = 0; i < leds.size(); ++i) {
       const Json::Value& entry = leds[i];
       if (!checkLedEntry(entry)) continue;
-      const int led = ledIndexOf(memberOf(entry, "id"));
+      const int led = statusLedIndexOf(memberOf(entry, "id"));
       if (played[led]) {
-        warning(entry, "second entry for " + quoted(kLedIds[led]) +
+        warning(entry, "second entry for " + quoted(kStatusLeds[led].id) +
                            " in this preset: this one replaces the earlier one");
       }
       played[led] = true;
@@ -126,8 +128,9 @@ class Checker {
   // Reports what is wrong with one LED entry; true when the program plays it.
   bool checkLedEntry(const Json::Value& entry) {
     if (!entry.isObject()) {
-      error(entry, "LED entry skipped: it must be an object with \"id\", \"pattern\" and "
-                   "\"interval\"");
+      error(entry,
+            "LED entry skipped: it must be an object with \"id\", \"pattern\" and "
+            "\"interval\"");
       return false;
     }
     warnIgnoredMembers(entry, {"id", "pattern", "interval"},
@@ -147,12 +150,11 @@ class Checker {
     const Json::Value& pattern = memberOf(entry, "pattern");
     const Json::Value& interval = memberOf(entry, "interval");
     bool played = true;
-    if (ledIndexOf(id) < 0) {
+    if (statusLedIndexOf(id) < 0) {
       const char* closest = closestLedId(id);
       error(id, "LED entry skipped: unknown LED " + describeValue(id) +
                     (closest ? "; did you mean " + quoted(closest) + "?"
-                             : std::string("; the LEDs are \"bluepower\", \"redpower\", "
-                                           "\"shutter\" and \"wifi\"")));
+                             : "; the LEDs are " + knownLedIds()));
       played = false;
     }
     if (!pattern.isString()) {
@@ -160,8 +162,9 @@ class Checker {
       played = false;
     }
     if (!isStepLength(interval)) {
-      error(interval, "LED entry skipped: \"interval\" must be a whole number of milliseconds "
-                      "from 1 to 2147483647");
+      error(interval,
+            "LED entry skipped: \"interval\" must be a whole number of milliseconds "
+            "from 1 to 2147483647");
       played = false;
     }
     if (played) checkPattern(pattern);
@@ -214,8 +217,9 @@ class Checker {
                            std::to_string(msgId.asLargestInt()));
       } else if (!isMessageId(msgId)) {
         const Json::Value& at = message.isMember("msg_id") ? msgId : message;
-        warning(at, "message has no integer \"msg_id\": it is sent as it is and the camera "
-                    "cannot act on it");
+        warning(at,
+                "message has no integer \"msg_id\": it is sent as it is and the camera "
+                "cannot act on it");
       }
       if (message.isMember("token")) {
         warning(memberOf(message, "token"),

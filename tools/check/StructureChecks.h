@@ -1,8 +1,8 @@
 #pragma once
 
-#include <vector>
-
 #include <json/value.h>
+
+#include <vector>
 
 #include "tools/check/Finding.h"
 

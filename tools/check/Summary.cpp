@@ -2,9 +2,9 @@
 
 #include <sstream>
 
-#include "util/JsonSupport.h"
 #include "tools/check/ProgramRules.h"
 #include "tools/check/Quote.h"
+#include "util/JsonSupport.h"
 
 namespace {
 
@@ -22,17 +22,18 @@ void describePreset(std::ostringstream& out, unsigned index, const Json::Value& 
   out << (presetDisplayName(preset, name) ? quoted(name) : "(no name)") << "\n";
 
   // A later entry for the same LED replaces an earlier one.
-  const Json::Value* played[kLedCount] = {nullptr, nullptr, nullptr, nullptr};
+  const Json::Value* played[kStatusLedCount] = {nullptr, nullptr, nullptr, nullptr};
   const Json::Value& leds = memberOf(preset, "leds");
   for (unsigned i = 0; leds.isArray() && i < leds.size(); ++i) {
-    if (isPlayedLedEntry(leds[i])) played[ledIndexOf(memberOf(leds[i], "id"))] = &leds[i];
+    if (isPlayedLedEntry(leds[i])) played[statusLedIndexOf(memberOf(leds[i], "id"))] = &leds[i];
   }
   bool anyLed = false;
-  for (int led = 0; led < kLedCount; ++led) {
+  for (int led = 0; led < kStatusLedCount; ++led) {
     if (!played[led]) continue;
     anyLed = true;
-    out << "      " << kLedIds[led] << " " << quoted(memberOf(*played[led], "pattern").asString())
-        << " every " << memberOf(*played[led], "interval").asInt() << " ms\n";
+    out << "      " << kStatusLeds[led].id << " "
+        << quoted(memberOf(*played[led], "pattern").asString()) << " every "
+        << memberOf(*played[led], "interval").asInt() << " ms\n";
   }
   if (!anyLed) out << "      no LED patterns\n";
 

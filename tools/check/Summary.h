@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string>
-
 #include <json/value.h>
+
+#include <string>
 
 // What the program will do with a loaded configuration: for each mode its presets
 // in the order a double switch steps through them (a mode other than capture and

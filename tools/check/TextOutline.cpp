@@ -9,8 +9,8 @@ namespace {
 bool isJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 bool endsScalar(char c) {
-  return isJsonSpace(c) || c == ',' || c == ':' || c == ']' || c == '}' || c == '[' ||
-         c == '{' || c == '"';
+  return isJsonSpace(c) || c == ',' || c == ':' || c == ']' || c == '}' || c == '[' || c == '{' ||
+         c == '"';
 }
 
 // Index just past the string that opens at `quote`, or the end of the text.
@@ -99,7 +99,8 @@ void walk(const std::string& text, std::size_t end, OnValue onValue,
 
 std::vector<RepeatedMember> findRepeatedMembers(const std::string& text, std::size_t end) {
   std::vector<RepeatedMember> repeated;
-  walk(text, std::min(end, text.size()), [](std::ptrdiff_t, int) { return true; }, &repeated);
+  walk(
+      text, std::min(end, text.size()), [](std::ptrdiff_t, int) { return true; }, &repeated);
   return repeated;
 }
 

@@ -7,7 +7,7 @@
 
 #include "tools/check/CheckConfig.h"
 #include "tools/check/FileText.h"
-#include "tools/check/FormatFinding.h"
+#include "tools/check/Finding.h"
 #include "tools/check/LineMap.h"
 #include "tools/check/Summary.h"
 
@@ -70,9 +70,9 @@ int main(int argc, char** argv) {
   }
 
   std::string text;
-  std::string reason;
-  if (!readFileText(path, text, reason)) {
-    std::cerr << path << ": cannot read: " << reason << "\n";
+  std::string problem;
+  if (!readFileText(path, text, problem)) {
+    std::cerr << path << ": cannot read: " << problem << "\n";
     return kExitUnreadable;
   }
 

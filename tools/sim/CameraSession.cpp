@@ -30,7 +30,7 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 }  // namespace
 
 CameraSession::CameraSession(SessionSetup setup, std::function<void(const SimEvent&)> onEvent,
-                 std::function<void()> onIdle)
+                             std::function<void()> onIdle)
     : setup_(std::move(setup)), onEvent_(std::move(onEvent)), onIdle_(std::move(onIdle)) {
   status_.camera = setup_.camera;
   status_.hasProgram = setup_.program != nullptr && setup_.program->started();

@@ -50,7 +50,7 @@ class CameraSession {
   // `onIdle` runs each time the loop is about to wait: the live view redraws
   // then, after the answers have gone out, not on each event.
   CameraSession(SessionSetup setup, std::function<void(const SimEvent&)> onEvent,
-          std::function<void()> onIdle);
+                std::function<void()> onIdle);
   ~CameraSession();
   CameraSession(const CameraSession&) = delete;
   CameraSession& operator=(const CameraSession&) = delete;

@@ -8,11 +8,11 @@
 #include <cerrno>
 #include <cstring>
 
-int listenOnCameraPort(std::string& problem) {
+bool listenOnCameraPort(int& listenFd, std::string& problem) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) {
     problem = std::string("cannot make a socket: ") + std::strerror(errno);
-    return -1;
+    return false;
   }
   // Lets the simulator start again at once after a run that left the port in
   // TIME_WAIT.
@@ -30,9 +30,10 @@ int listenOnCameraPort(std::string& problem) {
     problem = std::string("cannot listen on ") + kCameraAddress + ":" +
               std::to_string(kCameraPort) + ": " + std::strerror(error) +
               (error == EADDRINUSE ? " (is another camera simulator running?)" : "");
-    return -1;
+    return false;
   }
-  return fd;
+  listenFd = fd;
+  return true;
 }
 
 int acceptConnection(int listenFd) {

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+const char kPreviewGpioFile[] = TOVRIN_PREVIEW_GPIO_FILE;
+
 namespace {
 
 bool parseToken(const std::string& text, int64_t& token) {
@@ -87,7 +89,8 @@ const char* usageText() {
          "                 switched to, the messages it sent and the camera's switches\n"
          "  --run PROGRAM  start PROGRAM once listening and show its output; must come\n"
          "                 last. Without --gpio it runs in a private folder that holds\n"
-         "                 the FIFO \"tovrin-gpio\", where the preview build writes.\n"
+         "                 the FIFO \"" TOVRIN_PREVIEW_GPIO_FILE
+         "\", where the preview build writes.\n"
          "\n"
          "Script commands, one a line ('#' starts a comment; for send only at the start\n"
          "of the line), played from the moment the program connects:\n"

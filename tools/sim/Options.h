@@ -7,6 +7,10 @@
 
 #include "tools/sim/CameraMode.h"
 
+// The file name the preview build of the program writes its pin records to, in
+// its working directory. CMake sets it once (TOVRIN_PREVIEW_GPIO_FILE) for both.
+extern const char kPreviewGpioFile[];
+
 struct Options {
   std::optional<std::string> scriptPath;  // "-" for standard input
   CameraMode mode = CameraMode::Capture;

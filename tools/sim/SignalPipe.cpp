@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 namespace {
 
@@ -28,9 +29,12 @@ SignalPipe::~SignalPipe() {
   if (writeFd_ >= 0) close(writeFd_);
 }
 
-bool SignalPipe::install() {
+bool SignalPipe::install(std::string& problem) {
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+    problem = std::string("cannot set up signal handling: ") + std::strerror(errno);
+    return false;
+  }
   readFd_ = fds[0];
   writeFd_ = fds[1];
   gWriteFd = writeFd_;

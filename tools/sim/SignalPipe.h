@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 // Turns the signals the session cares about (child ended, stop requests, window
@@ -12,7 +13,8 @@ class SignalPipe {
   SignalPipe(const SignalPipe&) = delete;
   SignalPipe& operator=(const SignalPipe&) = delete;
 
-  bool install();
+  // False, with the reason in `problem`, when the pipe cannot be made.
+  bool install(std::string& problem);
   int readFd() const { return readFd_; }
   // The signals that arrived since the last call, in order.
   std::vector<int> take();

@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -46,15 +47,21 @@ void onCrash(int signalNumber) {
 
 }  // namespace
 
-bool enterLiveTerminal(int inputFd, int outputFd) {
-  if (tcgetattr(inputFd, &gSaved) != 0) return false;
+bool enterLiveTerminal(int inputFd, int outputFd, std::string& problem) {
+  if (tcgetattr(inputFd, &gSaved) != 0) {
+    problem = std::string("cannot set up the terminal for the live view: ") + std::strerror(errno);
+    return false;
+  }
   termios raw = gSaved;
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   raw.c_cc[VSUSP] = _POSIX_VDISABLE;
-  if (tcsetattr(inputFd, TCSAFLUSH, &raw) != 0) return false;
+  if (tcsetattr(inputFd, TCSAFLUSH, &raw) != 0) {
+    problem = std::string("cannot set up the terminal for the live view: ") + std::strerror(errno);
+    return false;
+  }
 
   gInputFd = inputFd;
   gOutputFd = outputFd;

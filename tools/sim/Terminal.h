@@ -1,11 +1,14 @@
 #pragma once
 
+#include <string>
+
 // The live view's terminal: keys arrive one at a time without echo, the view has
 // the alternate screen to itself, and the terminal is put back as it was on
 // every way out (normal end, stop signals through the session, exit(), a crash).
 // Ctrl-C still raises SIGINT; Ctrl-Z is switched off, since a stopped simulator
 // would leave the program blocked with nobody answering.
-bool enterLiveTerminal(int inputFd, int outputFd);
+// False, with the reason in `problem`, when `inputFd` is no terminal it can set.
+bool enterLiveTerminal(int inputFd, int outputFd, std::string& problem);
 void leaveLiveTerminal();
 
 struct TerminalSize {

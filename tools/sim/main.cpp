@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "tools/sim/CameraSession.h"
 #include "tools/sim/ChildProcess.h"
 #include "tools/sim/GpioFifo.h"
 #include "tools/sim/Listener.h"
@@ -15,7 +16,6 @@
 #include "tools/sim/PrivateFolder.h"
 #include "tools/sim/Script.h"
 #include "tools/sim/ScriptSource.h"
-#include "tools/sim/CameraSession.h"
 #include "tools/sim/SignalPipe.h"
 #include "tools/sim/Terminal.h"
 #include "tools/sim/TimelineSvg.h"
@@ -24,9 +24,6 @@ namespace {
 
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
-
-// The file name the preview build of the program writes its pin records to.
-constexpr const char* kPreviewGpioName = "tovrin-gpio";
 
 void complain(const std::string& problem) {
   std::fprintf(stderr, "tovrin-sim: %s\n", problem.c_str());
@@ -97,8 +94,8 @@ int main(int argc, char** argv) {
   setup.camera.nextToken = options.firstToken;
 
   SignalPipe signals;
-  if (!signals.install()) {
-    complain("cannot set up signal handling");
+  if (!signals.install(problem)) {
+    complain(problem);
     return kExitFailed;
   }
   setup.signals = &signals;
@@ -111,7 +108,7 @@ int main(int argc, char** argv) {
       complain(problem);
       return kExitFailed;
     }
-    gpioPath = folder.path() + "/" + kPreviewGpioName;
+    gpioPath = folder.path() + "/" + kPreviewGpioFile;
   }
   GpioFifo gpio;
   if (gpioPath && !gpio.open(*gpioPath, problem)) {
@@ -120,8 +117,7 @@ int main(int argc, char** argv) {
   }
   setup.gpioFd = gpio.readFd();
 
-  setup.listenFd = listenOnCameraPort(problem);
-  if (setup.listenFd < 0) {
+  if (!listenOnCameraPort(setup.listenFd, problem)) {
     complain(problem);
     return kExitFailed;
   }
@@ -143,8 +139,8 @@ int main(int argc, char** argv) {
   int status = 0;
   if (live) {
     setup.keysFd = STDIN_FILENO;
-    if (!enterLiveTerminal(STDIN_FILENO, STDOUT_FILENO)) {
-      complain("cannot set up the terminal for the live view");
+    if (!enterLiveTerminal(STDIN_FILENO, STDOUT_FILENO, problem)) {
+      complain(problem);
       return kExitFailed;
     }
     CameraSession session(

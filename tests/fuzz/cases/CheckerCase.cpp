@@ -6,7 +6,7 @@
 #include "presets/ConfigText.h"
 #include "tests/fuzz/cases/CaseSupport.h"
 #include "tools/check/CheckConfig.h"
-#include "tools/check/FormatFinding.h"
+#include "tools/check/Finding.h"
 #include "tools/check/LineMap.h"
 #include "tools/check/Summary.h"
 

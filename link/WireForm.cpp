@@ -1,0 +1,12 @@
+#include "link/WireForm.h"
+
+#include <algorithm>
+
+#include "util/JsonSupport.h"
+
+std::string wireForm(const Json::Value& message) {
+  std::string text = styledForm(message);
+  const auto layout = [](char c) { return c == '\n' || c == '\t'; };
+  text.erase(std::remove_if(text.begin(), text.end(), layout), text.end());
+  return text;
+}
