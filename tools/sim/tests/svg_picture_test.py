@@ -165,9 +165,12 @@ class SvgPictureTest(unittest.TestCase):
                 ms = connected + after_connecting
                 x = round(x0 + (ms - ms0) * (x1 - x0) / (ms1 - ms0))
                 y = round(rows[led])
-                self.assertTrue(0 <= x < width and 0 <= y < height, (led, ms, x, y))
+                self.assertTrue(4 <= x < width - 4 and 0 <= y < height, (led, ms, x, y))
+                # The most common look of nine pixels side by side: a faint line of the
+                # time scale, a pixel or two wide, may cross the one in the middle.
+                seen = [looks(led, pixels[y][x + dx]) for dx in range(-4, 5)]
                 with self.subTest(led=led, ms=ms):
-                    self.assertEqual(want, looks(led, pixels[y][x]), f"pixel at {x},{y}")
+                    self.assertEqual(want, max(seen, key=seen.count), f"pixels around {x},{y}: {seen}")
 
 
 if __name__ == "__main__":
