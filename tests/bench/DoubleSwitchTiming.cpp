@@ -17,7 +17,7 @@
 #include "util/JsonSupport.h"
 #include "app/ModeController.h"
 #include "tests/support/LoopbackPair.h"
-#include "tests/bench/BenchGpio.h"
+#include "tests/support/FileGpio.h"
 #include "tests/bench/BenchSupport.h"
 #include "tests/bench/Timing.h"
 
@@ -69,7 +69,7 @@ DoubleSwitchTimes measureDoubleSwitches(int trials) {
   setsockopt(line.cameraEnd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
   setsockopt(line.programEnd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
   ScratchGpioFile gpio;
-  setBenchGpioFile(gpio.path());
+  setGpioFile(gpio.path());
   DoubleSwitchTimes times;
   {
     LogToDevNull log;
@@ -108,6 +108,6 @@ DoubleSwitchTimes measureDoubleSwitches(int trials) {
     if (stopRequested != 0) std::fprintf(stderr, "the program closed the line\n");
     controller.sock = -1;
   }
-  setBenchGpioFile(nullptr);
+  setGpioFile(nullptr);
   return times;
 }

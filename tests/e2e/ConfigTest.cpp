@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/LogLines.h"
-#include "tests/e2e/Opening.h"
-#include "tests/e2e/PrivateWorld.h"
-#include "tests/e2e/ProgramUnderTest.h"
-#include "tests/e2e/Session.h"
+#include "tests/support/Files.h"
+#include "tests/support/LogLines.h"
+#include "tests/support/Opening.h"
+#include "tests/support/PrivateWorld.h"
+#include "tests/support/ProgramUnderTest.h"
+#include "tests/support/Session.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ std::string namedPreset(const std::string& name) {
 // binary, not the one beside the link.
 TEST(Config, SymlinkedExecutableFindsTheFileBesideItsTarget) {
   REQUIRE_PRIVATE_WORLD();
-  TempDir realDir;
+  TempFolder realDir;
   const std::string real = installProgram(realDir, namedPreset("beside the binary"));
   ASSERT_FALSE(real.empty()) << "cannot copy " << exeUnderTest();
   Session session;

@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/LogLines.h"
-#include "tests/e2e/PrivateWorld.h"
-#include "tests/e2e/Process.h"
-#include "tests/e2e/ProgramUnderTest.h"
-#include "tests/e2e/Session.h"
-#include "tests/e2e/Simulator.h"
-#include "tests/e2e/TempDir.h"
+#include "tests/support/LogLines.h"
+#include "tests/support/PrivateWorld.h"
+#include "tests/support/Process.h"
+#include "tests/support/ProgramUnderTest.h"
+#include "tests/support/Session.h"
+#include "tests/support/Simulator.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
 TEST(ConnectionEnd, NothingListeningEndsAtOnceWithStatusZero) {
   REQUIRE_PRIVATE_WORLD();
-  TempDir dir;
+  TempFolder dir;
   const std::string exe = installProgram(dir, sampleConfig());
   ASSERT_FALSE(exe.empty()) << "cannot copy " << exeUnderTest();
 

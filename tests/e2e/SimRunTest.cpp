@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/LedTimeline.h"
-#include "tests/e2e/LogLines.h"
-#include "tests/e2e/Opening.h"
-#include "tests/e2e/PrivateWorld.h"
-#include "tests/e2e/ProgramUnderTest.h"
-#include "tests/e2e/Simulator.h"
-#include "tests/e2e/TempDir.h"
+#include "tests/support/LedTimeline.h"
+#include "tests/support/LogLines.h"
+#include "tests/support/Opening.h"
+#include "tests/support/PrivateWorld.h"
+#include "tests/support/ProgramUnderTest.h"
+#include "tests/support/Simulator.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ TEST_P(ScriptedRun, TimelineShowsMessagesLedsAndTheProgramsLog) {
   const RunCase& c = GetParam();
   if (c.preview && underEmulation()) GTEST_SKIP() << "tovrin-preview is a host build";
 
-  TempDir dir;
+  TempFolder dir;
   std::vector<std::string> arguments = {"--mode", "capture"};
   if (c.preview) {
     const std::string preview = installCopy(dir, previewExe(), "tovrin-preview", sampleConfig());

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/Opening.h"
-#include "tests/e2e/PrivateWorld.h"
-#include "tests/e2e/ProgramUnderTest.h"
-#include "tests/e2e/Session.h"
-#include "tests/e2e/Simulator.h"
+#include "tests/support/Opening.h"
+#include "tests/support/PrivateWorld.h"
+#include "tests/support/ProgramUnderTest.h"
+#include "tests/support/Session.h"
+#include "tests/support/Simulator.h"
 
 namespace {
 

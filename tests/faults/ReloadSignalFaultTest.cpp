@@ -10,12 +10,13 @@
 #include <thread>
 #include <vector>
 
-#include "tests/e2e/LogLines.h"
-#include "tests/e2e/PrivateWorld.h"
-#include "tests/e2e/ProgramUnderTest.h"
-#include "tests/e2e/Session.h"
-#include "tests/e2e/Simulator.h"
-#include "tests/e2e/TempDir.h"
+#include "tests/support/Files.h"
+#include "tests/support/LogLines.h"
+#include "tests/support/PrivateWorld.h"
+#include "tests/support/ProgramUnderTest.h"
+#include "tests/support/Session.h"
+#include "tests/support/Simulator.h"
+#include "tests/support/TempFolder.h"
 #include "tests/faults/FaultRun.h"
 #include "tests/support/LoopbackPair.h"
 
@@ -97,7 +98,7 @@ TEST(ReloadSignal, BeforeTheModeIsKnownNothingIsAppliedUntilTheReply) {
   REQUIRE_PRIVATE_WORLD();
   const int listener = listenOnLoopback(7878);
   ASSERT_GE(listener, 0) << "cannot listen on 127.0.0.1:7878";
-  TempDir dir;
+  TempFolder dir;
   const std::string exe = installProgram(dir, blinkingConfig());
   ASSERT_FALSE(exe.empty());
   Process program;

@@ -16,12 +16,12 @@
 #include <thread>
 #include <vector>
 
-#include "tests/e2e/LogLines.h"
-#include "tests/e2e/PrivateWorld.h"
-#include "tests/e2e/ProgramUnderTest.h"
-#include "tests/e2e/Session.h"
-#include "tests/e2e/Simulator.h"
-#include "tests/faults/ChildFiles.h"
+#include "tests/support/LogLines.h"
+#include "tests/support/PrivateWorld.h"
+#include "tests/support/ProgramUnderTest.h"
+#include "tests/support/Session.h"
+#include "tests/support/Simulator.h"
+#include "tests/support/ChildFiles.h"
 #include "tests/faults/FaultRun.h"
 #include "tests/support/LoopbackPair.h"
 
@@ -157,7 +157,7 @@ TEST(StopSignalAt, SendTheCameraStoppedReading) {
   REQUIRE_PRIVATE_WORLD();
   const int listener = listenOnLoopback(7878, 4096);
   ASSERT_GE(listener, 0) << "cannot listen on 127.0.0.1:7878";
-  TempDir dir;
+  TempFolder dir;
   const std::string exe = installProgram(dir, floodConfig(3, 6 * 1024 * 1024));
   ASSERT_FALSE(exe.empty());
   Process program;

@@ -9,6 +9,7 @@
 
 #include "tests/link/CameraPeer.h"
 #include "tests/support/Fakes.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -141,9 +142,9 @@ TEST_P(Dispatch, LogsActsAndKeepsTheSession) {
   setFakeElapsedMs(kNow);
   const Json::Value message = parsed(c.message);
 
-  testing::internal::CaptureStdout();
+  LogCapture capture;
   EXPECT_NO_THROW(controller.handleMessage(message));
-  const std::string log = testing::internal::GetCapturedStdout();
+  const std::string log = capture.text();
 
   EXPECT_EQ(log, handleLine(message) + c.log);
   EXPECT_EQ(controller.token, c.after.token);
@@ -160,9 +161,9 @@ INSTANTIATE_TEST_SUITE_P(Messages, Dispatch, testing::ValuesIn(kCases),
 
 TEST(DispatchLog, AJsonLineIsTheStyledFormFollowedByAnEmptyLine) {
   ModeController controller;
-  testing::internal::CaptureStdout();
+  LogCapture capture;
   controller.handleMessage(parsed(R"({"msg_id":1793,"param":[1,"a"]})"));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(capture.text(),
             "handleMessage: {\n"
             "   \"msg_id\" : 1793,\n"
             "   \"param\" : [ 1, \"a\" ]\n"
@@ -182,9 +183,9 @@ const char* const kConfig = R"({
 class DispatchWithPresets : public testing::Test {
  protected:
   std::string handle(const std::string& text) {
-    testing::internal::CaptureStdout();
+    LogCapture capture;
     link.controller.handleMessage(parsed(text));
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = capture.text();
     const std::string prefix = handleLine(parsed(text));
     EXPECT_EQ(log.compare(0, prefix.size(), prefix), 0) << log;
     return log.substr(std::min(prefix.size(), log.size()));
@@ -237,9 +238,9 @@ TEST_F(DispatchWithPresets, AfterTheClientDisconnectedASwitchStillClicksAndSends
   handle(R"({"msg_id":7,"type":"switch_to_cap_mode"})");
 
   setFakeElapsedMs(kNow + 500);
-  testing::internal::CaptureStdout();
+  LogCapture capture;
   link.controller.checkSingleClick();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(capture.text(),
             "single click!\nSwitching capture to: photo\nSENDING MESSAGE: "
             R"({   "msg_id" : 2,   "param" : "12M",   "type" : "photo_size"})"
             "\n");

@@ -7,30 +7,15 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "leds/Gpio.h"
+#include "tests/support/Files.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
-
-// A fresh folder under the system's temporary folder, removed with what is in it.
-struct TempFolder {
-  TempFolder() {
-    char pattern[] = "/tmp/tovrin-gpio-XXXXXX";
-    path = mkdtemp(pattern);
-  }
-  ~TempFolder() { std::system(("rm -rf '" + path + "'").c_str()); }
-  std::string path;
-};
-
-std::string contentOf(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream content;
-  content << file.rdbuf();
-  return content.str();
-}
 
 std::string command(uint8_t pin, uint8_t level) {
   return std::string{'c', static_cast<char>(pin), '\x01', 'w', static_cast<char>(pin),
@@ -48,7 +33,7 @@ TEST(GpioFile, OnePinWriteIsSixRawBytes) {
       {114, 0, "c\x72\x01w\x72\x00"}, {0, 0, "c\x00\x01w\x00\x00"},  {255, 1, "c\xff\x01w\xff\x01"},
   };
   TempFolder folder;
-  const std::string path = folder.path + "/gpio";
+  const std::string path = folder.path() + "/gpio";
   for (const Case& c : cases) {
     SCOPED_TRACE("pin " + std::to_string(c.pin));
     writeGpioFile(path.c_str(), c.pin, c.level);
@@ -59,7 +44,7 @@ TEST(GpioFile, OnePinWriteIsSixRawBytes) {
 
 TEST(GpioFile, ReachesAFifoReaderWhole) {
   TempFolder folder;
-  const std::string path = folder.path + "/gpio";
+  const std::string path = folder.path() + "/gpio";
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
   const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
@@ -73,17 +58,17 @@ TEST(GpioFile, ReachesAFifoReaderWhole) {
 
 TEST(GpioFile, FileThatCannotBeOpenedIsSkippedSilently) {
   TempFolder folder;
-  const std::string missingFolder = folder.path + "/absent";
+  const std::string missingFolder = folder.path() + "/absent";
   const std::string inMissingFolder = missingFolder + "/gpio";
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
+  LogCapture capture;
+  LogCapture errors(STDERR_FILENO);
   writeGpioFile(inMissingFolder.c_str(), 54, 1);
-  writeGpioFile(folder.path.c_str(), 54, 1);  // a folder, not a file
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  writeGpioFile(folder.path().c_str(), 54, 1);  // a folder, not a file
+  EXPECT_EQ(capture.text(), "");
+  EXPECT_EQ(errors.text(), "");
   struct stat info;
   EXPECT_NE(stat(missingFolder.c_str(), &info), 0) << "nothing may be created";
-  ASSERT_EQ(stat(folder.path.c_str(), &info), 0);
+  ASSERT_EQ(stat(folder.path().c_str(), &info), 0);
   EXPECT_TRUE(S_ISDIR(info.st_mode));
 }
 
@@ -92,8 +77,8 @@ TEST(GpioFile, FileThatCannotBeOpenedIsSkippedSilently) {
 TEST(GpioFile, TheKernelGetsTheSixBytesInOneWrite) {
   if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
   TempFolder folder;
-  const std::string target = folder.path + "/gpio";
-  const std::string trace = folder.path + "/trace";
+  const std::string target = folder.path() + "/gpio";
+  const std::string trace = folder.path() + "/trace";
   const std::string run = "strace -f -qq -e trace=openat,write -e signal=none -o '" + trace +
                           "' '" + GPIO_WRITE_PROBE + "' '" + target + "' 114 0";
   if (std::system(run.c_str()) != 0) GTEST_SKIP() << "strace cannot trace here: " << run;

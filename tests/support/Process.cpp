@@ -1,4 +1,4 @@
-#include "tests/e2e/Process.h"
+#include "tests/support/Process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,10 +13,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Runs in the forked child: only calls that are safe between fork and exec.
-[[noreturn]] void execChild(int outputFd, const std::string& workDir, std::vector<char*>& argv) {
+[[noreturn]] void execChild(int outputFd, int errorFd, const std::string& workDir,
+                            std::vector<char*>& argv) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   dup2(outputFd, STDOUT_FILENO);
-  dup2(outputFd, STDERR_FILENO);
+  dup2(errorFd, STDERR_FILENO);
   const int devNull = open("/dev/null", O_RDONLY | O_CLOEXEC);
   if (devNull >= 0) dup2(devNull, STDIN_FILENO);
   if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(126);
@@ -39,6 +40,12 @@ bool Process::start(const std::vector<std::string>& arguments, const std::string
   if (pid_ > 0 || arguments.empty()) return false;
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) return false;
+  int errorFds[2] = {-1, pipeFds[1]};
+  if (errorsApart_ && pipe2(errorFds, O_CLOEXEC) != 0) {
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    return false;
+  }
 
   std::vector<std::string> copies = arguments;
   std::vector<char*> argv;
@@ -47,30 +54,50 @@ bool Process::start(const std::vector<std::string>& arguments, const std::string
 
   const pid_t child = fork();
   if (child < 0) {
-    close(pipeFds[0]);
-    close(pipeFds[1]);
+    for (int fd : {pipeFds[0], pipeFds[1], errorFds[0]}) {
+      if (fd >= 0) close(fd);
+    }
+    if (errorsApart_) close(errorFds[1]);
     return false;
   }
-  if (child == 0) execChild(pipeFds[1], workDir, argv);
+  if (child == 0) execChild(pipeFds[1], errorFds[1], workDir, argv);
 
   close(pipeFds[1]);
+  if (errorsApart_) close(errorFds[1]);
   pid_ = child;
-  reader_ = std::thread(&Process::readOutput, this, pipeFds[0]);
+  reader_ = std::thread(&Process::readOutput, this, pipeFds[0], errorFds[0]);
   return true;
 }
 
-void Process::readOutput(int fd) {
+void Process::readOutput(int fd, int errorFd) {
   char chunk[65536];
-  while (!stopReading_) {
-    pollfd readable{fd, POLLIN, 0};
-    const int ready = poll(&readable, 1, 50);
+  while (!stopReading_ && (fd >= 0 || errorFd >= 0)) {
+    pollfd readable[2] = {{fd, POLLIN, 0}, {errorFd, POLLIN, 0}};
+    const int ready = poll(readable, 2, 50);
     if (ready == 0) continue;
     if (ready < 0 && errno == EINTR) continue;
-    const ssize_t n = ready < 0 ? -1 : read(fd, chunk, sizeof chunk);
+    if (ready < 0) break;
+    if (errorFd >= 0 && readable[1].revents) {
+      const ssize_t n = read(errorFd, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (n > 0) {
+        errors_.append(chunk, static_cast<std::size_t>(n));
+      } else {
+        close(errorFd);
+        errorFd = -1;
+      }
+    }
+    if (fd < 0 || !readable[0].revents) continue;
+    const ssize_t n = read(fd, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
     const Clock::time_point now = Clock::now();
     std::lock_guard<std::mutex> lock(mutex_);
-    if (n <= 0) break;
+    if (n <= 0) {
+      close(fd);
+      fd = -1;
+      continue;
+    }
     partial_.append(chunk, static_cast<std::size_t>(n));
     std::string::size_type newline;
     while ((newline = partial_.find('\n')) != std::string::npos) {
@@ -79,7 +106,9 @@ void Process::readOutput(int fd) {
     }
     printed_.notify_all();
   }
-  close(fd);
+  for (int open : {fd, errorFd}) {
+    if (open >= 0) close(open);
+  }
   std::lock_guard<std::mutex> lock(mutex_);
   if (!partial_.empty()) {
     lines_.push_back({partial_, Clock::now()});
@@ -156,6 +185,11 @@ bool Process::exitedWith(int code) const {
   return exited_ && WIFEXITED(status_) && WEXITSTATUS(status_) == code;
 }
 
+int Process::exitCode() const {
+  if (!exited_) return -1;
+  return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+}
+
 std::string Process::statusText() const {
   if (!exited_) return "running";
   if (WIFEXITED(status_)) return "exit " + std::to_string(WEXITSTATUS(status_));
@@ -174,8 +208,14 @@ std::vector<std::string> Process::lines() const {
   return texts;
 }
 
+std::string Process::errors() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return errors_;
+}
+
 std::string Process::output() const {
   std::string all;
   for (const OutputLine& line : timedLines()) all += line.text + "\n";
+  if (errorsApart_) all += "--- stderr:\n" + errors();
   return all;
 }

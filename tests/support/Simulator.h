@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/Process.h"
-#include "tests/e2e/TempDir.h"
+#include "tests/support/Process.h"
+#include "tests/support/TempFolder.h"
 
 // One "T+<ms> <kind> <text>" line of the simulator's timeline.
 struct TimelineEntry {
@@ -35,5 +35,5 @@ int firstTimeOf(const std::vector<TimelineEntry>& timeline, const std::string& k
 // Starts tovrin-sim in `dir` playing `script` (written there as session.sim),
 // with `arguments` after the script option, and waits until it listens: only
 // then may the program be started.
-bool startSimulator(Process& sim, const TempDir& dir, const std::string& script,
+bool startSimulator(Process& sim, const TempFolder& dir, const std::string& script,
                     const std::vector<std::string>& arguments = {});

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/Simulator.h"
+#include "tests/support/Simulator.h"
 
 // One LED of a preset as the configuration gives it.
 struct LedPattern {

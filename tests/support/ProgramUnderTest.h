@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/TempDir.h"
+#include "tests/support/TempFolder.h"
 
 // The executable under test is TOVRIN_EXE (default: the host build of tovrin),
 // started through TOVRIN_RUNNER (e.g. "qemu-arm", split on spaces) when that is set.
@@ -25,10 +25,10 @@ std::string sampleConfig();
 // Copies `exe` into `dir` as `name` with `config` beside it as tovrin.json (no
 // file when there is no config), so the program finds its own configuration and
 // tests do not share one. Returns the copy's path, "" on failure.
-std::string installCopy(const TempDir& dir, const std::string& exe, const std::string& name,
+std::string installCopy(const TempFolder& dir, const std::string& exe, const std::string& name,
                         const std::optional<std::string>& config);
 // The same for the executable under test, as "tovrin".
-std::string installProgram(const TempDir& dir, const std::optional<std::string>& config);
+std::string installProgram(const TempFolder& dir, const std::optional<std::string>& config);
 
 // The runner prefix followed by `exe`: the command line that starts it.
 std::vector<std::string> commandFor(const std::string& exe);

@@ -1,8 +1,9 @@
-#include "tests/e2e/Simulator.h"
+#include "tests/support/Simulator.h"
 
 #include <cctype>
 
-#include "tests/e2e/ProgramUnderTest.h"
+#include "tests/support/Files.h"
+#include "tests/support/ProgramUnderTest.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ int firstTimeOf(const std::vector<TimelineEntry>& timeline, const std::string& k
   return -1;
 }
 
-bool startSimulator(Process& sim, const TempDir& dir, const std::string& script,
+bool startSimulator(Process& sim, const TempFolder& dir, const std::string& script,
                     const std::vector<std::string>& arguments) {
   if (simulatorExe().empty()) return false;  // built without tools/sim
   const std::string scriptPath = dir.file("session.sim");

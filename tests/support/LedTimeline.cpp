@@ -1,4 +1,4 @@
-#include "tests/e2e/LedTimeline.h"
+#include "tests/support/LedTimeline.h"
 
 #include <cstdlib>
 #include <sstream>

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/Process.h"
-#include "tests/e2e/Simulator.h"
-#include "tests/e2e/TempDir.h"
+#include "tests/support/Process.h"
+#include "tests/support/Simulator.h"
+#include "tests/support/TempFolder.h"
 
 // One run of the program under test against the simulator, in a folder of its own.
 struct Session {
-  TempDir dir;
+  TempFolder dir;
   std::string exe;  // the program's copy in `dir`
   Process sim;
   Process program;

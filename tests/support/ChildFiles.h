@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/e2e/TempDir.h"
+#include "tests/support/TempFolder.h"
 
 // A proc of the test's own, mounted in a temporary folder of the private mount
 // namespace, to look at a child's open files (the /proc that the program sees is
@@ -23,6 +23,6 @@ class ChildFiles {
   bool hasOpen(pid_t pid, const std::string& suffix) const;
 
  private:
-  TempDir dir_;
+  TempFolder dir_;
   std::string problem_;
 };

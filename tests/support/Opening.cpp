@@ -1,4 +1,4 @@
-#include "tests/e2e/Opening.h"
+#include "tests/support/Opening.h"
 
 const char* const kTokenRequestWire = R"({   "msg_id" : 257,   "token" : 0})";
 

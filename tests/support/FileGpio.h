@@ -5,12 +5,12 @@
 
 #include "app/Clock.h"
 
-// The benchmarks' writeGpio: the real pin write (the control file opened, written
-// and closed) aimed at a file of their choosing, and a log of when each write
-// happened by the program's own clock.
+// This binary's writeGpio: the real pin write (the control file opened, written
+// and closed each time, as on the camera), aimed at a file the test chose, and a
+// log of when each write happened by the program's own clock.
 
 // Where pin commands go; nullptr writes nothing.
-void setBenchGpioFile(const char* path);
+void setGpioFile(const char* path);
 
 struct TimedPinWrite {
   uint8_t pin;
@@ -22,8 +22,8 @@ struct TimedPinWrite {
 // beforehand so that logging does not add heap work to the loop.
 void logPinWrites(std::vector<TimedPinWrite>* log);
 
-// A fresh empty file (on /dev/shm, else /tmp) standing in for the GPIO control file, removed
-// when this goes.
+// A fresh empty file (on /dev/shm, else /tmp) standing in for the GPIO control
+// file, removed when this goes.
 class ScratchGpioFile {
  public:
   ScratchGpioFile();

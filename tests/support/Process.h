@@ -17,8 +17,8 @@ struct OutputLine {
   std::chrono::steady_clock::time_point readAt;
 };
 
-// A child process whose stdout and stderr go to one pipe that a thread drains at
-// once, so a child that prints a lot never stalls on a full pipe and the lines
+// A child process whose stdout and stderr go to one pipe (or stderr to a second
+// one, with keepErrorsApart) that a thread drains at once, so a child that prints a lot never stalls on a full pipe and the lines
 // carry the time they were printed. A child still running when the object goes
 // away is killed, and it also dies with the test process, so no test leaves one
 // behind.
@@ -32,6 +32,8 @@ class Process {
   // Starts argv[0] (looked up in PATH when it has no slash) in `workDir` (the
   // test's own when empty). False when it could not be started.
   bool start(const std::vector<std::string>& argv, const std::string& workDir = "");
+  // Before start: stderr goes to errors(), not among the lines.
+  void keepErrorsApart() { errorsApart_ = true; }
   pid_t pid() const { return pid_; }
 
   void sendSignal(int signalNumber);
@@ -48,20 +50,25 @@ class Process {
   std::chrono::steady_clock::time_point exitedAt() const { return exitedAt_; }
   // True when it ended through exit() with this status, not by a signal.
   bool exitedWith(int code) const;
+  // The exit status, or 128 + the signal that ended it; -1 while running.
+  int exitCode() const;
   // "exit 0", "signal 13", "running": for failure messages.
   std::string statusText() const;
 
   // Whole lines printed so far, and once it has ended, a last unterminated one.
   std::vector<OutputLine> timedLines() const;
   std::vector<std::string> lines() const;
+  // What it wrote to stderr, when kept apart.
+  std::string errors() const;
   // All that was printed, as one text: for failure messages.
   std::string output() const;
 
  private:
-  void readOutput(int fd);
+  void readOutput(int fd, int errorFd);
   void stopReader();
 
   pid_t pid_ = -1;
+  bool errorsApart_ = false;
   bool exited_ = false;
   int status_ = 0;
   std::chrono::steady_clock::time_point exitedAt_;
@@ -72,5 +79,6 @@ class Process {
   std::condition_variable printed_;
   std::vector<OutputLine> lines_;
   std::string partial_;
+  std::string errors_;
   bool outputEnded_ = false;
 };

@@ -1,4 +1,4 @@
-#include "tests/bench/BenchGpio.h"
+#include "tests/support/FileGpio.h"
 
 #include <unistd.h>
 
@@ -15,7 +15,7 @@ std::vector<TimedPinWrite>* writeLog = nullptr;
 
 }  // namespace
 
-void setBenchGpioFile(const char* path) { gpioPath = path; }
+void setGpioFile(const char* path) { gpioPath = path; }
 
 void logPinWrites(std::vector<TimedPinWrite>* log) { writeLog = log; }
 
@@ -28,7 +28,7 @@ ScratchGpioFile::ScratchGpioFile() {
   // In memory where there is a tmpfs, as the kernel's control file is: a file on
   // disk that is truncated and rewritten can stall its close for tens of
   // milliseconds while the filesystem writes it out.
-  for (const char* pattern : {"/dev/shm/tovrin-bench-gpio-XXXXXX", "/tmp/tovrin-bench-gpio-XXXXXX"}) {
+  for (const char* pattern : {"/dev/shm/tovrin-test-gpio-XXXXXX", "/tmp/tovrin-test-gpio-XXXXXX"}) {
     std::strcpy(path_, pattern);
     const int fd = mkstemp(path_);
     if (fd >= 0) {

@@ -1,4 +1,4 @@
-#include "tests/e2e/PrivateWorld.h"
+#include "tests/support/PrivateWorld.h"
 
 #include <dirent.h>
 #include <net/if.h>

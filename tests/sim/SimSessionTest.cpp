@@ -12,18 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "tools/sim/tests/SimHarness.h"
+#include "tests/sim/SimHarness.h"
+#include "tests/support/Files.h"
+#include "tests/support/PrivateWorld.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
 constexpr const char* kListening = "listening on 127.0.0.1:7878";
-
-bool writeText(const std::string& path, const std::string& text) {
-  FILE* file = std::fopen(path.c_str(), "w");
-  if (!file) return false;
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  return std::fclose(file) == 0 && written;
-}
 
 bool exists(const std::string& path) {
   struct stat info {};
@@ -35,13 +31,12 @@ bool exists(const std::string& path) {
 class SimSession : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string problem = enterPrivateNetwork();
-    if (!problem.empty()) GTEST_SKIP() << problem;
+    REQUIRE_PRIVATE_WORLD();
     ASSERT_FALSE(folder.path().empty());
   }
 
   void startSim(const std::string& script, const std::vector<std::string>& arguments = {}) {
-    ASSERT_TRUE(writeText(folder.file("session.sim"), script));
+    ASSERT_TRUE(writeFile(folder.file("session.sim"), script));
     std::vector<std::string> command = {"--script", folder.file("session.sim")};
     command.insert(command.end(), arguments.begin(), arguments.end());
     ASSERT_TRUE(sim.start(command));
@@ -50,10 +45,10 @@ class SimSession : public ::testing::Test {
 
   void finishSim(int expectedStatus = 0) {
     ASSERT_TRUE(sim.waitForExit(15000)) << sim.output();
-    EXPECT_EQ(sim.exitStatus(), expectedStatus) << sim.output();
+    EXPECT_EQ(sim.exitCode(), expectedStatus) << sim.output();
   }
 
-  ScratchFolder folder;
+  TempFolder folder;
   SimRun sim;
 };
 
@@ -230,7 +225,7 @@ TEST_F(SimSession, ProgramThatIgnoresTerminationIsKilledAfterTheGraceTimes) {
 }
 
 TEST(SimCommandLine, BadScriptOrOptionStopsBeforeListening) {
-  ScratchFolder folder;
+  TempFolder folder;
   const struct {
     std::string script;
     std::vector<std::string> extra;
@@ -244,13 +239,13 @@ TEST(SimCommandLine, BadScriptOrOptionStopsBeforeListening) {
       {"close\n", {"--frobnicate"}, "unknown option --frobnicate"},
   };
   for (const auto& bad : cases) {
-    ASSERT_TRUE(writeText(folder.file("bad.sim"), bad.script));
+    ASSERT_TRUE(writeFile(folder.file("bad.sim"), bad.script));
     std::vector<std::string> arguments = {"--script", folder.file("bad.sim")};
     arguments.insert(arguments.end(), bad.extra.begin(), bad.extra.end());
     SimRun sim;
     ASSERT_TRUE(sim.start(arguments));
     ASSERT_TRUE(sim.waitForExit(5000)) << sim.output();
-    EXPECT_EQ(sim.exitStatus(), 2) << bad.error << "\n" << sim.output();
+    EXPECT_EQ(sim.exitCode(), 2) << bad.error << "\n" << sim.output();
     EXPECT_NE(sim.errors().find(bad.error), std::string::npos) << sim.output();
     EXPECT_TRUE(sim.lines().empty()) << sim.output();
   }
@@ -259,7 +254,7 @@ TEST(SimCommandLine, BadScriptOrOptionStopsBeforeListening) {
 // A folder would play as an empty script, and a device like /dev/zero would be
 // read without end: only a regular file is a script.
 TEST(SimCommandLine, ScriptThatIsNoRegularFileIsRefused) {
-  ScratchFolder folder;
+  TempFolder folder;
   const struct {
     std::string path;
     const char* error;
@@ -272,7 +267,7 @@ TEST(SimCommandLine, ScriptThatIsNoRegularFileIsRefused) {
     SimRun sim;
     ASSERT_TRUE(sim.start({"--script", bad.path}));
     ASSERT_TRUE(sim.waitForExit(5000)) << sim.output();
-    EXPECT_EQ(sim.exitStatus(), 2) << bad.path << "\n" << sim.output();
+    EXPECT_EQ(sim.exitCode(), 2) << bad.path << "\n" << sim.output();
     EXPECT_NE(sim.errors().find("cannot read " + bad.path + ": " + bad.error), std::string::npos)
         << sim.output();
     EXPECT_TRUE(sim.lines().empty()) << sim.output();

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/e2e/PrivateWorld.h"
+#include "tests/support/PrivateWorld.h"
 
 // Enters the private world before any test runs. Each test is its own process
 // under CTest, so each gets its own network and /proc; when the world cannot be

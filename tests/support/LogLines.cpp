@@ -1,4 +1,4 @@
-#include "tests/e2e/LogLines.h"
+#include "tests/support/LogLines.h"
 
 #include <json/reader.h>
 #include <json/writer.h>

@@ -1,7 +1,9 @@
-#include "tests/e2e/ProgramUnderTest.h"
+#include "tests/support/ProgramUnderTest.h"
 
 #include <cstdlib>
 #include <sstream>
+
+#include "tests/support/Files.h"
 
 std::string exeUnderTest() {
   const char* fromEnvironment = std::getenv("TOVRIN_EXE");
@@ -35,7 +37,7 @@ std::string sampleConfig() {
   return text;
 }
 
-std::string installCopy(const TempDir& dir, const std::string& exe, const std::string& name,
+std::string installCopy(const TempFolder& dir, const std::string& exe, const std::string& name,
                         const std::optional<std::string>& config) {
   const std::string copy = dir.file(name);
   if (!copyExecutable(exe, copy)) return "";
@@ -43,7 +45,7 @@ std::string installCopy(const TempDir& dir, const std::string& exe, const std::s
   return copy;
 }
 
-std::string installProgram(const TempDir& dir, const std::optional<std::string>& config) {
+std::string installProgram(const TempFolder& dir, const std::optional<std::string>& config) {
   return installCopy(dir, exeUnderTest(), "tovrin", config);
 }
 

@@ -1,4 +1,4 @@
-#include "tests/faults/ChildFiles.h"
+#include "tests/support/ChildFiles.h"
 
 #include <dirent.h>
 #include <sys/mount.h>

@@ -1,6 +1,6 @@
-#include "tests/e2e/Session.h"
+#include "tests/support/Session.h"
 
-#include "tests/e2e/ProgramUnderTest.h"
+#include "tests/support/ProgramUnderTest.h"
 
 ::testing::AssertionResult startSession(Session& session, const std::optional<std::string>& config,
                                         const std::string& script,
