@@ -31,7 +31,7 @@ bool exists(const std::string& path) {
 class SimSession : public ::testing::Test {
  protected:
   void SetUp() override {
-    REQUIRE_PRIVATE_WORLD();
+    REQUIRE_PRIVATE_NETWORK();
     ASSERT_FALSE(folder.path().empty());
   }
 

@@ -68,15 +68,12 @@ bool linkProcEntries(std::string& why) {
 }
 
 bool buildPrivateWorld(std::string& why) {
-  if (geteuid() != 0) {
-    why = "end-to-end tests need root (private network and mount namespaces)";
+  why = enterPrivateNetwork();
+  if (!why.empty()) return false;
+  if (unshare(CLONE_NEWNS) != 0) {
+    why = failure("unshare(CLONE_NEWNS) refused");
     return false;
   }
-  if (unshare(CLONE_NEWNET | CLONE_NEWNS) != 0) {
-    why = failure("unshare(CLONE_NEWNET | CLONE_NEWNS) refused");
-    return false;
-  }
-  if (!bringLoopbackUp(why)) return false;
   if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
     why = failure("making mounts private");
     return false;
@@ -104,6 +101,14 @@ void removeGpioFolder() {
 }
 
 }  // namespace
+
+std::string enterPrivateNetwork() {
+  if (geteuid() != 0) return "these tests need root (private network and mount namespaces)";
+  if (unshare(CLONE_NEWNET) != 0) return failure("unshare(CLONE_NEWNET) refused");
+  std::string why;
+  bringLoopbackUp(why);
+  return why;
+}
 
 bool enterPrivateWorld() {
   std::string why;

@@ -16,6 +16,11 @@ constexpr const char* kGpioFolder = "/proc/ambarella";
 // root, or namespaces refused).
 bool enterPrivateWorld();
 
+// Only the network half: a network namespace of this process's own with loopback
+// up, for tests whose children must see the real /proc (LeakSanitizer looks for
+// them there). May be called again, for a fresh namespace. Returns why not, or "".
+std::string enterPrivateNetwork();
+
 // Why the private world could not be entered; empty when it was.
 const std::string& privateWorldProblem();
 
@@ -41,5 +46,12 @@ bool privateWorldRequired();
 #define REQUIRE_PRIVATE_WORLD()                                               \
   do {                                                                        \
     const std::string problem_ = preparePrivateWorldForTest();                \
+    if (!problem_.empty()) STOP_WITHOUT_PRIVATE_WORLD(problem_);             \
+  } while (false)
+
+// Tests that need only the network half start with this.
+#define REQUIRE_PRIVATE_NETWORK()                                             \
+  do {                                                                        \
+    const std::string problem_ = enterPrivateNetwork();                       \
     if (!problem_.empty()) STOP_WITHOUT_PRIVATE_WORLD(problem_);             \
   } while (false)

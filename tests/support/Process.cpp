@@ -7,22 +7,19 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 // Runs in the forked child: only calls that are safe between fork and exec.
-[[noreturn]] void execChild(int outputFd, int errorFd, const std::string& workDir,
-                            std::vector<char*>& argv) {
+void prepareChild(int outputFd, int errorFd) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   dup2(outputFd, STDOUT_FILENO);
   dup2(errorFd, STDERR_FILENO);
   const int devNull = open("/dev/null", O_RDONLY | O_CLOEXEC);
   if (devNull >= 0) dup2(devNull, STDIN_FILENO);
-  if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(126);
-  execvp(argv[0], argv.data());
-  _exit(127);
 }
 
 }  // namespace
@@ -37,7 +34,28 @@ Process::~Process() {
 }
 
 bool Process::start(const std::vector<std::string>& arguments, const std::string& workDir) {
-  if (pid_ > 0 || arguments.empty()) return false;
+  if (arguments.empty()) return false;
+  std::vector<std::string> copies = arguments;
+  std::vector<char*> argv;
+  for (std::string& argument : copies) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  return startChild([&] {
+    if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(126);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  });
+}
+
+bool Process::startFunction(const std::function<void()>& body) {
+  return startChild([&] {
+    body();
+    std::fflush(nullptr);
+    _exit(0);
+  });
+}
+
+bool Process::startChild(const std::function<void()>& inChild) {
+  if (pid_ > 0) return false;
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) return false;
   int errorFds[2] = {-1, pipeFds[1]};
@@ -47,11 +65,6 @@ bool Process::start(const std::vector<std::string>& arguments, const std::string
     return false;
   }
 
-  std::vector<std::string> copies = arguments;
-  std::vector<char*> argv;
-  for (std::string& argument : copies) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-
   const pid_t child = fork();
   if (child < 0) {
     for (int fd : {pipeFds[0], pipeFds[1], errorFds[0]}) {
@@ -60,7 +73,11 @@ bool Process::start(const std::vector<std::string>& arguments, const std::string
     if (errorsApart_) close(errorFds[1]);
     return false;
   }
-  if (child == 0) execChild(pipeFds[1], errorFds[1], workDir, argv);
+  if (child == 0) {
+    prepareChild(pipeFds[1], errorFds[1]);
+    inChild();
+    _exit(127);
+  }
 
   close(pipeFds[1]);
   if (errorsApart_) close(errorFds[1]);
@@ -113,6 +130,7 @@ void Process::readOutput(int fd, int errorFd) {
   if (!partial_.empty()) {
     lines_.push_back({partial_, Clock::now()});
     partial_.clear();
+    lastLineUnterminated_ = true;
   }
   outputEnded_ = true;
   printed_.notify_all();
@@ -206,6 +224,14 @@ std::vector<std::string> Process::lines() const {
   std::vector<std::string> texts;
   for (const OutputLine& line : timedLines()) texts.push_back(line.text);
   return texts;
+}
+
+std::string Process::text() const {
+  std::string all;
+  for (const OutputLine& line : timedLines()) all += line.text + "\n";
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (lastLineUnterminated_) all.pop_back();
+  return all;
 }
 
 std::string Process::errors() const {

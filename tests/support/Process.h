@@ -32,6 +32,9 @@ class Process {
   // Starts argv[0] (looked up in PATH when it has no slash) in `workDir` (the
   // test's own when empty). False when it could not be started.
   bool start(const std::vector<std::string>& argv, const std::string& workDir = "");
+  // Runs `body` in a forked child instead of a program, its output caught the
+  // same way; the child ends when `body` returns.
+  bool startFunction(const std::function<void()>& body);
   // Before start: stderr goes to errors(), not among the lines.
   void keepErrorsApart() { errorsApart_ = true; }
   pid_t pid() const { return pid_; }
@@ -58,12 +61,15 @@ class Process {
   // Whole lines printed so far, and once it has ended, a last unterminated one.
   std::vector<OutputLine> timedLines() const;
   std::vector<std::string> lines() const;
+  // What it printed, exactly, as one text.
+  std::string text() const;
   // What it wrote to stderr, when kept apart.
   std::string errors() const;
   // All that was printed, as one text: for failure messages.
   std::string output() const;
 
  private:
+  bool startChild(const std::function<void()>& inChild);
   void readOutput(int fd, int errorFd);
   void stopReader();
 
@@ -80,5 +86,6 @@ class Process {
   std::vector<OutputLine> lines_;
   std::string partial_;
   std::string errors_;
+  bool lastLineUnterminated_ = false;
   bool outputEnded_ = false;
 };

@@ -5,21 +5,19 @@
 // quadratic fails instead of stalling the suite.
 #include <dirent.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "tests/fuzz/cases/CameraStreamCase.h"
 #include "tests/fuzz/cases/ConfigCase.h"
 #include "tests/fuzz/cases/LongStreamCase.h"
+#include "tests/support/Files.h"
+#include "tests/support/Process.h"
 #ifdef TOVRIN_HAVE_CHECKER
 #include "tests/fuzz/cases/CheckerCase.h"
 #endif
@@ -44,50 +42,25 @@ std::vector<std::string> filesIn(const std::string& folder) {
   return files;
 }
 
-std::string contentOf(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream content;
-  content << file.rdbuf();
-  return content.str();
-}
-
-// The case's verdict on `data` ("" when all held), or why there is none.
+// The case's verdict on `data` ("" when all held), or why there is none. The
+// verdict comes last in the child's output, after whatever the case logged.
 std::string runWithTimeLimit(Case run, const std::string& data) {
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return "cannot make a pipe";
-  const pid_t child = fork();
-  if (child < 0) return "cannot fork";
-  if (child == 0) {
-    close(pipeFds[0]);
+  static const std::string kMarker = "\nverdict:";
+  Process child;
+  const bool started = child.startFunction([&] {
     const std::string verdict = run(reinterpret_cast<const uint8_t*>(data.data()), data.size());
-    const std::string message = "verdict:" + verdict;
-    if (write(pipeFds[1], message.data(), message.size()) < 0) _exit(2);
-    _exit(0);
+    std::fflush(nullptr);
+    const std::string message = kMarker + verdict;
+    if (write(STDOUT_FILENO, message.data(), message.size()) < 0) _exit(2);
+  });
+  if (!started) return "cannot fork";
+  if (!child.waitForExit(kTimeLimitMs)) return "took more than " + std::to_string(kTimeLimitMs) + " ms";
+  const std::string output = child.text();
+  const std::size_t marker = output.rfind(kMarker);
+  if (marker == std::string::npos) {
+    return child.exitedWith(0) ? "ended without a verdict" : "crashed: " + child.statusText();
   }
-  close(pipeFds[1]);
-  std::string message;
-  bool timedOut = false;
-  for (;;) {
-    pollfd readable{pipeFds[0], POLLIN, 0};
-    if (poll(&readable, 1, kTimeLimitMs) == 0) {
-      timedOut = true;
-      break;
-    }
-    char chunk[4096];
-    const ssize_t n = read(pipeFds[0], chunk, sizeof chunk);
-    if (n <= 0) break;
-    message.append(chunk, static_cast<std::size_t>(n));
-  }
-  close(pipeFds[0]);
-  if (timedOut) kill(child, SIGKILL);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (timedOut) return "took more than " + std::to_string(kTimeLimitMs) + " ms";
-  if (message.rfind("verdict:", 0) != 0) {
-    return WIFSIGNALED(status) ? "crashed with signal " + std::to_string(WTERMSIG(status))
-                               : "ended without a verdict";
-  }
-  return message.substr(8);
+  return output.substr(marker + kMarker.size());
 }
 
 // Runs every file in `folders` (below tests/fuzz); returns how many there were.
