@@ -102,7 +102,7 @@ TEST_F(IdleController, AllocatingWorkIsCounted) {
       {"a pass that receives a mode switch",
        [&] {
          const std::string notice = "{\"msg_id\":7,\"type\":\"switch_to_rec_mode\"}";
-         ASSERT_TRUE(writeAllBytes(line.cameraEnd, notice.data(), notice.size()));
+         ASSERT_TRUE(writeAll(line.cameraEnd, notice.data(), notice.size()));
          ASSERT_TRUE(readableWithin(line.programEnd, 1000));
        },
        [&] {

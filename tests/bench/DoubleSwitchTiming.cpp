@@ -27,7 +27,7 @@ const std::string kToCapture = "{\"msg_id\":7,\"type\":\"switch_to_cap_mode\"}";
 const std::string kToRecord = "{\"msg_id\":7,\"type\":\"switch_to_rec_mode\"}";
 
 void sendText(int fd, const std::string& text) {
-  if (!writeAllBytes(fd, text.data(), text.size())) {
+  if (!writeAll(fd, text.data(), text.size())) {
     std::fprintf(stderr, "camera: the line to the program broke\n");
     std::exit(1);
   }

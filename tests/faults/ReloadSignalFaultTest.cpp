@@ -117,7 +117,7 @@ TEST(ReloadSignal, BeforeTheModeIsKnownNothingIsAppliedUntilTheReply) {
 
   const std::string replies = R"({"msg_id":257,"rval":0,"param":1})"
                               R"({"msg_id":1,"rval":0,"type":"system_mode","param":"record"})";
-  ASSERT_TRUE(writeAllBytes(camera, replies.data(), replies.size()));
+  ASSERT_TRUE(writeAll(camera, replies.data(), replies.size()));
   EXPECT_TRUE(readUntilSeen(camera, "\"1:xxxxxxxxxx\"", scaledMs(5000))) << program.output();
   program.sendSignal(SIGTERM);
   const bool ended = program.waitForExit(scaledMs(3000));

@@ -167,10 +167,10 @@ TEST(StopSignalAt, SendTheCameraStoppedReading) {
   close(listener);
   ASSERT_GE(camera, 0) << "the program never connected";
   ASSERT_TRUE(readUntilSeen(camera, "\"msg_id\" : 257", scaledMs(5000)));
-  ASSERT_TRUE(writeAllBytes(camera, R"({"msg_id":257,"rval":0,"param":1})", 34));
+  ASSERT_TRUE(writeAll(camera, R"({"msg_id":257,"rval":0,"param":1})", 34));
   ASSERT_TRUE(readUntilSeen(camera, "\"system_mode\"", scaledMs(5000)));
   const std::string mode = R"({"msg_id":1,"rval":0,"type":"system_mode","param":"record"})";
-  ASSERT_TRUE(writeAllBytes(camera, mode.data(), mode.size()));
+  ASSERT_TRUE(writeAll(camera, mode.data(), mode.size()));
   ASSERT_TRUE(program.waitForLine("Switching record to: flood", scaledMs(5000))) << show(lastLines(program.lines(), 5));
   // Long enough for the socket's buffers to fill and the send to block.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));

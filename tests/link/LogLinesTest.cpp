@@ -61,7 +61,7 @@ TEST(LogLines, AreFlushedAsTheyAreWritten) {
             "Dropped 4 bytes of unreadable data from the camera\n");
 
   link.hangUp();
-  ASSERT_TRUE(waitReadable(controller.sock, 2000));
+  ASSERT_TRUE(readableWithin(controller.sock, 2000));
   EXPECT_EQ(writtenWithoutFlush([&] { controller.receiveMessages(queue); }),
             "No bytes available on readable socket, closing connection\ncloseConnection()\n");
 }

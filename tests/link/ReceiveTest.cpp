@@ -29,7 +29,7 @@ class Receive : public testing::Test {
   // Writes as the camera and waits until the controller's end has it to read.
   void cameraSends(const std::string& bytes) {
     writeAll(link.camera, bytes);
-    ASSERT_TRUE(waitReadable(link.controller.sock, 2000));
+    ASSERT_TRUE(readableWithin(link.controller.sock, 2000));
   }
 
   ConnectedController link;
@@ -85,7 +85,7 @@ TEST_F(Receive, TheCameraClosingEndsTheConnectionAndTheSocketIsClosedOnce) {
   ASSERT_TRUE(link.connected());
   const int sock = link.controller.sock;
   link.hangUp();
-  ASSERT_TRUE(waitReadable(sock, 2000));
+  ASSERT_TRUE(readableWithin(sock, 2000));
 
   LogCapture capture;
   EXPECT_FALSE(link.controller.receiveMessages(queue));

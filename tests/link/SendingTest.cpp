@@ -187,7 +187,7 @@ TEST(LargeMessages, InterruptedAndPartialSendsAreContinued) {
   std::string received;
   std::thread camera([&] {
     char chunk[32768];
-    while (received.size() < wire.size() && waitReadable(link.camera, 5000)) {
+    while (received.size() < wire.size() && readableWithin(link.camera, 5000)) {
       const ssize_t n = recv(link.camera, chunk, sizeof chunk, 0);
       if (n <= 0) break;
       received.append(chunk, static_cast<std::size_t>(n));

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -49,16 +48,11 @@ void tickLedsEachMs(ModeController& controller, uint32_t fromMs, uint32_t toMs) 
 }
 
 LoopbackLine::LoopbackLine() {
-  if (!connectLoopback(programEnd_, cameraEnd_)) {
+  if (!pair_.connected()) {
     ADD_FAILURE() << "cannot connect on loopback: " << std::strerror(errno);
     return;
   }
-  fcntl(cameraEnd_, F_SETFL, fcntl(cameraEnd_, F_GETFL) | O_NONBLOCK);
-}
-
-LoopbackLine::~LoopbackLine() {
-  if (programEnd_ >= 0) close(programEnd_);
-  if (cameraEnd_ >= 0) close(cameraEnd_);
+  fcntl(pair_.cameraEnd, F_SETFL, fcntl(pair_.cameraEnd, F_GETFL) | O_NONBLOCK);
 }
 
 std::vector<Json::Value> LoopbackLine::takeMessages() {
@@ -66,7 +60,7 @@ std::vector<Json::Value> LoopbackLine::takeMessages() {
   std::string text;
   char chunk[4096];
   ssize_t n;
-  while ((n = recv(cameraEnd_, chunk, sizeof chunk, 0)) > 0) text.append(chunk, n);
+  while ((n = recv(pair_.cameraEnd, chunk, sizeof chunk, 0)) > 0) text.append(chunk, n);
 
   // The program sends bare objects back to back; cut at each outermost '}'.
   std::vector<Json::Value> messages;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/Fakes.h"
+#include "tests/support/LoopbackPair.h"
 
 class ModeController;
 
@@ -35,16 +36,12 @@ void tickLedsEachMs(ModeController& controller, uint32_t fromMs, uint32_t toMs);
 class LoopbackLine {
  public:
   LoopbackLine();
-  ~LoopbackLine();
-  LoopbackLine(const LoopbackLine&) = delete;
-  LoopbackLine& operator=(const LoopbackLine&) = delete;
 
-  int programEnd() const { return programEnd_; }
+  int programEnd() const { return pair_.programEnd; }
 
   // Everything that arrived since the last call, cut into its JSON objects.
   std::vector<Json::Value> takeMessages();
 
  private:
-  int programEnd_ = -1;
-  int cameraEnd_ = -1;
+  LoopbackPair pair_;
 };
