@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "app/ModeController.h"
-#include "tests/presets/Harness.h"
+#include "tests/support/DrivenController.h"
+#include "tests/support/LogLines.h"
+#include "tests/support/LoopbackLine.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/LogCapture.h"
 

@@ -56,3 +56,19 @@ std::vector<std::string> handleMessageLines(const std::string& json) {
   lines.push_back("");
   return lines;
 }
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> linesWithoutSends(const std::string& text) {
+  std::vector<std::string> kept;
+  for (const std::string& line : linesOf(text)) {
+    if (line.rfind("SENDING MESSAGE: ", 0) != 0) kept.push_back(line);
+  }
+  return kept;
+}

@@ -5,6 +5,13 @@
 #include <string>
 #include <vector>
 
+// The lines of `text`, without their end-of-line characters.
+std::vector<std::string> linesOf(const std::string& text);
+
+// The same lines less those that echo a sent message, for tests that check what
+// was sent on the socket instead.
+std::vector<std::string> linesWithoutSends(const std::string& text);
+
 // The lines that start with any of `prefixes`, in order.
 std::vector<std::string> linesStartingWith(const std::vector<std::string>& lines,
                                            const std::vector<std::string>& prefixes);

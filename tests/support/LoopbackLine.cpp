@@ -1,4 +1,4 @@
-#include "tests/presets/Harness.h"
+#include "tests/support/LoopbackLine.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -6,46 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <sstream>
 
 #include "util/JsonSupport.h"
-#include "app/ModeController.h"
-#include "tests/support/Fakes.h"
-#include "tests/support/LoopbackPair.h"
-
-void PrintTo(const PinWrite& write, std::ostream* out) {
-  *out << "pin " << int(write.pin) << " level " << int(write.level) << " at " << write.atMs
-       << " ms";
-}
-
-Json::Value configFrom(const std::string& text) {
-  Json::Value config;
-  EXPECT_TRUE(parseJson(text.data(), text.data() + text.size(), config)) << text;
-  return config;
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
-
-std::vector<std::string> linesWithoutSends(const std::string& text) {
-  std::vector<std::string> kept;
-  for (const std::string& line : linesOf(text)) {
-    if (line.rfind("SENDING MESSAGE: ", 0) != 0) kept.push_back(line);
-  }
-  return kept;
-}
-
-void tickLedsEachMs(ModeController& controller, uint32_t fromMs, uint32_t toMs) {
-  for (uint32_t ms = fromMs; ms <= toMs; ++ms) {
-    setFakeElapsedMs(ms);
-    controller.updateLeds();
-  }
-}
 
 LoopbackLine::LoopbackLine() {
   if (!pair_.connected()) {

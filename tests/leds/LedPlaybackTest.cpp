@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/ModeController.h"
-#include "tests/presets/Harness.h"
+#include "tests/support/DrivenController.h"
 #include "tests/support/Fakes.h"
 
 namespace {
