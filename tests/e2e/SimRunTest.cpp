@@ -8,7 +8,7 @@
 
 #include "tests/support/LedTimeline.h"
 #include "tests/support/LogLines.h"
-#include "tests/support/Opening.h"
+#include "tests/support/Handshake.h"
 #include "tests/support/PrivateWorld.h"
 #include "tests/support/ProgramUnderTest.h"
 #include "tests/support/Simulator.h"
@@ -62,10 +62,10 @@ TEST_P(ScriptedRun, TimelineShowsMessagesLedsAndTheProgramsLog) {
 
   const std::vector<TimelineEntry> timeline = parseTimeline(sim.lines());
   const std::vector<std::string> received = textsOf(entriesOfKind(timeline, "recv"));
-  Opening opening;
-  ASSERT_TRUE(readOpening(received, 1, opening)) << sim.output();
+  Handshake opening;
+  ASSERT_TRUE(readHandshake(received, 1, opening)) << sim.output();
   const std::string photo = photoMessage(opening.token);
-  EXPECT_EQ(afterOpening(received, opening), std::vector<std::string>{photo}) << sim.output();
+  EXPECT_EQ(afterHandshake(received, opening), std::vector<std::string>{photo}) << sim.output();
   EXPECT_TRUE(containsInOrder(
       textsOf(entriesOfKind(timeline, "log")),
       {"SUCCESS", "SENDING MESSAGE: " + std::string(kTokenRequestWire),

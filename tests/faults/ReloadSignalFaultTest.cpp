@@ -14,7 +14,7 @@
 #include "tests/support/LogLines.h"
 #include "tests/support/PrivateWorld.h"
 #include "tests/support/ProgramUnderTest.h"
-#include "tests/support/Session.h"
+#include "tests/support/RunWithSimulator.h"
 #include "tests/support/Simulator.h"
 #include "tests/support/TempFolder.h"
 #include "tests/faults/FaultRun.h"
@@ -24,7 +24,7 @@ namespace {
 
 constexpr const char* kReloadLine = "Reloading the configuration";
 
-std::size_t floodReceived(const Session& session) {
+std::size_t floodReceived(const RunWithSimulator& session) {
   std::size_t count = 0;
   for (const TimelineEntry& entry : entriesOfKind(session.timeline(), "recv")) {
     if (entry.text.find("\"flood\"") != std::string::npos) ++count;
@@ -34,7 +34,7 @@ std::size_t floodReceived(const Session& session) {
 
 // Checks that the program is still connected, then stops it and checks that it
 // ends as a stop signal ends it.
-void stopAndCheck(Session& session) {
+void stopAndCheck(RunWithSimulator& session) {
   const std::vector<std::string> beforeStop = session.program.lines();
   EXPECT_EQ(countOf(beforeStop, "SOCKET ERROR"), 0) << "a reload signal ended the wait as a stop";
   EXPECT_EQ(countOf(beforeStop, "closeConnection()"), 0) << "the program stopped before SIGTERM";
@@ -47,9 +47,9 @@ void stopAndCheck(Session& session) {
 
 TEST(ReloadSignal, ABurstOfFiftyLeavesTheProgramRunning) {
   REQUIRE_PRIVATE_WORLD();
-  Session session;
-  ASSERT_TRUE(startSession(session, blinkingConfig(), "wait 20000\nclose\n", {"--mode", "record"}));
-  ASSERT_TRUE(waitForReceived(session.sim, "\"blink\"", scaledMs(5000))) << describeSession(session);
+  RunWithSimulator session;
+  ASSERT_TRUE(startRun(session, blinkingConfig(), "wait 20000\nclose\n", {"--mode", "record"}));
+  ASSERT_TRUE(waitForReceived(session.sim, "\"blink\"", scaledMs(5000))) << describeRun(session);
 
   for (int i = 0; i < 50; ++i) session.program.sendSignal(SIGHUP);
   // Every reload applies the record preset again; once they have run, the camera
@@ -71,8 +71,8 @@ TEST(ReloadSignal, ABurstOfFiftyLeavesTheProgramRunning) {
 TEST(ReloadSignal, DuringAPresetEveryMessageIsSentWholeAndThePresetAgain) {
   REQUIRE_PRIVATE_WORLD();
   constexpr int kMessages = 200;
-  Session session;
-  ASSERT_TRUE(startSession(session, floodConfig(kMessages, 10000), "wait 20000\nclose\n",
+  RunWithSimulator session;
+  ASSERT_TRUE(startRun(session, floodConfig(kMessages, 10000), "wait 20000\nclose\n",
                            {"--mode", "record"}));
   ASSERT_TRUE(session.program.waitForLine("Switching record to: flood", scaledMs(5000)))
       << lastLines(session.program.lines(), 3).back().substr(0, 200);

@@ -19,9 +19,9 @@
 #include "tests/support/LogLines.h"
 #include "tests/support/PrivateWorld.h"
 #include "tests/support/ProgramUnderTest.h"
-#include "tests/support/Session.h"
+#include "tests/support/RunWithSimulator.h"
 #include "tests/support/Simulator.h"
-#include "tests/support/ChildFiles.h"
+#include "tests/support/FreshProc.h"
 #include "tests/faults/FaultRun.h"
 #include "tests/support/LoopbackPair.h"
 
@@ -34,14 +34,14 @@ constexpr int kFloodMessages = 200;
 struct Moment {
   std::string config;
   // Waits until the run has reached the stretch the signal is aimed at.
-  std::function<::testing::AssertionResult(Session&)> reached;
+  std::function<::testing::AssertionResult(RunWithSimulator&)> reached;
   int maxDelayMs;    // the signal lands a random time up to this after that
   int exitWithinMs;  // from the signal to the program's end
   int runs;
   unsigned seed;  // fixed, so that a failing run can be repeated
 };
 
-std::vector<std::string> lastOf(const Session& session) {
+std::vector<std::string> lastOf(const RunWithSimulator& session) {
   return lastLines(session.program.lines(), 12);
 }
 
@@ -68,8 +68,8 @@ void signalRuns(const Moment& moment) {
     SCOPED_TRACE("run " + std::to_string(run) + ": " + (signal == SIGTERM ? "SIGTERM" : "SIGINT") +
                  " " + std::to_string(delay) + " ms in");
 
-    Session session;
-    ASSERT_TRUE(startSession(session, moment.config, "wait 20000\nclose\n", {"--mode", "record"}));
+    RunWithSimulator session;
+    ASSERT_TRUE(startRun(session, moment.config, "wait 20000\nclose\n", {"--mode", "record"}));
     ASSERT_TRUE(moment.reached(session)) << show(lastOf(session));
     std::this_thread::sleep_for(std::chrono::milliseconds(delay));
 
@@ -107,12 +107,12 @@ void signalRuns(const Moment& moment) {
 
 TEST(StopSignalAt, ConfigurationLoading) {
   REQUIRE_PRIVATE_WORLD();
-  ChildFiles files;
+  FreshProc files;
   if (!files.problem().empty()) STOP_WITHOUT_PRIVATE_WORLD(files.problem());
   // A megabyte of configuration keeps the program loading for a while; the signal
   // lands then or just after, before or as the connection is made.
   Moment moment{floodConfig(kFloodMessages, 5000),
-                [&files](Session& session) {
+                [&files](RunWithSimulator& session) {
                   const Clock::time_point until = Clock::now() + std::chrono::seconds(5);
                   while (Clock::now() < until) {
                     if (files.hasOpen(session.program.pid(), "/tovrin.json")) {
@@ -129,7 +129,7 @@ TEST(StopSignalAt, ConfigurationLoading) {
 TEST(StopSignalAt, ConnectedAndIdle) {
   REQUIRE_PRIVATE_WORLD();
   Moment moment{sampleConfig(),
-                [](Session& session) {
+                [](RunWithSimulator& session) {
                   return waitForReceived(session.sim, "\"system_mode\"", scaledMs(5000));
                 },
                 300, 250,
@@ -140,7 +140,7 @@ TEST(StopSignalAt, ConnectedAndIdle) {
 TEST(StopSignalAt, PresetBeingSent) {
   REQUIRE_PRIVATE_WORLD();
   Moment moment{floodConfig(kFloodMessages, 10000),
-                [](Session& session) {
+                [](RunWithSimulator& session) {
                   if (session.program.waitForLine("Switching record to: flood", scaledMs(5000))) {
                     return ::testing::AssertionSuccess();
                   }

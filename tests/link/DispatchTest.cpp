@@ -27,17 +27,18 @@ std::string handleLine(const Json::Value& message) {
   return "handleMessage: " + writer.write(message) + "\n";
 }
 
-struct Session {
+// What the controller holds of the camera link: its token and the camera's mode.
+struct LinkState {
   int token;
   const char* mode;  // not std::string: GCC 12 at -O3 falsely warns it may be uninitialized
 };
 
 struct DispatchCase {
   const char* name;
-  Session before;
+  LinkState before;
   std::string message;
   std::string log;  // what follows the "handleMessage: " line
-  Session after;
+  LinkState after;
   std::string wire;             // what is sent to the camera
   uint32_t clickStartMs;        // after the message
   uint32_t lastTokenRequestMs;  // after the message; 0 before it

@@ -28,7 +28,7 @@ bool exists(const std::string& path) {
 
 // Each test gets a private network and a folder, and the simulator playing
 // `script` from session.sim there.
-class SimSession : public ::testing::Test {
+class ScriptedSim : public ::testing::Test {
  protected:
   void SetUp() override {
     REQUIRE_PRIVATE_NETWORK();
@@ -52,7 +52,7 @@ class SimSession : public ::testing::Test {
   SimRun sim;
 };
 
-TEST_F(SimSession, AnswersAtOnceDuringWaitsAndPlaysTheScriptOnTime) {
+TEST_F(ScriptedSim, AnswersAtOnceDuringWaitsAndPlaysTheScriptOnTime) {
   startSim("wait 400\nswitch record\nwait 100\n", {"--token", "40"});
   CameraClient client;
   ASSERT_TRUE(client.connect());
@@ -94,7 +94,7 @@ TEST_F(SimSession, AnswersAtOnceDuringWaitsAndPlaysTheScriptOnTime) {
   EXPECT_GE(timeOf(sim.lines(), "closed") - connected, 500) << sim.output();
 }
 
-TEST_F(SimSession, DisconnectWithdrawsTheTokenAndTheNextGrantIsNew) {
+TEST_F(ScriptedSim, DisconnectWithdrawsTheTokenAndTheNextGrantIsNew) {
   startSim("wait 200\ndisconnect\nmode record\nwait 300\nclose\n");
   CameraClient client;
   ASSERT_TRUE(client.connect());
@@ -111,7 +111,7 @@ TEST_F(SimSession, DisconnectWithdrawsTheTokenAndTheNextGrantIsNew) {
   finishSim();
 }
 
-TEST_F(SimSession, ProgramClosingFirstStopsTheScript) {
+TEST_F(ScriptedSim, ProgramClosingFirstStopsTheScript) {
   startSim("wait 3000\nsend {\"msg_id\":7,\"type\":\"switch_to_rec_mode\"}\nclose\n");
   CameraClient client;
   ASSERT_TRUE(client.connect());
@@ -127,7 +127,7 @@ TEST_F(SimSession, ProgramClosingFirstStopsTheScript) {
   EXPECT_LT(timeOf(sim.lines(), "closed by program"), 2000) << sim.output();
 }
 
-TEST_F(SimSession, ResetCommandResetsTheConnection) {
+TEST_F(ScriptedSim, ResetCommandResetsTheConnection) {
   startSim("wait 100\nreset\n");
   CameraClient client;
   ASSERT_TRUE(client.connect());
@@ -138,7 +138,7 @@ TEST_F(SimSession, ResetCommandResetsTheConnection) {
   EXPECT_EQ(timelineEvents(sim.lines()), (std::vector<std::string>{"connected", "reset"}));
 }
 
-TEST_F(SimSession, PinRecordsInTheGpioFifoBecomeLedLines) {
+TEST_F(ScriptedSim, PinRecordsInTheGpioFifoBecomeLedLines) {
   const std::string gpio = folder.file("gpio");
   startSim("wait 300\nclose\n", {"--gpio", gpio});
   // Non-blocking open for writing fails unless a reader holds the FIFO open.
@@ -160,7 +160,7 @@ TEST_F(SimSession, PinRecordsInTheGpioFifoBecomeLedLines) {
   EXPECT_FALSE(exists(gpio)) << "the FIFO the simulator made is left behind";
 }
 
-TEST_F(SimSession, FifoAlreadyThereIsUsedAndKept) {
+TEST_F(ScriptedSim, FifoAlreadyThereIsUsedAndKept) {
   const std::string gpio = folder.file("gpio");
   ASSERT_EQ(mkfifo(gpio.c_str(), 0600), 0);
   startSim("close\n", {"--gpio", gpio});
@@ -176,7 +176,7 @@ TEST_F(SimSession, FifoAlreadyThereIsUsedAndKept) {
   EXPECT_TRUE(exists(gpio)) << "a FIFO the simulator did not make was removed";
 }
 
-TEST_F(SimSession, RunStartsTheProgramInAPrivateFolderAndShowsItsOutput) {
+TEST_F(ScriptedSim, RunStartsTheProgramInAPrivateFolderAndShowsItsOutput) {
   // The program here is a shell script: it lights wifi through ./tovrin-gpio,
   // prints (an empty line too), asks for a token, logs the answer and exits 3
   // once the camera closes.
@@ -208,7 +208,7 @@ TEST_F(SimSession, RunStartsTheProgramInAPrivateFolderAndShowsItsOutput) {
   EXPECT_FALSE(exists(privateFolder)) << "private folder left behind";
 }
 
-TEST_F(SimSession, ProgramThatIgnoresTerminationIsKilledAfterTheGraceTimes) {
+TEST_F(ScriptedSim, ProgramThatIgnoresTerminationIsKilledAfterTheGraceTimes) {
   const std::string program =
       "trap '' TERM\n"
       "exec 3<>/dev/tcp/127.0.0.1/7878\n"

@@ -14,7 +14,7 @@ std::string systemModeQueryWire(int token);
 // system-mode query per token granted. The request goes out twice when the first
 // one left at elapsed time 0 and its grant had not arrived by the next pass: a
 // request time of 0 reads as "none sent yet".
-struct Opening {
+struct Handshake {
   int tokenRequests = 0;
   // The last token granted: the one every later message carries.
   int token = -1;
@@ -24,9 +24,9 @@ struct Opening {
 
 // Reads the opening from the texts the camera received, the simulator granting
 // `firstToken`, then one more per grant.
-::testing::AssertionResult readOpening(const std::vector<std::string>& received, int firstToken,
-                                       Opening& opening);
+::testing::AssertionResult readHandshake(const std::vector<std::string>& received, int firstToken,
+                                       Handshake& opening);
 
 // The received texts after the opening.
-std::vector<std::string> afterOpening(const std::vector<std::string>& received,
-                                      const Opening& opening);
+std::vector<std::string> afterHandshake(const std::vector<std::string>& received,
+                                      const Handshake& opening);

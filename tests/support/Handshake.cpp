@@ -1,4 +1,4 @@
-#include "tests/support/Opening.h"
+#include "tests/support/Handshake.h"
 
 const char* const kTokenRequestWire = R"({   "msg_id" : 257,   "token" : 0})";
 
@@ -7,8 +7,8 @@ std::string systemModeQueryWire(int token) {
          R"(,   "type" : "system_mode"})";
 }
 
-::testing::AssertionResult readOpening(const std::vector<std::string>& received, int firstToken,
-                                       Opening& opening) {
+::testing::AssertionResult readHandshake(const std::vector<std::string>& received, int firstToken,
+                                       Handshake& opening) {
   std::size_t requests = 0;
   while (requests < received.size() && received[requests] == kTokenRequestWire) ++requests;
   if (requests == 0 || requests > 2) {
@@ -30,8 +30,8 @@ std::string systemModeQueryWire(int token) {
   return ::testing::AssertionSuccess();
 }
 
-std::vector<std::string> afterOpening(const std::vector<std::string>& received,
-                                      const Opening& opening) {
+std::vector<std::string> afterHandshake(const std::vector<std::string>& received,
+                                      const Handshake& opening) {
   if (opening.end >= received.size()) return {};
   return std::vector<std::string>(received.begin() + static_cast<std::ptrdiff_t>(opening.end),
                                   received.end());

@@ -1,4 +1,4 @@
-#include "tests/support/ChildFiles.h"
+#include "tests/support/FreshProc.h"
 
 #include <dirent.h>
 #include <sys/mount.h>
@@ -7,17 +7,17 @@
 #include <cerrno>
 #include <cstring>
 
-ChildFiles::ChildFiles() {
+FreshProc::FreshProc() {
   if (mount("proc", dir_.path().c_str(), "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0) {
     problem_ = std::string("mounting a proc to watch the program: ") + std::strerror(errno);
   }
 }
 
-ChildFiles::~ChildFiles() {
+FreshProc::~FreshProc() {
   if (problem_.empty()) umount2(dir_.path().c_str(), MNT_DETACH);
 }
 
-bool ChildFiles::hasOpen(pid_t pid, const std::string& suffix) const {
+bool FreshProc::hasOpen(pid_t pid, const std::string& suffix) const {
   const std::string fds = dir_.path() + "/" + std::to_string(pid) + "/fd";
   DIR* dir = opendir(fds.c_str());
   if (!dir) return false;

@@ -11,7 +11,7 @@
 #include "tests/support/TempFolder.h"
 
 // One run of the program under test against the simulator, in a folder of its own.
-struct Session {
+struct RunWithSimulator {
   TempFolder dir;
   std::string exe;  // the program's copy in `dir`
   Process sim;
@@ -23,19 +23,19 @@ struct Session {
 // Copies the program into the session's folder with `config` beside it (none
 // when there is no config), starts the simulator playing `script` and, once it
 // listens, the program.
-::testing::AssertionResult startSession(Session& session, const std::optional<std::string>& config,
+::testing::AssertionResult startRun(RunWithSimulator& session, const std::optional<std::string>& config,
                                         const std::string& script,
                                         const std::vector<std::string>& simArguments = {});
 
 // The same with a program already in place: starts the simulator, then `exe`
 // (through the runner, if any) in the session's folder.
-::testing::AssertionResult startSessionWith(Session& session, const std::string& exe,
+::testing::AssertionResult startRunWith(RunWithSimulator& session, const std::string& exe,
                                             const std::string& script,
                                             const std::vector<std::string>& simArguments = {});
 
 // Waits for the program and then the simulator to end by themselves, each within
 // `timeoutMs`; a failure shows what both printed.
-::testing::AssertionResult finishSession(Session& session, int timeoutMs);
+::testing::AssertionResult finishRun(RunWithSimulator& session, int timeoutMs);
 
 // What both printed, for failure messages.
-std::string describeSession(const Session& session);
+std::string describeRun(const RunWithSimulator& session);

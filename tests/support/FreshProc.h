@@ -9,12 +9,12 @@
 // A proc of the test's own, mounted in a temporary folder of the private mount
 // namespace, to look at a child's open files (the /proc that the program sees is
 // a view that only knows the processes that existed when it was made).
-class ChildFiles {
+class FreshProc {
  public:
-  ChildFiles();
-  ~ChildFiles();
-  ChildFiles(const ChildFiles&) = delete;
-  ChildFiles& operator=(const ChildFiles&) = delete;
+  FreshProc();
+  ~FreshProc();
+  FreshProc(const FreshProc&) = delete;
+  FreshProc& operator=(const FreshProc&) = delete;
 
   // Empty when the proc is mounted, else why not.
   const std::string& problem() const { return problem_; }

@@ -1,17 +1,17 @@
-#include "tests/support/Session.h"
+#include "tests/support/RunWithSimulator.h"
 
 #include "tests/support/ProgramUnderTest.h"
 
-::testing::AssertionResult startSession(Session& session, const std::optional<std::string>& config,
+::testing::AssertionResult startRun(RunWithSimulator& session, const std::optional<std::string>& config,
                                         const std::string& script,
                                         const std::vector<std::string>& simArguments) {
   if (session.dir.path().empty()) return ::testing::AssertionFailure() << "no temporary folder";
   const std::string exe = installProgram(session.dir, config);
   if (exe.empty()) return ::testing::AssertionFailure() << "cannot copy " << exeUnderTest();
-  return startSessionWith(session, exe, script, simArguments);
+  return startRunWith(session, exe, script, simArguments);
 }
 
-::testing::AssertionResult startSessionWith(Session& session, const std::string& exe,
+::testing::AssertionResult startRunWith(RunWithSimulator& session, const std::string& exe,
                                             const std::string& script,
                                             const std::vector<std::string>& simArguments) {
   session.exe = exe;
@@ -26,17 +26,17 @@
   return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult finishSession(Session& session, int timeoutMs) {
+::testing::AssertionResult finishRun(RunWithSimulator& session, int timeoutMs) {
   const bool programEnded = session.program.waitForExit(timeoutMs);
   const bool simEnded = session.sim.waitForExit(timeoutMs);
   if (programEnded && simEnded) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure()
          << (programEnded ? "" : "the program did not end and was killed; ")
          << (simEnded ? "" : "the simulator did not end and was killed; ") << "\n"
-         << describeSession(session);
+         << describeRun(session);
 }
 
-std::string describeSession(const Session& session) {
+std::string describeRun(const RunWithSimulator& session) {
   return "--- program (" + session.program.statusText() + "):\n" + session.program.output() +
          "--- simulator (" + session.sim.statusText() + "):\n" + session.sim.output();
 }
