@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/Files.h"
+#include "tests/support/HandPlayedCamera.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/PrivateWorld.h"
 #include "tests/support/ProgramUnderTest.h"
@@ -96,17 +97,11 @@ TEST(ReloadSignal, DuringAPresetEveryMessageIsSentWholeAndThePresetAgain) {
 // so that the reply comes only after the reload.
 TEST(ReloadSignal, BeforeTheModeIsKnownNothingIsAppliedUntilTheReply) {
   REQUIRE_PRIVATE_WORLD();
-  const int listener = listenOnLoopback(7878);
-  ASSERT_GE(listener, 0) << "cannot listen on 127.0.0.1:7878";
-  TempFolder dir;
-  const std::string exe = installProgram(dir, blinkingConfig());
-  ASSERT_FALSE(exe.empty());
-  Process program;
-  ASSERT_TRUE(program.start(commandFor(exe), dir.path()));
-  const int camera = acceptWithin(listener, scaledMs(10000));
-  close(listener);
-  ASSERT_GE(camera, 0) << "the program never connected";
-  ASSERT_TRUE(readUntilSeen(camera, "\"msg_id\" : 257", scaledMs(5000)));
+  HandPlayedCamera run;
+  ASSERT_TRUE(startWithHandPlayedCamera(run, blinkingConfig()));
+  const TempFolder& dir = run.dir;
+  Process& program = run.program;
+  const int camera = run.camera;
 
   ASSERT_TRUE(writeFile(dir.file("tovrin.json"), floodConfig(2, 10)));
   program.sendSignal(SIGHUP);
@@ -121,7 +116,7 @@ TEST(ReloadSignal, BeforeTheModeIsKnownNothingIsAppliedUntilTheReply) {
   EXPECT_TRUE(readUntilSeen(camera, "\"1:xxxxxxxxxx\"", scaledMs(5000))) << program.output();
   program.sendSignal(SIGTERM);
   const bool ended = program.waitForExit(scaledMs(3000));
-  close(camera);
+  run.hangUp();
   ASSERT_TRUE(ended);
   EXPECT_TRUE(program.exitedWith(0)) << program.statusText();
 

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/HandPlayedCamera.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/PrivateWorld.h"
 #include "tests/support/ProgramUnderTest.h"
@@ -155,18 +156,10 @@ TEST(StopSignalAt, PresetBeingSent) {
 // signal must still end the run.
 TEST(StopSignalAt, SendTheCameraStoppedReading) {
   REQUIRE_PRIVATE_WORLD();
-  const int listener = listenOnLoopback(7878, 4096);
-  ASSERT_GE(listener, 0) << "cannot listen on 127.0.0.1:7878";
-  TempFolder dir;
-  const std::string exe = installProgram(dir, floodConfig(3, 6 * 1024 * 1024));
-  ASSERT_FALSE(exe.empty());
-  Process program;
-  ASSERT_TRUE(program.start(commandFor(exe), dir.path()));
-
-  const int camera = acceptWithin(listener, scaledMs(10000));
-  close(listener);
-  ASSERT_GE(camera, 0) << "the program never connected";
-  ASSERT_TRUE(readUntilSeen(camera, "\"msg_id\" : 257", scaledMs(5000)));
+  HandPlayedCamera run;
+  ASSERT_TRUE(startWithHandPlayedCamera(run, floodConfig(3, 6 * 1024 * 1024), 4096));
+  Process& program = run.program;
+  const int camera = run.camera;
   ASSERT_TRUE(writeAll(camera, R"({"msg_id":257,"rval":0,"param":1})", 34));
   ASSERT_TRUE(readUntilSeen(camera, "\"system_mode\"", scaledMs(5000)));
   const std::string mode = R"({"msg_id":1,"rval":0,"type":"system_mode","param":"record"})";
@@ -178,7 +171,7 @@ TEST(StopSignalAt, SendTheCameraStoppedReading) {
   const Clock::time_point signalledAt = Clock::now();
   program.sendSignal(SIGTERM);
   const bool ended = program.waitForExit(scaledMs(3000));
-  close(camera);
+  run.hangUp();
   ASSERT_TRUE(ended) << "still blocked in send after SIGTERM";
   const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(program.exitedAt() -
                                                                             signalledAt)
