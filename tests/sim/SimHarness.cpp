@@ -1,21 +1,14 @@
 #include "tests/sim/SimHarness.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <net/if.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sched.h>
-#include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
+
+#include "tests/support/LoopbackPair.h"
+#include "tests/support/Simulator.h"
 
 namespace {
 
@@ -43,23 +36,24 @@ bool SimRun::waitForEvent(const std::string& event, int timeoutMs) {
       timeoutMs);
 }
 
+namespace {
+
+// "recv {...}" from the entry of "T+12 recv {...}".
+std::string eventOf(const TimelineEntry& entry) {
+  return entry.text.empty() ? entry.kind : entry.kind + " " + entry.text;
+}
+
+}  // namespace
+
 std::vector<std::string> timelineEvents(const std::vector<std::string>& lines) {
   std::vector<std::string> events;
-  for (const std::string& line : lines) {
-    if (line.compare(0, 2, "T+") != 0) continue;
-    const std::size_t space = line.find(' ');
-    if (space != std::string::npos) events.push_back(line.substr(space + 1));
-  }
+  for (const TimelineEntry& entry : parseTimeline(lines)) events.push_back(eventOf(entry));
   return events;
 }
 
 int timeOf(const std::vector<std::string>& lines, const std::string& event) {
-  for (const std::string& line : lines) {
-    if (line.compare(0, 2, "T+") != 0) continue;
-    const std::size_t space = line.find(' ');
-    if (space != std::string::npos && line.compare(space + 1, std::string::npos, event) == 0) {
-      return std::atoi(line.c_str() + 2);
-    }
+  for (const TimelineEntry& entry : parseTimeline(lines)) {
+    if (eventOf(entry) == event) return entry.ms;
   }
   return -1;
 }
@@ -67,19 +61,11 @@ int timeOf(const std::vector<std::string>& lines, const std::string& event) {
 CameraClient::~CameraClient() { close(); }
 
 bool CameraClient::connect() {
-  fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(7878);
-  inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-  return fd_ >= 0 &&
-         ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  fd_ = connectToLoopback(7878);
+  return fd_ >= 0;
 }
 
-bool CameraClient::send(const std::string& bytes) {
-  return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
-         static_cast<ssize_t>(bytes.size());
-}
+bool CameraClient::send(const std::string& bytes) { return writeAll(fd_, bytes); }
 
 std::string CameraClient::receive(std::size_t expected, int timeoutMs) {
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -45,6 +45,18 @@ LoopbackPair::~LoopbackPair() {
   if (cameraEnd >= 0) close(cameraEnd);
 }
 
+int connectToLoopback(unsigned short port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
+  close(fd);
+  return -1;
+}
+
 bool writeAll(int fd, const char* data, unsigned long size) {
   unsigned long written = 0;
   while (written < size) {

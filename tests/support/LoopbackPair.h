@@ -26,6 +26,10 @@ struct LoopbackPair {
 // the camera on the program's fixed port. -1 when a step fails.
 int listenOnLoopback(unsigned short port, int receiveBuffer = 0);
 
+// Connects to 127.0.0.1:`port`, as the program connects to the camera's service.
+// -1 when it cannot.
+int connectToLoopback(unsigned short port);
+
 // Accepts one connection on `listener` within `timeoutMs`; -1 when none came.
 int acceptWithin(int listener, int timeoutMs);
 
