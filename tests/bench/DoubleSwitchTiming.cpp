@@ -19,6 +19,7 @@
 #include "tests/support/LoopbackPair.h"
 #include "tests/support/FileGpio.h"
 #include "tests/bench/BenchSupport.h"
+#include "tests/support/Files.h"
 #include "tests/bench/Timing.h"
 
 namespace {
@@ -53,7 +54,7 @@ bool receiveCommands(int fd, unsigned messages, ClockReading& last) {
 }  // namespace
 
 DoubleSwitchTimes measureDoubleSwitches(int trials) {
-  const std::string configText = sampleConfigText();
+  const std::string configText = contentOf(TOVRIN_SAMPLE_CONFIG);
   Json::Value config;
   if (!parseJson(configText.data(), configText.data() + configText.size(), config)) {
     std::fprintf(stderr, "cannot read %s\n", TOVRIN_SAMPLE_CONFIG);
