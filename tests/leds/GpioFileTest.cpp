@@ -6,13 +6,13 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 
 #include "leds/Gpio.h"
 #include "tests/support/Files.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/Process.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -75,13 +75,20 @@ TEST(GpioFile, FileThatCannotBeOpenedIsSkippedSilently) {
 // The kernel acts on each write() it is given, so the six bytes must come in one.
 // strace shows the write calls of a small program that makes one pin write.
 TEST(GpioFile, TheKernelGetsTheSixBytesInOneWrite) {
-  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  Process version;
+  if (!version.start({"strace", "-V"}) || !version.waitForExit(10000) || !version.exitedWith(0)) {
+    GTEST_SKIP() << "strace is not installed";
+  }
   TempFolder folder;
   const std::string target = folder.path() + "/gpio";
   const std::string trace = folder.path() + "/trace";
-  const std::string run = "strace -f -qq -e trace=openat,write -e signal=none -o '" + trace +
-                          "' '" + GPIO_WRITE_PROBE + "' '" + target + "' 114 0";
-  if (std::system(run.c_str()) != 0) GTEST_SKIP() << "strace cannot trace here: " << run;
+  Process traced;
+  const bool started =
+      traced.start({"strace", "-f", "-qq", "-e", "trace=openat,write", "-e", "signal=none", "-o",
+                    trace, GPIO_WRITE_PROBE, target, "114", "0"});
+  if (!started || !traced.waitForExit(30000) || !traced.exitedWith(0)) {
+    GTEST_SKIP() << "strace cannot trace here: " << traced.statusText() << "\n" << traced.output();
+  }
   ASSERT_EQ(contentOf(target), command(114, 0));
 
   // Find the descriptor the probe opened the target with, then its writes.
