@@ -13,7 +13,7 @@
 #include <string>
 
 #include "app/ModeController.h"
-#include "tests/alloc/FileGpio.h"
+#include "tests/support/FileGpio.h"
 #include "tests/alloc/HeapCounter.h"
 #include "tests/support/LoopbackPair.h"
 #include "tests/support/Fakes.h"
@@ -35,12 +35,7 @@ class IdleController : public ::testing::Test {
     if (allocatorReplacedByChecker()) GTEST_SKIP() << "heap calls go to the memory checker";
     ASSERT_TRUE(line.connected());
     stopRequested = 0;
-    char path[] = "/tmp/tovrin-alloc-gpio-XXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    gpioFile = path;
-    setGpioFile(gpioFile.c_str());
+    setGpioFile(gpioFile.path());
     setFakeElapsedMs(0);
     controller.sock = line.programEnd;
     controller.token = 5;
@@ -48,7 +43,6 @@ class IdleController : public ::testing::Test {
 
   void TearDown() override {
     setGpioFile(nullptr);
-    std::remove(gpioFile.c_str());
     controller.sock = -1;  // the pair closes it
   }
 
@@ -73,7 +67,7 @@ class IdleController : public ::testing::Test {
 
   LoopbackPair line;
   ModeController controller;
-  std::string gpioFile;
+  ScratchGpioFile gpioFile;
 };
 
 TEST_F(IdleController, PassWithNothingToDoAllocatesNothing) {
@@ -108,7 +102,7 @@ TEST_F(IdleController, AllocatingWorkIsCounted) {
       {"a pass that receives a mode switch",
        [&] {
          const std::string notice = "{\"msg_id\":7,\"type\":\"switch_to_rec_mode\"}";
-         ASSERT_TRUE(writeAllBytes(line.cameraEnd, notice.data(), notice.size()));
+         ASSERT_TRUE(writeAll(line.cameraEnd, notice.data(), notice.size()));
          ASSERT_TRUE(readableWithin(line.programEnd, 1000));
        },
        [&] {

@@ -3,7 +3,6 @@
 #include <sys/socket.h>
 
 #include <cerrno>
-#include <sstream>
 
 Drain::Drain(int fd)
     : thread_([fd] {
@@ -16,10 +15,3 @@ Drain::Drain(int fd)
       }) {}
 
 Drain::~Drain() { thread_.join(); }
-
-std::string sampleConfigText() {
-  std::ifstream file(TOVRIN_SAMPLE_CONFIG);
-  std::stringstream content;
-  content << file.rdbuf();
-  return content.str();
-}

@@ -45,6 +45,3 @@ class Drain {
  private:
   std::thread thread_;
 };
-
-// The sample configuration kept in the repository, as the program reads it.
-std::string sampleConfigText();

@@ -17,8 +17,9 @@
 #include "util/JsonSupport.h"
 #include "app/ModeController.h"
 #include "tests/support/LoopbackPair.h"
-#include "tests/bench/BenchGpio.h"
+#include "tests/support/FileGpio.h"
 #include "tests/bench/BenchSupport.h"
+#include "tests/support/Files.h"
 #include "tests/bench/Timing.h"
 
 namespace {
@@ -27,7 +28,7 @@ const std::string kToCapture = "{\"msg_id\":7,\"type\":\"switch_to_cap_mode\"}";
 const std::string kToRecord = "{\"msg_id\":7,\"type\":\"switch_to_rec_mode\"}";
 
 void sendText(int fd, const std::string& text) {
-  if (!writeAllBytes(fd, text.data(), text.size())) {
+  if (!writeAll(fd, text.data(), text.size())) {
     std::fprintf(stderr, "camera: the line to the program broke\n");
     std::exit(1);
   }
@@ -53,7 +54,7 @@ bool receiveCommands(int fd, unsigned messages, ClockReading& last) {
 }  // namespace
 
 DoubleSwitchTimes measureDoubleSwitches(int trials) {
-  const std::string configText = sampleConfigText();
+  const std::string configText = contentOf(TOVRIN_SAMPLE_CONFIG);
   Json::Value config;
   if (!parseJson(configText.data(), configText.data() + configText.size(), config)) {
     std::fprintf(stderr, "cannot read %s\n", TOVRIN_SAMPLE_CONFIG);
@@ -69,7 +70,7 @@ DoubleSwitchTimes measureDoubleSwitches(int trials) {
   setsockopt(line.cameraEnd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
   setsockopt(line.programEnd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
   ScratchGpioFile gpio;
-  setBenchGpioFile(gpio.path());
+  setGpioFile(gpio.path());
   DoubleSwitchTimes times;
   {
     LogToDevNull log;
@@ -108,6 +109,6 @@ DoubleSwitchTimes measureDoubleSwitches(int trials) {
     if (stopRequested != 0) std::fprintf(stderr, "the program closed the line\n");
     controller.sock = -1;
   }
-  setBenchGpioFile(nullptr);
+  setGpioFile(nullptr);
   return times;
 }

@@ -3,7 +3,7 @@
 
 #include "app/ModeController.h"
 #include "tests/support/LoopbackPair.h"
-#include "tests/bench/BenchGpio.h"
+#include "tests/support/FileGpio.h"
 #include "tests/bench/BenchSupport.h"
 #include "tests/bench/Timing.h"
 
@@ -32,7 +32,7 @@ LedEdgeTimes measureLedEdges(int durationMs) {
   LoopbackPair line;
   if (!line.connected()) std::exit(1);
   ScratchGpioFile gpio;
-  setBenchGpioFile(gpio.path());
+  setGpioFile(gpio.path());
   std::vector<TimedPinWrite> writes;
   writes.reserve(static_cast<std::size_t>(durationMs) * 4);
   LedEdgeTimes times;
@@ -59,6 +59,6 @@ LedEdgeTimes measureLedEdges(int durationMs) {
     }
     controller.sock = -1;
   }
-  setBenchGpioFile(nullptr);
+  setGpioFile(nullptr);
   return times;
 }

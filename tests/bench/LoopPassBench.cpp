@@ -10,7 +10,7 @@
 
 #include "app/ModeController.h"
 #include "tests/support/LoopbackPair.h"
-#include "tests/bench/BenchGpio.h"
+#include "tests/support/FileGpio.h"
 #include "tests/bench/BenchSupport.h"
 
 namespace {
@@ -21,7 +21,7 @@ void runPasses(benchmark::State& state, Leds leds) {
   LoopbackPair line;
   if (!line.connected()) std::abort();
   ScratchGpioFile gpio;
-  setBenchGpioFile(gpio.path());
+  setGpioFile(gpio.path());
   {
     LogOff logOff;
     ModeController controller;
@@ -44,7 +44,7 @@ void runPasses(benchmark::State& state, Leds leds) {
     if (stopRequested != 0) std::abort();  // the line must stay up throughout
     controller.sock = -1;
   }
-  setBenchGpioFile(nullptr);
+  setGpioFile(nullptr);
 }
 
 void BM_PassIdle(benchmark::State& state) { runPasses(state, Leds::None); }

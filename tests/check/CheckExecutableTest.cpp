@@ -3,13 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
+
+#include "tests/support/Files.h"
+#include "tests/support/Process.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -23,37 +25,28 @@ struct Outcome {
 
 class CheckExecutable : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tovrin-check-XXXXXX").string();
-    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
-    dir = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  void SetUp() override { ASSERT_FALSE(folder.path().empty()); }
 
   std::string write(const std::string& name, const std::string& text) {
-    const fs::path path = dir / name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path.string();
+    const std::string path = folder.file(name);
+    EXPECT_TRUE(writeFile(path, text)) << path;
+    return path;
   }
 
-  static std::string slurp(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+  // Runs the checker in the temporary folder with `args`.
+  Outcome run(const std::vector<std::string>& args) {
+    std::vector<std::string> command = {TOVRIN_CHECK_EXECUTABLE};
+    command.insert(command.end(), args.begin(), args.end());
+    Process checker;
+    checker.keepErrorsApart();
+    EXPECT_TRUE(checker.start(command, folder.path()));
+    EXPECT_TRUE(checker.waitForExit(30000)) << checker.statusText();
+    EXPECT_EQ(checker.statusText().rfind("exit ", 0), 0u) << checker.statusText();
+    return Outcome{checker.exitCode(), checker.text(), checker.errors()};
   }
 
-  // Runs the checker in the temporary folder with `args` (already quoted).
-  Outcome run(const std::string& args) {
-    const std::string command = "cd '" + dir.string() + "' && '" TOVRIN_CHECK_EXECUTABLE "' " +
-                                args + " >'" + (dir / "out").string() + "' 2>'" +
-                                (dir / "err").string() + "' </dev/null";
-    const int raw = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(raw)) << command;
-    return Outcome{WEXITSTATUS(raw), slurp(dir / "out"), slurp(dir / "err")};
-  }
-
-  fs::path dir;
+  TempFolder folder;
+  fs::path dir = folder.path();
 };
 
 const char kClean[] =
@@ -62,7 +55,7 @@ const char kClean[] =
 
 TEST_F(CheckExecutable, CleanFileExitsZeroWithTheSummaryOnly) {
   const std::string path = write("clean.json", kClean);
-  const Outcome r = run("'" + path + "'");
+  const Outcome r = run({path});
   EXPECT_EQ(0, r.status);
   EXPECT_EQ(
       "\"capture\": 1 preset, in the order a double switch steps through them\n"
@@ -75,7 +68,7 @@ TEST_F(CheckExecutable, CleanFileExitsZeroWithTheSummaryOnly) {
 
 TEST_F(CheckExecutable, ReadsTovrinJsonInTheWorkingFolderByDefault) {
   write("tovrin.json", "{\"capture\": 3}");
-  const Outcome r = run("");
+  const Outcome r = run({});
   EXPECT_EQ(1, r.status);
   EXPECT_EQ(0u, r.out.rfind("tovrin.json:1:13: error: mode \"capture\" must be an object", 0))
       << r.out;
@@ -86,7 +79,7 @@ TEST_F(CheckExecutable, ErrorsExitOneWithFindingsBeforeTheSummary) {
                                  "{\"capture\": {\"modes\": [{\"name\": \"p\",\n"
                                  "  \"leds\": [{\"id\": \"wifi\", \"pattern\": \"1\", \"interval\": 0}],\n"
                                  "  \"colour\": 1}]}}\n");
-  const Outcome r = run("'" + path + "'");
+  const Outcome r = run({path});
   EXPECT_EQ(1, r.status);
   EXPECT_EQ(path + ":2:55: error: LED entry skipped: \"interval\" must be a whole number of "
                    "milliseconds from 1 to 2147483647\n" +
@@ -102,7 +95,7 @@ TEST_F(CheckExecutable, ErrorsExitOneWithFindingsBeforeTheSummary) {
 
 TEST_F(CheckExecutable, WarningsAloneExitZero) {
   const std::string path = write("warn.json", "{\"capture\": {\"modes\": [{}]}}");
-  const Outcome r = run("'" + path + "'");
+  const Outcome r = run({path});
   EXPECT_EQ(0, r.status);
   EXPECT_NE(std::string::npos, r.out.find(path + ":1:24: warning: preset 0 of \"capture\" has no \"name\""))
       << r.out;
@@ -110,17 +103,17 @@ TEST_F(CheckExecutable, WarningsAloneExitZero) {
 
 TEST_F(CheckExecutable, QuietLeavesOutTheSummary) {
   const std::string path = write("warn.json", "{\"capture\": {\"modes\": [{}]}}");
-  const Outcome r = run("--quiet '" + path + "'");
+  const Outcome r = run({"--quiet", path});
   EXPECT_EQ(0, r.status);
   EXPECT_EQ(path + ":1:24: warning: preset 0 of \"capture\" has no \"name\": the log shows no name "
                    "when it is selected\n",
             r.out);
-  EXPECT_EQ("", run("-q '" + write("clean.json", kClean) + "'").out);
+  EXPECT_EQ("", run({"-q", write("clean.json", kClean)}).out);
 }
 
 TEST_F(CheckExecutable, SyntaxErrorExitsOneAtTheReadersPositionWithNoSummary) {
   const std::string path = write("syntax.json", "{\n  \"capture\": {\"modes\": [1 2]}\n}\n");
-  const Outcome r = run("'" + path + "'");
+  const Outcome r = run({path});
   EXPECT_EQ(1, r.status);
   EXPECT_EQ(path + ":2:27: error: Missing ',' or ']' in array declaration\n", r.out);
 }
@@ -128,7 +121,7 @@ TEST_F(CheckExecutable, SyntaxErrorExitsOneAtTheReadersPositionWithNoSummary) {
 TEST_F(CheckExecutable, DeepNestingIsAnErrorNotACrash) {
   const std::string path =
       write("deep.json", std::string(5000, '[') + std::string(5000, ']') + "\n");
-  const Outcome r = run("'" + path + "'");
+  const Outcome r = run({path});
   EXPECT_EQ(1, r.status);
   EXPECT_EQ(path + ":1:1001: error: nesting deeper than 1000 levels: the program loads no "
                    "presets\n",
@@ -138,7 +131,7 @@ TEST_F(CheckExecutable, DeepNestingIsAnErrorNotACrash) {
 TEST_F(CheckExecutable, EmptyFileAndByteOrderMarkAloneSayTheFileIsEmpty) {
   for (const char* text : {"", "\xEF\xBB\xBF"}) {
     const std::string path = write("empty.json", text);
-    const Outcome r = run("'" + path + "'");
+    const Outcome r = run({path});
     EXPECT_EQ(1, r.status);
     EXPECT_EQ(path + ":1:1: error: the file is empty: the program loads no presets\n", r.out);
   }
@@ -147,12 +140,12 @@ TEST_F(CheckExecutable, EmptyFileAndByteOrderMarkAloneSayTheFileIsEmpty) {
 TEST_F(CheckExecutable, ReadsOnlyRegularFilesOfAPresetFilesSize) {
   // A device that never ends, and a FIFO that nobody writes to: each would keep
   // the checker reading or waiting for ever.
-  const Outcome zero = run("/dev/zero");
+  const Outcome zero = run({"/dev/zero"});
   EXPECT_EQ(2, zero.status);
   EXPECT_EQ("/dev/zero: cannot read: not a regular file\n", zero.err);
 
   ASSERT_EQ(0, mkfifo((dir / "fifo").c_str(), 0600));
-  const Outcome fifo = run("fifo");
+  const Outcome fifo = run({"fifo"});
   EXPECT_EQ(2, fifo.status);
   EXPECT_EQ("fifo: cannot read: not a regular file\n", fifo.err);
 
@@ -160,36 +153,36 @@ TEST_F(CheckExecutable, ReadsOnlyRegularFilesOfAPresetFilesSize) {
   const fs::path large = dir / "large.json";
   std::ofstream(large).put('{');
   fs::resize_file(large, 16 * 1024 * 1024 + 1);
-  const Outcome big = run("large.json");
+  const Outcome big = run({"large.json"});
   EXPECT_EQ(2, big.status);
   EXPECT_EQ("large.json: cannot read: larger than 16 MiB, far more than a preset file\n", big.err);
   EXPECT_EQ("", big.out);
 }
 
 TEST_F(CheckExecutable, UnreadableFileExitsTwo) {
-  const Outcome missing = run("missing.json");
+  const Outcome missing = run({"missing.json"});
   EXPECT_EQ(2, missing.status);
   EXPECT_EQ("missing.json: cannot read: No such file or directory\n", missing.err);
   EXPECT_EQ("", missing.out);
 
   fs::create_directory(dir / "folder");
-  const Outcome folder = run("folder");
+  const Outcome folder = run({"folder"});
   EXPECT_EQ(2, folder.status);
   EXPECT_EQ("folder: cannot read: Is a directory\n", folder.err);
   EXPECT_EQ("", folder.out);
 }
 
 TEST_F(CheckExecutable, CommandLine) {
-  const Outcome help = run("--help");
+  const Outcome help = run({"--help"});
   EXPECT_EQ(0, help.status);
   EXPECT_EQ(0u, help.out.find("Usage: tovrin-check [--quiet] [FILE]"));
 
-  EXPECT_EQ(2, run("--frobnicate").status);
-  EXPECT_EQ(2, run("a.json b.json").status);
+  EXPECT_EQ(2, run({"--frobnicate"}).status);
+  EXPECT_EQ(2, run({"a.json", "b.json"}).status);
 
   // After "--" a name starting with a dash is a file.
   write("-odd.json", kClean);
-  EXPECT_EQ(0, run("-- -odd.json").status);
+  EXPECT_EQ(0, run({"--", "-odd.json"}).status);
 }
 
 }  // namespace

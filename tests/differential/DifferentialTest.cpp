@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "tests/differential/ConfigGenerator.h"
-#include "tests/e2e/PrivateWorld.h"
-#include "tests/e2e/ProgramUnderTest.h"
-#include "tests/e2e/Simulator.h"
-#include "tests/e2e/TempDir.h"
+#include "tests/support/PrivateWorld.h"
+#include "tests/support/ProgramUnderTest.h"
+#include "tests/support/Simulator.h"
+#include "tests/support/TempFolder.h"
 #include "tools/check/CheckConfig.h"
 #include "tools/check/Finding.h"
 #include "tools/check/LineMap.h"
@@ -303,7 +303,7 @@ TEST_P(CheckerAgreesWithTheProgram, OnGeneratedFiles) {
     const GeneratedConfig config = generateConfig(seed);
     const CheckedConfig checked = checkConfigText(config.text);
 
-    TempDir dir;
+    TempFolder dir;
     const std::string exe = installCopy(dir, previewExe(), "tovrin-preview", config.text);
     ASSERT_FALSE(exe.empty()) << "cannot copy " << previewExe();
     Process sim;

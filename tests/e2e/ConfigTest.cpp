@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/LogLines.h"
-#include "tests/e2e/Opening.h"
-#include "tests/e2e/PrivateWorld.h"
-#include "tests/e2e/ProgramUnderTest.h"
-#include "tests/e2e/Session.h"
+#include "tests/support/Files.h"
+#include "tests/support/LogLines.h"
+#include "tests/support/Handshake.h"
+#include "tests/support/PrivateWorld.h"
+#include "tests/support/ProgramUnderTest.h"
+#include "tests/support/RunWithSimulator.h"
 
 namespace {
 
@@ -19,26 +20,26 @@ namespace {
 // and clicks that find no preset to apply.
 TEST(Config, MissingFileStillTalksToTheCameraWithNoPresets) {
   REQUIRE_PRIVATE_WORLD();
-  Session session;
-  ASSERT_TRUE(startSession(session, std::nullopt,
+  RunWithSimulator session;
+  ASSERT_TRUE(startRun(session, std::nullopt,
                            "wait 300\nswitch capture\nwait 700\ndouble\nwait 300\nclose\n",
                            {"--mode", "record"}));
-  ASSERT_TRUE(finishSession(session, scaledMs(5000)));
-  EXPECT_TRUE(session.program.exitedWith(0)) << describeSession(session);
+  ASSERT_TRUE(finishRun(session, scaledMs(5000)));
+  EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
 
   const std::vector<std::string> lines = session.program.lines();
-  ASSERT_GE(lines.size(), 3u) << describeSession(session);
+  ASSERT_GE(lines.size(), 3u) << describeRun(session);
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3),
             (std::vector<std::string>{"ERROR LOADING: ", "null", ""}));
   EXPECT_EQ(linesStartingWith(lines, {"Switching ", "single click!"}),
             std::vector<std::string>{"single click!"})
-      << describeSession(session);
+      << describeRun(session);
   // Nothing but the opening goes out.
   const std::vector<std::string> received = textsOf(entriesOfKind(session.timeline(), "recv"));
-  Opening opening;
-  ASSERT_TRUE(readOpening(received, 1, opening)) << describeSession(session);
-  EXPECT_EQ(afterOpening(received, opening), std::vector<std::string>{})
-      << describeSession(session);
+  Handshake opening;
+  ASSERT_TRUE(readHandshake(received, 1, opening)) << describeRun(session);
+  EXPECT_EQ(afterHandshake(received, opening), std::vector<std::string>{})
+      << describeRun(session);
 }
 
 std::string namedPreset(const std::string& name) {
@@ -49,23 +50,23 @@ std::string namedPreset(const std::string& name) {
 // binary, not the one beside the link.
 TEST(Config, SymlinkedExecutableFindsTheFileBesideItsTarget) {
   REQUIRE_PRIVATE_WORLD();
-  TempDir realDir;
+  TempFolder realDir;
   const std::string real = installProgram(realDir, namedPreset("beside the binary"));
   ASSERT_FALSE(real.empty()) << "cannot copy " << exeUnderTest();
-  Session session;
+  RunWithSimulator session;
   const std::string link = session.dir.file("tovrin");
   ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
   ASSERT_TRUE(writeFile(session.dir.file("tovrin.json"), namedPreset("beside the link")));
 
-  ASSERT_TRUE(startSessionWith(session, link, "wait 300\nclose\n", {"--mode", "record"}));
-  ASSERT_TRUE(finishSession(session, scaledMs(5000)));
-  EXPECT_TRUE(session.program.exitedWith(0)) << describeSession(session);
+  ASSERT_TRUE(startRunWith(session, link, "wait 300\nclose\n", {"--mode", "record"}));
+  ASSERT_TRUE(finishRun(session, scaledMs(5000)));
+  EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
   const std::vector<std::string> lines = session.program.lines();
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.front(), "SUCCESS");
   EXPECT_EQ(linesStartingWith(lines, {"Switching "}),
             std::vector<std::string>{"Switching record to: beside the binary"})
-      << describeSession(session);
+      << describeRun(session);
 }
 
 // Comments are allowed wherever white space may stand and never reach the camera;
@@ -82,27 +83,27 @@ class CommentedFile : public ::testing::TestWithParam<CommentedFileCase> {};
 
 TEST_P(CommentedFile, LoadsAndSendsTheMessageWithoutComments) {
   REQUIRE_PRIVATE_WORLD();
-  Session session;
-  ASSERT_TRUE(startSession(session, std::string(GetParam().config), "wait 400\nclose\n",
+  RunWithSimulator session;
+  ASSERT_TRUE(startRun(session, std::string(GetParam().config), "wait 400\nclose\n",
                            {"--mode", "record", "--token", "7"}));
-  ASSERT_TRUE(finishSession(session, scaledMs(5000)));
-  EXPECT_TRUE(session.program.exitedWith(0)) << describeSession(session);
+  ASSERT_TRUE(finishRun(session, scaledMs(5000)));
+  EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
 
   const std::vector<std::string> lines = session.program.lines();
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.front(), "SUCCESS") << describeSession(session);
+  EXPECT_EQ(lines.front(), "SUCCESS") << describeRun(session);
   // Every comment in the rows says NOTE; the name's slashes are text, and logged.
   for (const std::string& line : lines) {
     EXPECT_EQ(line.find("NOTE"), std::string::npos) << "a comment is logged: " << line;
   }
   const std::vector<std::string> received = textsOf(entriesOfKind(session.timeline(), "recv"));
-  Opening opening;
-  ASSERT_TRUE(readOpening(received, 7, opening)) << describeSession(session);
-  EXPECT_EQ(afterOpening(received, opening),
+  Handshake opening;
+  ASSERT_TRUE(readHandshake(received, 7, opening)) << describeRun(session);
+  EXPECT_EQ(afterHandshake(received, opening),
             std::vector<std::string>{R"({   "msg_id" : 2,   "param" : "1920x1080 30P",   "token" : )" +
                                      std::to_string(opening.token) +
                                      R"(,   "type" : "video_resolution"})"})
-      << describeSession(session);
+      << describeRun(session);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/LogLines.h"
-#include "tests/e2e/PrivateWorld.h"
-#include "tests/e2e/Process.h"
-#include "tests/e2e/ProgramUnderTest.h"
-#include "tests/e2e/Session.h"
-#include "tests/e2e/Simulator.h"
-#include "tests/e2e/TempDir.h"
+#include "tests/support/LogLines.h"
+#include "tests/support/PrivateWorld.h"
+#include "tests/support/Process.h"
+#include "tests/support/ProgramUnderTest.h"
+#include "tests/support/RunWithSimulator.h"
+#include "tests/support/Simulator.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
 TEST(ConnectionEnd, NothingListeningEndsAtOnceWithStatusZero) {
   REQUIRE_PRIVATE_WORLD();
-  TempDir dir;
+  TempFolder dir;
   const std::string exe = installProgram(dir, sampleConfig());
   ASSERT_FALSE(exe.empty()) << "cannot copy " << exeUnderTest();
 
@@ -50,25 +50,25 @@ class CameraEndsConnection : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(CameraEndsConnection, ClosesTwiceAndExitsZero) {
   REQUIRE_PRIVATE_WORLD();
-  Session session;
+  RunWithSimulator session;
   ASSERT_TRUE(
-      startSession(session, sampleConfig(), std::string("wait 300\n") + GetParam() + "\n"));
-  ASSERT_TRUE(finishSession(session, scaledMs(5000)));
-  EXPECT_TRUE(session.program.exitedWith(0)) << describeSession(session);
+      startRun(session, sampleConfig(), std::string("wait 300\n") + GetParam() + "\n"));
+  ASSERT_TRUE(finishRun(session, scaledMs(5000)));
+  EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
 
   const std::vector<std::string> lines = session.program.lines();
-  EXPECT_EQ(lastLines(lines, 3), kClosedByCameraTail) << describeSession(session);
-  EXPECT_EQ(countOf(lines, "closeConnection()"), 2) << describeSession(session);
-  EXPECT_EQ(countOf(lines, "SOCKET ERROR"), 0) << describeSession(session);
+  EXPECT_EQ(lastLines(lines, 3), kClosedByCameraTail) << describeRun(session);
+  EXPECT_EQ(countOf(lines, "closeConnection()"), 2) << describeRun(session);
+  EXPECT_EQ(countOf(lines, "SOCKET ERROR"), 0) << describeRun(session);
   // The simulator ended it, not the program.
   const std::string ending = GetParam() == std::string("reset") ? "reset" : "closed";
   EXPECT_EQ(textsOf(entriesOfKind(session.timeline(), ending)), std::vector<std::string>{""})
-      << describeSession(session);
+      << describeRun(session);
 }
 
 std::string wayName(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
 
-INSTANTIATE_TEST_SUITE_P(Ways, CameraEndsConnection, ::testing::Values("close", "reset"), wayName);
+INSTANTIATE_TEST_SUITE_P(EndedBy, CameraEndsConnection, ::testing::Values("close", "reset"), wayName);
 
 // A preset that sends a lot: a hundred messages, every tenth of them 100 KB.
 std::string floodConfig() {
@@ -94,9 +94,9 @@ TEST_P(CameraGoneWhileSending, ProgramSurvivesAndExitsZero) {
       R"({"msg_id":1,"rval":0,"type":"system_mode","param":"record"})"
       "\n" +
       std::string(GetParam()) + "\n";
-  Session session;
-  ASSERT_TRUE(startSession(session, floodConfig(), script));
-  ASSERT_TRUE(finishSession(session, scaledMs(10000)));
+  RunWithSimulator session;
+  ASSERT_TRUE(startRun(session, floodConfig(), script));
+  ASSERT_TRUE(finishRun(session, scaledMs(10000)));
   EXPECT_TRUE(session.program.exitedWith(0)) << session.program.statusText();
 
   const std::vector<std::string> lines = session.program.lines();
@@ -107,7 +107,7 @@ TEST_P(CameraGoneWhileSending, ProgramSurvivesAndExitsZero) {
   EXPECT_EQ(lastLines(lines, 3), kClosedByCameraTail);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, CameraGoneWhileSending, ::testing::Values("close", "reset"),
+INSTANTIATE_TEST_SUITE_P(EndedBy, CameraGoneWhileSending, ::testing::Values("close", "reset"),
                          wayName);
 
 }  // namespace

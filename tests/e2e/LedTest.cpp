@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/LedTimeline.h"
-#include "tests/e2e/LogLines.h"
-#include "tests/e2e/Opening.h"
-#include "tests/e2e/PrivateWorld.h"
-#include "tests/e2e/ProgramUnderTest.h"
-#include "tests/e2e/Session.h"
+#include "tests/support/LedTimeline.h"
+#include "tests/support/LogLines.h"
+#include "tests/support/Handshake.h"
+#include "tests/support/PrivateWorld.h"
+#include "tests/support/ProgramUnderTest.h"
+#include "tests/support/RunWithSimulator.h"
 
 namespace {
 
@@ -48,34 +48,34 @@ const char* const kReapplyScript = "wait 1650\ndouble\nwait 1300\nclose\n";
 
 TEST(Leds, PatternsPlayAtTheirIntervalsAndRestartWhenReapplied) {
   REQUIRE_PRIVATE_WORLD();
-  Session session;
-  ASSERT_TRUE(startSession(session, std::string(kLightsConfig), kReapplyScript,
+  RunWithSimulator session;
+  ASSERT_TRUE(startRun(session, std::string(kLightsConfig), kReapplyScript,
                            {"--mode", "record", "--gpio", kGpioPath}));
-  ASSERT_TRUE(finishSession(session, scaledMs(10000)));
-  EXPECT_TRUE(session.program.exitedWith(0)) << describeSession(session);
+  ASSERT_TRUE(finishRun(session, scaledMs(10000)));
+  EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
   EXPECT_EQ(countOf(session.program.lines(), "Switching record to: lights"), 2)
-      << describeSession(session);
+      << describeRun(session);
 
   const std::vector<TimelineEntry> timeline = session.timeline();
   const int slack = timingSlackMs();
-  Opening opening;
-  ASSERT_TRUE(readOpening(textsOf(entriesOfKind(timeline, "recv")), 1, opening))
-      << describeSession(session);
+  Handshake opening;
+  ASSERT_TRUE(readHandshake(textsOf(entriesOfKind(timeline, "recv")), 1, opening))
+      << describeRun(session);
   const std::string lights = lightsMessage(opening.token);
   const int firstApplied = firstTimeOf(timeline, "recv", lights);
-  ASSERT_GE(firstApplied, 0) << describeSession(session);
+  ASSERT_GE(firstApplied, 0) << describeRun(session);
   const int reapplied = firstTimeOf(timeline, "recv", lights, firstApplied + 1);
-  ASSERT_GE(reapplied, 0) << describeSession(session);
+  ASSERT_GE(reapplied, 0) << describeRun(session);
   const std::vector<TimelineEntry> closed = entriesOfKind(timeline, "closed");
-  ASSERT_EQ(closed.size(), 1u) << describeSession(session);
+  ASSERT_EQ(closed.size(), 1u) << describeRun(session);
 
   // Each application starts every pattern on the next 5 ms tick, from its first step.
   const int firstStart = firstLedTime(timeline, firstApplied - 1);
   const int secondStart = firstLedTime(timeline, reapplied - 1);
-  ASSERT_GE(firstStart, 0) << describeSession(session);
-  ASSERT_GE(secondStart, 0) << describeSession(session);
-  EXPECT_LE(firstStart - firstApplied, 5 + slack) << describeSession(session);
-  EXPECT_LE(secondStart - reapplied, 5 + slack) << describeSession(session);
+  ASSERT_GE(firstStart, 0) << describeRun(session);
+  ASSERT_GE(secondStart, 0) << describeRun(session);
+  EXPECT_LE(firstStart - firstApplied, 5 + slack) << describeRun(session);
+  EXPECT_LE(secondStart - reapplied, 5 + slack) << describeRun(session);
 
   for (const LedPattern& led : kLights) {
     EXPECT_TRUE(ledFollowsPattern(timeline, led, firstStart, secondStart, slack));

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/LogLines.h"
-#include "tests/e2e/PrivateWorld.h"
-#include "tests/e2e/ProgramUnderTest.h"
-#include "tests/e2e/Session.h"
+#include "tests/support/LogLines.h"
+#include "tests/support/PrivateWorld.h"
+#include "tests/support/ProgramUnderTest.h"
+#include "tests/support/RunWithSimulator.h"
 
 namespace {
 
@@ -24,17 +24,17 @@ TEST_P(NoGpioFile, ProgramRunsOnSilently) {
   if (folderToo) {
     ASSERT_EQ(rmdir(kGpioFolder), 0);
   }
-  Session session;
-  ASSERT_TRUE(startSession(session, sampleConfig(), "wait 400\ndouble\nwait 400\nclose\n",
+  RunWithSimulator session;
+  ASSERT_TRUE(startRun(session, sampleConfig(), "wait 400\ndouble\nwait 400\nclose\n",
                            {"--mode", "record"}));
-  ASSERT_TRUE(finishSession(session, scaledMs(5000)));
-  EXPECT_TRUE(session.program.exitedWith(0)) << describeSession(session);
+  ASSERT_TRUE(finishRun(session, scaledMs(5000)));
+  EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
 
   const std::vector<std::string> lines = session.program.lines();
   EXPECT_EQ(linesStartingWith(lines, {"Switching ", "single click!"}),
             (std::vector<std::string>{"Switching record to: video",
                                       "Switching record to: slow motion"}))
-      << describeSession(session);
+      << describeRun(session);
   for (const std::string& line : lines) {
     EXPECT_EQ(line.find("gpio"), std::string::npos) << line;
     EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;

@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/LogLines.h"
-#include "tests/e2e/Opening.h"
-#include "tests/e2e/PrivateWorld.h"
-#include "tests/e2e/ProgramUnderTest.h"
-#include "tests/e2e/Session.h"
-#include "tests/e2e/Simulator.h"
-#include "tests/e2e/TempDir.h"
+#include "tests/support/Files.h"
+#include "tests/support/LogLines.h"
+#include "tests/support/Handshake.h"
+#include "tests/support/PrivateWorld.h"
+#include "tests/support/ProgramUnderTest.h"
+#include "tests/support/RunWithSimulator.h"
+#include "tests/support/Simulator.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -53,34 +54,34 @@ class ReloadedFile : public ::testing::TestWithParam<ReloadCase> {};
 TEST_P(ReloadedFile, TheCurrentPresetIsAppliedFromTheNewFile) {
   REQUIRE_PRIVATE_WORLD();
   const ReloadCase& c = GetParam();
-  Session session;
-  ASSERT_TRUE(startSession(session, presetsConfig(c.before),
+  RunWithSimulator session;
+  ASSERT_TRUE(startRun(session, presetsConfig(c.before),
                            c.stepFirst ? "wait 300\ndouble\nwait 20000\nclose\n"
                                        : "wait 20000\nclose\n",
                            {"--mode", "record"}));
   const std::string lastBefore = c.stepFirst ? c.before[1] : c.before[0];
   ASSERT_TRUE(waitForReceived(session.sim, "\"" + lastBefore + "\"", scaledMs(5000)))
-      << describeSession(session);
+      << describeRun(session);
 
   ASSERT_TRUE(writeFile(session.dir.file("tovrin.json"), presetsConfig(c.after)));
   session.program.sendSignal(SIGHUP);
   ASSERT_TRUE(waitForReceived(session.sim, "\"" + c.applied.back() + "\"", scaledMs(5000)))
-      << describeSession(session);
+      << describeRun(session);
   session.program.sendSignal(SIGTERM);
-  ASSERT_TRUE(finishSession(session, scaledMs(5000)));
+  ASSERT_TRUE(finishRun(session, scaledMs(5000)));
   EXPECT_TRUE(session.program.exitedWith(0)) << session.program.statusText();
 
   const std::vector<std::string> received = textsOf(entriesOfKind(session.timeline(), "recv"));
-  Opening opening;
-  ASSERT_TRUE(readOpening(received, 1, opening)) << describeSession(session);
+  Handshake opening;
+  ASSERT_TRUE(readHandshake(received, 1, opening)) << describeRun(session);
   std::vector<std::string> expected;
   for (const std::string& name : c.applied) expected.push_back(presetWire(name, opening.token));
-  EXPECT_EQ(afterOpening(received, opening), expected) << describeSession(session);
+  EXPECT_EQ(afterHandshake(received, opening), expected) << describeRun(session);
   const std::vector<std::string> lines = session.program.lines();
   EXPECT_TRUE(containsInOrder(lines, {"Reloading the configuration", "SUCCESS",
                                       "Switching record to: " + c.applied.back()}))
-      << describeSession(session);
-  EXPECT_EQ(countOf(lines, "SUCCESS"), 2) << describeSession(session);
+      << describeRun(session);
+  EXPECT_EQ(countOf(lines, "SUCCESS"), 2) << describeRun(session);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -95,36 +96,36 @@ INSTANTIATE_TEST_SUITE_P(
 // switch applies a preset from it.
 TEST(Reload, ABrokenFileKeepsTheConfigurationLoadedBefore) {
   REQUIRE_PRIVATE_WORLD();
-  Session session;
-  ASSERT_TRUE(startSession(session, presetsConfig({"video"}, {"photo"}),
+  RunWithSimulator session;
+  ASSERT_TRUE(startRun(session, presetsConfig({"video"}, {"photo"}),
                            "wait 1500\nswitch capture\nwait 20000\nclose\n", {"--mode", "record"}));
-  ASSERT_TRUE(waitForReceived(session.sim, "\"video\"", scaledMs(5000))) << describeSession(session);
+  ASSERT_TRUE(waitForReceived(session.sim, "\"video\"", scaledMs(5000))) << describeRun(session);
 
   // Cut off mid-way, as a file still being copied onto the card.
   const std::string whole = presetsConfig({"broken"});
   ASSERT_TRUE(writeFile(session.dir.file("tovrin.json"), whole.substr(0, whole.size() / 2)));
   session.program.sendSignal(SIGHUP);
   ASSERT_TRUE(session.program.waitForLine("Kept the configuration loaded before", scaledMs(1000)))
-      << describeSession(session);
-  ASSERT_TRUE(waitForReceived(session.sim, "\"photo\"", scaledMs(5000))) << describeSession(session);
+      << describeRun(session);
+  ASSERT_TRUE(waitForReceived(session.sim, "\"photo\"", scaledMs(5000))) << describeRun(session);
   session.program.sendSignal(SIGTERM);
-  ASSERT_TRUE(finishSession(session, scaledMs(5000)));
+  ASSERT_TRUE(finishRun(session, scaledMs(5000)));
   EXPECT_TRUE(session.program.exitedWith(0)) << session.program.statusText();
 
   const std::vector<std::string> lines = session.program.lines();
   EXPECT_TRUE(containsInOrder(lines, {"Reloading the configuration", "ERROR LOADING: ",
                                       "Kept the configuration loaded before", "single click!",
                                       "Switching capture to: photo"}))
-      << describeSession(session);
+      << describeRun(session);
   // Nothing was applied from the broken file, not even what could be read of it.
-  EXPECT_EQ(countOf(lines, "Switching record to: broken"), 0) << describeSession(session);
+  EXPECT_EQ(countOf(lines, "Switching record to: broken"), 0) << describeRun(session);
   const std::vector<std::string> received = textsOf(entriesOfKind(session.timeline(), "recv"));
-  Opening opening;
-  ASSERT_TRUE(readOpening(received, 1, opening)) << describeSession(session);
-  EXPECT_EQ(afterOpening(received, opening),
+  Handshake opening;
+  ASSERT_TRUE(readHandshake(received, 1, opening)) << describeRun(session);
+  EXPECT_EQ(afterHandshake(received, opening),
             (std::vector<std::string>{presetWire("video", opening.token),
                                       presetWire("photo", opening.token)}))
-      << describeSession(session);
+      << describeRun(session);
 }
 
 }  // namespace

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/LogLines.h"
-#include "tests/e2e/Opening.h"
-#include "tests/e2e/PrivateWorld.h"
-#include "tests/e2e/ProgramUnderTest.h"
-#include "tests/e2e/Session.h"
+#include "tests/support/LogLines.h"
+#include "tests/support/Handshake.h"
+#include "tests/support/PrivateWorld.h"
+#include "tests/support/ProgramUnderTest.h"
+#include "tests/support/RunWithSimulator.h"
 
 namespace {
 
@@ -34,20 +34,20 @@ class FirstSystemModeReply : public ::testing::TestWithParam<FirstReplyCase> {};
 TEST_P(FirstSystemModeReply, AppliesTheFirstPresetOfTheReportedMode) {
   REQUIRE_PRIVATE_WORLD();
   const FirstReplyCase& c = GetParam();
-  Session session;
-  ASSERT_TRUE(startSession(session, sampleConfig(), "wait 400\nclose\n",
+  RunWithSimulator session;
+  ASSERT_TRUE(startRun(session, sampleConfig(), "wait 400\nclose\n",
                            {"--mode", c.mode, "--token", "7"}));
-  ASSERT_TRUE(finishSession(session, scaledMs(5000)));
-  EXPECT_TRUE(session.program.exitedWith(0)) << describeSession(session);
+  ASSERT_TRUE(finishRun(session, scaledMs(5000)));
+  EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
 
   // What the camera saw, in order: the token request first, then the query and
   // the preset's message, both carrying the granted token.
   const std::vector<std::string> received = textsOf(entriesOfKind(session.timeline(), "recv"));
-  Opening opening;
-  ASSERT_TRUE(readOpening(received, 7, opening)) << describeSession(session);
+  Handshake opening;
+  ASSERT_TRUE(readHandshake(received, 7, opening)) << describeRun(session);
   const std::string preset = presetMessage(c.type, c.param, opening.token);
-  EXPECT_EQ(afterOpening(received, opening), std::vector<std::string>{preset})
-      << describeSession(session);
+  EXPECT_EQ(afterHandshake(received, opening), std::vector<std::string>{preset})
+      << describeRun(session);
 
   // The program's own account of the same steps, line for line.
   const std::string token = std::to_string(opening.token);
@@ -67,8 +67,8 @@ TEST_P(FirstSystemModeReply, AppliesTheFirstPresetOfTheReportedMode) {
   expected.push_back(c.switchingLine);
   expected.push_back("SENDING MESSAGE: " + preset);
   const std::vector<std::string> lines = session.program.lines();
-  EXPECT_TRUE(containsInOrder(lines, expected)) << describeSession(session);
-  EXPECT_EQ(countOf(lines, c.switchingLine), 1) << describeSession(session);
+  EXPECT_TRUE(containsInOrder(lines, expected)) << describeRun(session);
+  EXPECT_EQ(countOf(lines, c.switchingLine), 1) << describeRun(session);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -101,11 +101,11 @@ close
 
 TEST(Session, SingleSwitchesReapplyAndDoubleSwitchesStepAndWrap) {
   REQUIRE_PRIVATE_WORLD();
-  Session session;
-  ASSERT_TRUE(startSession(session, sampleConfig(), kSwitchingScript,
+  RunWithSimulator session;
+  ASSERT_TRUE(startRun(session, sampleConfig(), kSwitchingScript,
                            {"--mode", "record", "--token", "41"}));
-  ASSERT_TRUE(finishSession(session, scaledMs(15000)));
-  EXPECT_TRUE(session.program.exitedWith(0)) << describeSession(session);
+  ASSERT_TRUE(finishRun(session, scaledMs(15000)));
+  EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
 
   const std::vector<std::string> lines = session.program.lines();
   EXPECT_EQ(linesStartingWith(lines, {"Switching ", "single click!"}),
@@ -119,19 +119,19 @@ TEST(Session, SingleSwitchesReapplyAndDoubleSwitchesStepAndWrap) {
                 "Switching record to: night",
                 "Switching record to: video",
             }))
-      << describeSession(session);
+      << describeRun(session);
 
   const std::vector<TimelineEntry> timeline = session.timeline();
   const std::vector<std::string> received = textsOf(entriesOfKind(timeline, "recv"));
-  Opening opening;
-  ASSERT_TRUE(readOpening(received, 41, opening)) << describeSession(session);
+  Handshake opening;
+  ASSERT_TRUE(readHandshake(received, 41, opening)) << describeRun(session);
   const std::string video = presetMessage("video_resolution", "1920x1080 30P", opening.token);
   const std::string photo = presetMessage("photo_size", "12M", opening.token);
   const std::string slowMotion = presetMessage("video_resolution", "1280x720 120P", opening.token);
   const std::string lowLight = presetMessage("low_light", "on", opening.token);
-  EXPECT_EQ(afterOpening(received, opening),
+  EXPECT_EQ(afterHandshake(received, opening),
             (std::vector<std::string>{video, photo, video, slowMotion, video, lowLight, video}))
-      << describeSession(session);
+      << describeRun(session);
 
   // A single click fires on the first pass at or after 500 ms of the program's
   // millisecond clock. Each of its readings may be up to 1 ms off (the
@@ -139,24 +139,24 @@ TEST(Session, SingleSwitchesReapplyAndDoubleSwitchesStepAndWrap) {
   // window may span as little as 498 ms of real time.
   const int slack = timingSlackMs();
   const int firstSwitch = firstTimeOf(timeline, "send", kSwitchToCapture);
-  ASSERT_GE(firstSwitch, 0) << describeSession(session);
+  ASSERT_GE(firstSwitch, 0) << describeRun(session);
   const int photoAt = firstTimeOf(timeline, "recv", photo, firstSwitch);
-  EXPECT_GE(photoAt - firstSwitch, 498) << describeSession(session);
-  EXPECT_LE(photoAt - firstSwitch, 500 + slack) << describeSession(session);
+  EXPECT_GE(photoAt - firstSwitch, 498) << describeRun(session);
+  EXPECT_LE(photoAt - firstSwitch, 500 + slack) << describeRun(session);
 
   const int secondSwitch = firstTimeOf(timeline, "send", kSwitchToRecord, firstSwitch);
   const int videoAgainAt = firstTimeOf(timeline, "recv", video, secondSwitch);
-  EXPECT_GE(videoAgainAt - secondSwitch, 498) << describeSession(session);
-  EXPECT_LE(videoAgainAt - secondSwitch, 500 + slack) << describeSession(session);
+  EXPECT_GE(videoAgainAt - secondSwitch, 498) << describeRun(session);
+  EXPECT_LE(videoAgainAt - secondSwitch, 500 + slack) << describeRun(session);
 
   // A double switch steps as soon as its second half arrives.
   const int doubleFirstHalf = firstTimeOf(timeline, "send", kSwitchToCapture, videoAgainAt);
   const int doubleSecondHalf = firstTimeOf(timeline, "send", kSwitchToRecord, doubleFirstHalf);
   const int slowMotionAt = firstTimeOf(timeline, "recv", slowMotion, doubleSecondHalf);
-  ASSERT_GE(doubleFirstHalf, 0) << describeSession(session);
-  ASSERT_GE(doubleSecondHalf, 0) << describeSession(session);
-  ASSERT_GE(slowMotionAt, 0) << describeSession(session);
-  EXPECT_LE(slowMotionAt - doubleSecondHalf, slack) << describeSession(session);
+  ASSERT_GE(doubleFirstHalf, 0) << describeRun(session);
+  ASSERT_GE(doubleSecondHalf, 0) << describeRun(session);
+  ASSERT_GE(slowMotionAt, 0) << describeRun(session);
+  EXPECT_LE(slowMotionAt - doubleSecondHalf, slack) << describeRun(session);
 }
 
 }  // namespace

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/LedTimeline.h"
-#include "tests/e2e/LogLines.h"
-#include "tests/e2e/Opening.h"
-#include "tests/e2e/PrivateWorld.h"
-#include "tests/e2e/ProgramUnderTest.h"
-#include "tests/e2e/Simulator.h"
-#include "tests/e2e/TempDir.h"
+#include "tests/support/LedTimeline.h"
+#include "tests/support/LogLines.h"
+#include "tests/support/Handshake.h"
+#include "tests/support/PrivateWorld.h"
+#include "tests/support/ProgramUnderTest.h"
+#include "tests/support/Simulator.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ TEST_P(ScriptedRun, TimelineShowsMessagesLedsAndTheProgramsLog) {
   const RunCase& c = GetParam();
   if (c.preview && underEmulation()) GTEST_SKIP() << "tovrin-preview is a host build";
 
-  TempDir dir;
+  TempFolder dir;
   std::vector<std::string> arguments = {"--mode", "capture"};
   if (c.preview) {
     const std::string preview = installCopy(dir, previewExe(), "tovrin-preview", sampleConfig());
@@ -62,10 +62,10 @@ TEST_P(ScriptedRun, TimelineShowsMessagesLedsAndTheProgramsLog) {
 
   const std::vector<TimelineEntry> timeline = parseTimeline(sim.lines());
   const std::vector<std::string> received = textsOf(entriesOfKind(timeline, "recv"));
-  Opening opening;
-  ASSERT_TRUE(readOpening(received, 1, opening)) << sim.output();
+  Handshake opening;
+  ASSERT_TRUE(readHandshake(received, 1, opening)) << sim.output();
   const std::string photo = photoMessage(opening.token);
-  EXPECT_EQ(afterOpening(received, opening), std::vector<std::string>{photo}) << sim.output();
+  EXPECT_EQ(afterHandshake(received, opening), std::vector<std::string>{photo}) << sim.output();
   EXPECT_TRUE(containsInOrder(
       textsOf(entriesOfKind(timeline, "log")),
       {"SUCCESS", "SENDING MESSAGE: " + std::string(kTokenRequestWire),

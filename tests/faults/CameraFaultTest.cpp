@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/LogLines.h"
-#include "tests/e2e/PrivateWorld.h"
-#include "tests/e2e/ProgramUnderTest.h"
-#include "tests/e2e/Session.h"
-#include "tests/e2e/Simulator.h"
+#include "tests/support/LogLines.h"
+#include "tests/support/PrivateWorld.h"
+#include "tests/support/ProgramUnderTest.h"
+#include "tests/support/RunWithSimulator.h"
+#include "tests/support/Simulator.h"
 #include "tests/faults/FaultRun.h"
 
 namespace {
@@ -29,22 +29,22 @@ class EndedMidMessage : public ::testing::TestWithParam<MidMessageCase> {};
 TEST_P(EndedMidMessage, PartialMessageIsNeverHandled) {
   REQUIRE_PRIVATE_WORLD();
   const MidMessageCase& c = GetParam();
-  Session session;
-  ASSERT_TRUE(startSession(session, sampleConfig(),
+  RunWithSimulator session;
+  ASSERT_TRUE(startRun(session, sampleConfig(),
                            std::string("wait 300\nsend ") + c.sent + "\nwait 50\n" + c.ending + "\n",
                            {"--mode", "record"}));
-  ASSERT_TRUE(finishSession(session, scaledMs(5000)));
-  EXPECT_TRUE(session.program.exitedWith(0)) << describeSession(session);
+  ASSERT_TRUE(finishRun(session, scaledMs(5000)));
+  EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
 
   const std::vector<std::string> lines = session.program.lines();
-  EXPECT_EQ(lastLines(lines, 3), closedByCameraTail()) << describeSession(session);
-  EXPECT_TRUE(containsInOrder(lines, c.handled)) << describeSession(session);
+  EXPECT_EQ(lastLines(lines, 3), closedByCameraTail()) << describeRun(session);
+  EXPECT_TRUE(containsInOrder(lines, c.handled)) << describeRun(session);
   // A mode switch that did not arrive whole opens no click.
-  EXPECT_EQ(countOf(lines, "single click!"), 0) << describeSession(session);
-  EXPECT_TRUE(linesStartingWith(lines, {"Dropped "}).empty()) << describeSession(session);
+  EXPECT_EQ(countOf(lines, "single click!"), 0) << describeRun(session);
+  EXPECT_TRUE(linesStartingWith(lines, {"Dropped "}).empty()) << describeRun(session);
   const std::string ending = c.ending == std::string("reset") ? "reset" : "closed";
   EXPECT_EQ(textsOf(entriesOfKind(session.timeline(), ending)), std::vector<std::string>{""})
-      << describeSession(session);
+      << describeRun(session);
 }
 
 std::vector<std::string> withMessage(const std::string& json, const std::string& line) {
@@ -54,7 +54,7 @@ std::vector<std::string> withMessage(const std::string& json, const std::string&
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, EndedMidMessage,
+    LastBytes, EndedMidMessage,
     ::testing::Values(
         MidMessageCase{"HalfASwitchThenReset", R"({"msg_id":7,"type":"swi)", "reset", {}},
         MidMessageCase{"HalfASwitchThenClose", R"({"msg_id":7,"type":"swi)", "close", {}},
@@ -78,11 +78,11 @@ TEST_P(CameraGoneDuringPreset, EverySendIsAttemptedAndTheRunEndsCleanly) {
   REQUIRE_PRIVATE_WORLD();
   const GoneWhileSendingCase& c = GetParam();
   constexpr int kMessages = 100;
-  Session session;
-  ASSERT_TRUE(startSession(session, floodConfig(kMessages, 20000),
+  RunWithSimulator session;
+  ASSERT_TRUE(startRun(session, floodConfig(kMessages, 20000),
                            "wait " + std::to_string(c.afterMs) + "\n" + c.ending + "\n",
                            {"--mode", "record"}));
-  ASSERT_TRUE(finishSession(session, scaledMs(10000)));
+  ASSERT_TRUE(finishRun(session, scaledMs(10000)));
   EXPECT_TRUE(session.program.exitedWith(0)) << session.program.statusText();
 
   const std::vector<std::string> lines = session.program.lines();
@@ -105,7 +105,7 @@ TEST_P(CameraGoneDuringPreset, EverySendIsAttemptedAndTheRunEndsCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Moments, CameraGoneDuringPreset,
+    EndingAndDelay, CameraGoneDuringPreset,
     ::testing::Values(GoneWhileSendingCase{0, "reset"}, GoneWhileSendingCase{2, "reset"},
                       GoneWhileSendingCase{5, "close"}, GoneWhileSendingCase{10, "reset"},
                       GoneWhileSendingCase{20, "close"}, GoneWhileSendingCase{40, "reset"},

@@ -11,13 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/LogLines.h"
-#include "tests/e2e/Opening.h"
-#include "tests/e2e/PrivateWorld.h"
-#include "tests/e2e/ProgramUnderTest.h"
-#include "tests/e2e/Session.h"
-#include "tests/e2e/Simulator.h"
-#include "tests/e2e/TempDir.h"
+#include "tests/support/Files.h"
+#include "tests/support/LogLines.h"
+#include "tests/support/Handshake.h"
+#include "tests/support/PrivateWorld.h"
+#include "tests/support/ProgramUnderTest.h"
+#include "tests/support/RunWithSimulator.h"
+#include "tests/support/Simulator.h"
+#include "tests/support/TempFolder.h"
 #include "tests/faults/FaultRun.h"
 
 namespace {
@@ -32,32 +33,32 @@ class UnloadableConfig : public ::testing::TestWithParam<BadConfig> {};
 
 TEST_P(UnloadableConfig, ReportsNullAndRunsWithNoPresets) {
   REQUIRE_PRIVATE_WORLD();
-  Session session;
+  RunWithSimulator session;
   const std::string exe = installProgram(session.dir, std::nullopt);
   ASSERT_FALSE(exe.empty()) << "cannot copy " << exeUnderTest();
   ASSERT_TRUE(GetParam().make(session.dir.file("tovrin.json")));
-  ASSERT_TRUE(startSessionWith(session, exe, "wait 300\nswitch record\nwait 800\nclose\n",
+  ASSERT_TRUE(startRunWith(session, exe, "wait 300\nswitch record\nwait 800\nclose\n",
                                {"--mode", "record"}));
-  ASSERT_TRUE(finishSession(session, scaledMs(10000)));
-  EXPECT_TRUE(session.program.exitedWith(0)) << describeSession(session);
+  ASSERT_TRUE(finishRun(session, scaledMs(10000)));
+  EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
 
   const std::vector<std::string> lines = session.program.lines();
-  ASSERT_GE(lines.size(), 3u) << describeSession(session);
+  ASSERT_GE(lines.size(), 3u) << describeRun(session);
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3),
             (std::vector<std::string>{"ERROR LOADING: ", "null", ""}))
-      << describeSession(session);
+      << describeRun(session);
   // It talks to the camera as usual, with nothing to apply.
   const std::vector<std::string> received = textsOf(entriesOfKind(session.timeline(), "recv"));
-  ASSERT_FALSE(received.empty()) << describeSession(session);
-  EXPECT_EQ(received.front(), kTokenRequestWire) << describeSession(session);
+  ASSERT_FALSE(received.empty()) << describeRun(session);
+  EXPECT_EQ(received.front(), kTokenRequestWire) << describeRun(session);
   EXPECT_TRUE(containsInOrder(lines, {" GOT A TOKEN!!! 1", "single click!"}))
-      << describeSession(session);
-  EXPECT_TRUE(linesStartingWith(lines, {"Switching "}).empty()) << describeSession(session);
-  EXPECT_EQ(lastLines(lines, 3), closedByCameraTail()) << describeSession(session);
+      << describeRun(session);
+  EXPECT_TRUE(linesStartingWith(lines, {"Switching "}).empty()) << describeRun(session);
+  EXPECT_EQ(lastLines(lines, 3), closedByCameraTail()) << describeRun(session);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, UnloadableConfig,
+    InPlaceOfTheFile, UnloadableConfig,
     ::testing::Values(
         BadConfig{"Directory", [](const std::string& path) { return mkdir(path.c_str(), 0755) == 0; }},
         BadConfig{"DanglingLink",

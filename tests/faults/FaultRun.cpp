@@ -1,6 +1,6 @@
 #include "tests/faults/FaultRun.h"
 
-#include "tests/e2e/LogLines.h"
+#include "tests/support/LogLines.h"
 
 const char* const kPeerClosedLine = "No bytes available on readable socket, closing connection";
 

@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/LogLines.h"
-#include "tests/e2e/PrivateWorld.h"
-#include "tests/e2e/ProgramUnderTest.h"
-#include "tests/e2e/Session.h"
-#include "tests/e2e/Simulator.h"
-#include "tests/e2e/TempDir.h"
+#include "tests/support/Files.h"
+#include "tests/support/LogLines.h"
+#include "tests/support/PrivateWorld.h"
+#include "tests/support/ProgramUnderTest.h"
+#include "tests/support/RunWithSimulator.h"
+#include "tests/support/Simulator.h"
+#include "tests/support/TempFolder.h"
 #include "tests/faults/FaultRun.h"
 
 namespace {
@@ -64,8 +65,8 @@ TEST_P(GpioFileFault, ProgramGoesOnServingTheCamera) {
   REQUIRE_PRIVATE_WORLD();
   // Made here, so that the simulator reads it but leaves it to the test.
   ASSERT_EQ(mkfifo(kGpioPath, 0666), 0);
-  Session session;
-  ASSERT_TRUE(startSession(session, blinkingConfig(),
+  RunWithSimulator session;
+  ASSERT_TRUE(startRun(session, blinkingConfig(),
                            "wait 1000\nswitch record\nwait 800\nclose\n",
                            {"--mode", "record", "--gpio", kGpioPath}));
   // Patterns are running: the simulator has seen a few pin writes.
@@ -75,22 +76,22 @@ TEST_P(GpioFileFault, ProgramGoesOnServingTheCamera) {
         return line.find(" led ") != std::string::npos && ++ledLines >= 4;
       },
       scaledMs(3000)))
-      << describeSession(session);
+      << describeRun(session);
   ASSERT_TRUE(GetParam().replace()) << "cannot put the fault in place";
 
-  ASSERT_TRUE(finishSession(session, scaledMs(6000)));
-  EXPECT_TRUE(session.program.exitedWith(0)) << describeSession(session);
+  ASSERT_TRUE(finishRun(session, scaledMs(6000)));
+  EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
   const std::vector<std::string> lines = session.program.lines();
   // The switch after the fault is still a click that re-applies the preset.
   EXPECT_TRUE(containsInOrder(lines, {"Switching record to: blink", "single click!",
                                       "Switching record to: blink"}))
-      << describeSession(session);
-  EXPECT_EQ(lastLines(lines, 3), closedByCameraTail()) << describeSession(session);
+      << describeRun(session);
+  EXPECT_EQ(lastLines(lines, 3), closedByCameraTail()) << describeRun(session);
   int blinkMessages = 0;
   for (const TimelineEntry& entry : entriesOfKind(session.timeline(), "recv")) {
     if (entry.text.find("\"blink\"") != std::string::npos) ++blinkMessages;
   }
-  EXPECT_EQ(blinkMessages, 2) << describeSession(session);
+  EXPECT_EQ(blinkMessages, 2) << describeRun(session);
   EXPECT_TRUE(GetParam().afterwards());
 
   // Leave the folder as the next test expects it.

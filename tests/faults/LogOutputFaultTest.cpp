@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/Opening.h"
-#include "tests/e2e/PrivateWorld.h"
-#include "tests/e2e/ProgramUnderTest.h"
-#include "tests/e2e/Session.h"
-#include "tests/e2e/Simulator.h"
+#include "tests/support/Handshake.h"
+#include "tests/support/PrivateWorld.h"
+#include "tests/support/ProgramUnderTest.h"
+#include "tests/support/RunWithSimulator.h"
+#include "tests/support/Simulator.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ std::string presetWire(const std::string& type, int token) {
 TEST_P(LogOutput, UnwritableLogLinesAreDroppedAndTheProgramGoesOn) {
   REQUIRE_PRIVATE_WORLD();
   const LogOutputFault& c = GetParam();
-  Session session;
+  RunWithSimulator session;
   session.exe = installProgram(session.dir, std::string(kConfig));
   ASSERT_FALSE(session.exe.empty());
   // Switches long after the log stopped taking lines: each must still apply its
@@ -47,16 +47,16 @@ TEST_P(LogOutput, UnwritableLogLinesAreDroppedAndTheProgramGoesOn) {
   std::vector<std::string> command = {"/bin/bash", "-c", c.shell, "tovrin"};
   for (const std::string& word : commandFor(session.exe)) command.push_back(word);
   ASSERT_TRUE(session.program.start(command, session.dir.path()));
-  ASSERT_TRUE(finishSession(session, scaledMs(8000)));
+  ASSERT_TRUE(finishRun(session, scaledMs(8000)));
 
-  EXPECT_TRUE(session.program.exitedWith(0)) << describeSession(session);
+  EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
   const std::vector<std::string> received = textsOf(entriesOfKind(session.timeline(), "recv"));
-  Opening opening;
-  ASSERT_TRUE(readOpening(received, 1, opening)) << describeSession(session);
+  Handshake opening;
+  ASSERT_TRUE(readHandshake(received, 1, opening)) << describeRun(session);
   const std::vector<std::string> expected = {presetWire("video", opening.token),
                                              presetWire("photo", opening.token),
                                              presetWire("video", opening.token)};
-  EXPECT_EQ(afterOpening(received, opening), expected) << describeSession(session);
+  EXPECT_EQ(afterHandshake(received, opening), expected) << describeRun(session);
   // The program closed the connection when the camera did, not before.
   EXPECT_EQ(textsOf(entriesOfKind(session.timeline(), "closed")), std::vector<std::string>{""});
 }

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/LogLines.h"
-#include "tests/e2e/PrivateWorld.h"
-#include "tests/e2e/ProgramUnderTest.h"
-#include "tests/e2e/Session.h"
+#include "tests/support/LogLines.h"
+#include "tests/support/PrivateWorld.h"
+#include "tests/support/ProgramUnderTest.h"
+#include "tests/support/RunWithSimulator.h"
 #include "tests/faults/FaultRun.h"
 
 namespace {
@@ -22,11 +22,11 @@ TEST(OversizedMessage, IsDroppedWholeAndTheNextMessageIsHandled) {
   const std::string oversized = R"({"msg_id":2,"list":[")" + std::string(1200 * 1024, 'x') +
                                 "\"," + inner + R"(],"end":1})";
   const std::string next = R"({"msg_id":7,"type":"switch_to_cap_mode"})";
-  Session session;
-  ASSERT_TRUE(startSession(session, sampleConfig(),
+  RunWithSimulator session;
+  ASSERT_TRUE(startRun(session, sampleConfig(),
                            "wait 300\nsend " + oversized + "\nsend " + next + "\nwait 900\nclose\n",
                            {"--mode", "record"}));
-  ASSERT_TRUE(finishSession(session, scaledMs(8000)));
+  ASSERT_TRUE(finishRun(session, scaledMs(8000)));
   EXPECT_TRUE(session.program.exitedWith(0)) << session.program.statusText();
 
   const std::vector<std::string> lines = session.program.lines();

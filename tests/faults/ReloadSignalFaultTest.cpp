@@ -10,12 +10,14 @@
 #include <thread>
 #include <vector>
 
-#include "tests/e2e/LogLines.h"
-#include "tests/e2e/PrivateWorld.h"
-#include "tests/e2e/ProgramUnderTest.h"
-#include "tests/e2e/Session.h"
-#include "tests/e2e/Simulator.h"
-#include "tests/e2e/TempDir.h"
+#include "tests/support/Files.h"
+#include "tests/support/HandPlayedCamera.h"
+#include "tests/support/LogLines.h"
+#include "tests/support/PrivateWorld.h"
+#include "tests/support/ProgramUnderTest.h"
+#include "tests/support/RunWithSimulator.h"
+#include "tests/support/Simulator.h"
+#include "tests/support/TempFolder.h"
 #include "tests/faults/FaultRun.h"
 #include "tests/support/LoopbackPair.h"
 
@@ -23,7 +25,7 @@ namespace {
 
 constexpr const char* kReloadLine = "Reloading the configuration";
 
-std::size_t floodReceived(const Session& session) {
+std::size_t floodReceived(const RunWithSimulator& session) {
   std::size_t count = 0;
   for (const TimelineEntry& entry : entriesOfKind(session.timeline(), "recv")) {
     if (entry.text.find("\"flood\"") != std::string::npos) ++count;
@@ -33,7 +35,7 @@ std::size_t floodReceived(const Session& session) {
 
 // Checks that the program is still connected, then stops it and checks that it
 // ends as a stop signal ends it.
-void stopAndCheck(Session& session) {
+void stopAndCheck(RunWithSimulator& session) {
   const std::vector<std::string> beforeStop = session.program.lines();
   EXPECT_EQ(countOf(beforeStop, "SOCKET ERROR"), 0) << "a reload signal ended the wait as a stop";
   EXPECT_EQ(countOf(beforeStop, "closeConnection()"), 0) << "the program stopped before SIGTERM";
@@ -46,9 +48,9 @@ void stopAndCheck(Session& session) {
 
 TEST(ReloadSignal, ABurstOfFiftyLeavesTheProgramRunning) {
   REQUIRE_PRIVATE_WORLD();
-  Session session;
-  ASSERT_TRUE(startSession(session, blinkingConfig(), "wait 20000\nclose\n", {"--mode", "record"}));
-  ASSERT_TRUE(waitForReceived(session.sim, "\"blink\"", scaledMs(5000))) << describeSession(session);
+  RunWithSimulator session;
+  ASSERT_TRUE(startRun(session, blinkingConfig(), "wait 20000\nclose\n", {"--mode", "record"}));
+  ASSERT_TRUE(waitForReceived(session.sim, "\"blink\"", scaledMs(5000))) << describeRun(session);
 
   for (int i = 0; i < 50; ++i) session.program.sendSignal(SIGHUP);
   // Every reload applies the record preset again; once they have run, the camera
@@ -70,8 +72,8 @@ TEST(ReloadSignal, ABurstOfFiftyLeavesTheProgramRunning) {
 TEST(ReloadSignal, DuringAPresetEveryMessageIsSentWholeAndThePresetAgain) {
   REQUIRE_PRIVATE_WORLD();
   constexpr int kMessages = 200;
-  Session session;
-  ASSERT_TRUE(startSession(session, floodConfig(kMessages, 10000), "wait 20000\nclose\n",
+  RunWithSimulator session;
+  ASSERT_TRUE(startRun(session, floodConfig(kMessages, 10000), "wait 20000\nclose\n",
                            {"--mode", "record"}));
   ASSERT_TRUE(session.program.waitForLine("Switching record to: flood", scaledMs(5000)))
       << lastLines(session.program.lines(), 3).back().substr(0, 200);
@@ -95,17 +97,11 @@ TEST(ReloadSignal, DuringAPresetEveryMessageIsSentWholeAndThePresetAgain) {
 // so that the reply comes only after the reload.
 TEST(ReloadSignal, BeforeTheModeIsKnownNothingIsAppliedUntilTheReply) {
   REQUIRE_PRIVATE_WORLD();
-  const int listener = listenOnLoopback(7878);
-  ASSERT_GE(listener, 0) << "cannot listen on 127.0.0.1:7878";
-  TempDir dir;
-  const std::string exe = installProgram(dir, blinkingConfig());
-  ASSERT_FALSE(exe.empty());
-  Process program;
-  ASSERT_TRUE(program.start(commandFor(exe), dir.path()));
-  const int camera = acceptWithin(listener, scaledMs(10000));
-  close(listener);
-  ASSERT_GE(camera, 0) << "the program never connected";
-  ASSERT_TRUE(readUntilSeen(camera, "\"msg_id\" : 257", scaledMs(5000)));
+  HandPlayedCamera run;
+  ASSERT_TRUE(startWithHandPlayedCamera(run, blinkingConfig()));
+  const TempFolder& dir = run.dir;
+  Process& program = run.program;
+  const int camera = run.camera;
 
   ASSERT_TRUE(writeFile(dir.file("tovrin.json"), floodConfig(2, 10)));
   program.sendSignal(SIGHUP);
@@ -116,11 +112,11 @@ TEST(ReloadSignal, BeforeTheModeIsKnownNothingIsAppliedUntilTheReply) {
 
   const std::string replies = R"({"msg_id":257,"rval":0,"param":1})"
                               R"({"msg_id":1,"rval":0,"type":"system_mode","param":"record"})";
-  ASSERT_TRUE(writeAllBytes(camera, replies.data(), replies.size()));
+  ASSERT_TRUE(writeAll(camera, replies.data(), replies.size()));
   EXPECT_TRUE(readUntilSeen(camera, "\"1:xxxxxxxxxx\"", scaledMs(5000))) << program.output();
   program.sendSignal(SIGTERM);
   const bool ended = program.waitForExit(scaledMs(3000));
-  close(camera);
+  run.hangUp();
   ASSERT_TRUE(ended);
   EXPECT_TRUE(program.exitedWith(0)) << program.statusText();
 

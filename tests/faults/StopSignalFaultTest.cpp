@@ -16,12 +16,13 @@
 #include <thread>
 #include <vector>
 
-#include "tests/e2e/LogLines.h"
-#include "tests/e2e/PrivateWorld.h"
-#include "tests/e2e/ProgramUnderTest.h"
-#include "tests/e2e/Session.h"
-#include "tests/e2e/Simulator.h"
-#include "tests/faults/ChildFiles.h"
+#include "tests/support/HandPlayedCamera.h"
+#include "tests/support/LogLines.h"
+#include "tests/support/PrivateWorld.h"
+#include "tests/support/ProgramUnderTest.h"
+#include "tests/support/RunWithSimulator.h"
+#include "tests/support/Simulator.h"
+#include "tests/support/FreshProc.h"
 #include "tests/faults/FaultRun.h"
 #include "tests/support/LoopbackPair.h"
 
@@ -34,14 +35,14 @@ constexpr int kFloodMessages = 200;
 struct Moment {
   std::string config;
   // Waits until the run has reached the stretch the signal is aimed at.
-  std::function<::testing::AssertionResult(Session&)> reached;
+  std::function<::testing::AssertionResult(RunWithSimulator&)> reached;
   int maxDelayMs;    // the signal lands a random time up to this after that
   int exitWithinMs;  // from the signal to the program's end
   int runs;
   unsigned seed;  // fixed, so that a failing run can be repeated
 };
 
-std::vector<std::string> lastOf(const Session& session) {
+std::vector<std::string> lastOf(const RunWithSimulator& session) {
   return lastLines(session.program.lines(), 12);
 }
 
@@ -68,8 +69,8 @@ void signalRuns(const Moment& moment) {
     SCOPED_TRACE("run " + std::to_string(run) + ": " + (signal == SIGTERM ? "SIGTERM" : "SIGINT") +
                  " " + std::to_string(delay) + " ms in");
 
-    Session session;
-    ASSERT_TRUE(startSession(session, moment.config, "wait 20000\nclose\n", {"--mode", "record"}));
+    RunWithSimulator session;
+    ASSERT_TRUE(startRun(session, moment.config, "wait 20000\nclose\n", {"--mode", "record"}));
     ASSERT_TRUE(moment.reached(session)) << show(lastOf(session));
     std::this_thread::sleep_for(std::chrono::milliseconds(delay));
 
@@ -107,12 +108,12 @@ void signalRuns(const Moment& moment) {
 
 TEST(StopSignalAt, ConfigurationLoading) {
   REQUIRE_PRIVATE_WORLD();
-  ChildFiles files;
+  FreshProc files;
   if (!files.problem().empty()) STOP_WITHOUT_PRIVATE_WORLD(files.problem());
   // A megabyte of configuration keeps the program loading for a while; the signal
   // lands then or just after, before or as the connection is made.
   Moment moment{floodConfig(kFloodMessages, 5000),
-                [&files](Session& session) {
+                [&files](RunWithSimulator& session) {
                   const Clock::time_point until = Clock::now() + std::chrono::seconds(5);
                   while (Clock::now() < until) {
                     if (files.hasOpen(session.program.pid(), "/tovrin.json")) {
@@ -129,7 +130,7 @@ TEST(StopSignalAt, ConfigurationLoading) {
 TEST(StopSignalAt, ConnectedAndIdle) {
   REQUIRE_PRIVATE_WORLD();
   Moment moment{sampleConfig(),
-                [](Session& session) {
+                [](RunWithSimulator& session) {
                   return waitForReceived(session.sim, "\"system_mode\"", scaledMs(5000));
                 },
                 300, 250,
@@ -140,7 +141,7 @@ TEST(StopSignalAt, ConnectedAndIdle) {
 TEST(StopSignalAt, PresetBeingSent) {
   REQUIRE_PRIVATE_WORLD();
   Moment moment{floodConfig(kFloodMessages, 10000),
-                [](Session& session) {
+                [](RunWithSimulator& session) {
                   if (session.program.waitForLine("Switching record to: flood", scaledMs(5000))) {
                     return ::testing::AssertionSuccess();
                   }
@@ -155,22 +156,14 @@ TEST(StopSignalAt, PresetBeingSent) {
 // signal must still end the run.
 TEST(StopSignalAt, SendTheCameraStoppedReading) {
   REQUIRE_PRIVATE_WORLD();
-  const int listener = listenOnLoopback(7878, 4096);
-  ASSERT_GE(listener, 0) << "cannot listen on 127.0.0.1:7878";
-  TempDir dir;
-  const std::string exe = installProgram(dir, floodConfig(3, 6 * 1024 * 1024));
-  ASSERT_FALSE(exe.empty());
-  Process program;
-  ASSERT_TRUE(program.start(commandFor(exe), dir.path()));
-
-  const int camera = acceptWithin(listener, scaledMs(10000));
-  close(listener);
-  ASSERT_GE(camera, 0) << "the program never connected";
-  ASSERT_TRUE(readUntilSeen(camera, "\"msg_id\" : 257", scaledMs(5000)));
-  ASSERT_TRUE(writeAllBytes(camera, R"({"msg_id":257,"rval":0,"param":1})", 34));
+  HandPlayedCamera run;
+  ASSERT_TRUE(startWithHandPlayedCamera(run, floodConfig(3, 6 * 1024 * 1024), 4096));
+  Process& program = run.program;
+  const int camera = run.camera;
+  ASSERT_TRUE(writeAll(camera, R"({"msg_id":257,"rval":0,"param":1})", 34));
   ASSERT_TRUE(readUntilSeen(camera, "\"system_mode\"", scaledMs(5000)));
   const std::string mode = R"({"msg_id":1,"rval":0,"type":"system_mode","param":"record"})";
-  ASSERT_TRUE(writeAllBytes(camera, mode.data(), mode.size()));
+  ASSERT_TRUE(writeAll(camera, mode.data(), mode.size()));
   ASSERT_TRUE(program.waitForLine("Switching record to: flood", scaledMs(5000))) << show(lastLines(program.lines(), 5));
   // Long enough for the socket's buffers to fill and the send to block.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -178,7 +171,7 @@ TEST(StopSignalAt, SendTheCameraStoppedReading) {
   const Clock::time_point signalledAt = Clock::now();
   program.sendSignal(SIGTERM);
   const bool ended = program.waitForExit(scaledMs(3000));
-  close(camera);
+  run.hangUp();
   ASSERT_TRUE(ended) << "still blocked in send after SIGTERM";
   const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(program.exitedAt() -
                                                                             signalledAt)

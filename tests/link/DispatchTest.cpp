@@ -9,6 +9,7 @@
 
 #include "tests/link/CameraPeer.h"
 #include "tests/support/Fakes.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -26,17 +27,18 @@ std::string handleLine(const Json::Value& message) {
   return "handleMessage: " + writer.write(message) + "\n";
 }
 
-struct Session {
+// What the controller holds of the camera link: its token and the camera's mode.
+struct LinkState {
   int token;
   const char* mode;  // not std::string: GCC 12 at -O3 falsely warns it may be uninitialized
 };
 
 struct DispatchCase {
   const char* name;
-  Session before;
+  LinkState before;
   std::string message;
   std::string log;  // what follows the "handleMessage: " line
-  Session after;
+  LinkState after;
   std::string wire;             // what is sent to the camera
   uint32_t clickStartMs;        // after the message
   uint32_t lastTokenRequestMs;  // after the message; 0 before it
@@ -141,9 +143,9 @@ TEST_P(Dispatch, LogsActsAndKeepsTheSession) {
   setFakeElapsedMs(kNow);
   const Json::Value message = parsed(c.message);
 
-  testing::internal::CaptureStdout();
+  LogCapture capture;
   EXPECT_NO_THROW(controller.handleMessage(message));
-  const std::string log = testing::internal::GetCapturedStdout();
+  const std::string log = capture.text();
 
   EXPECT_EQ(log, handleLine(message) + c.log);
   EXPECT_EQ(controller.token, c.after.token);
@@ -160,9 +162,9 @@ INSTANTIATE_TEST_SUITE_P(Messages, Dispatch, testing::ValuesIn(kCases),
 
 TEST(DispatchLog, AJsonLineIsTheStyledFormFollowedByAnEmptyLine) {
   ModeController controller;
-  testing::internal::CaptureStdout();
+  LogCapture capture;
   controller.handleMessage(parsed(R"({"msg_id":1793,"param":[1,"a"]})"));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(capture.text(),
             "handleMessage: {\n"
             "   \"msg_id\" : 1793,\n"
             "   \"param\" : [ 1, \"a\" ]\n"
@@ -182,9 +184,9 @@ const char* const kConfig = R"({
 class DispatchWithPresets : public testing::Test {
  protected:
   std::string handle(const std::string& text) {
-    testing::internal::CaptureStdout();
+    LogCapture capture;
     link.controller.handleMessage(parsed(text));
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = capture.text();
     const std::string prefix = handleLine(parsed(text));
     EXPECT_EQ(log.compare(0, prefix.size(), prefix), 0) << log;
     return log.substr(std::min(prefix.size(), log.size()));
@@ -237,9 +239,9 @@ TEST_F(DispatchWithPresets, AfterTheClientDisconnectedASwitchStillClicksAndSends
   handle(R"({"msg_id":7,"type":"switch_to_cap_mode"})");
 
   setFakeElapsedMs(kNow + 500);
-  testing::internal::CaptureStdout();
+  LogCapture capture;
   link.controller.checkSingleClick();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(capture.text(),
             "single click!\nSwitching capture to: photo\nSENDING MESSAGE: "
             R"({   "msg_id" : 2,   "param" : "12M",   "type" : "photo_size"})"
             "\n");

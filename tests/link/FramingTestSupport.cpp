@@ -1,4 +1,5 @@
 #include "tests/link/FramingTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 #include <json/reader.h>
@@ -11,7 +12,7 @@ FramingRun frameReads(const std::vector<std::string>& reads) {
   std::string buffer;
   FrameScanner scanner;
   MessageQueue queue;
-  testing::internal::CaptureStdout();
+  LogCapture capture;
   try {
     for (const std::string& bytes : reads) {
       buffer += bytes;
@@ -24,7 +25,7 @@ FramingRun frameReads(const std::vector<std::string>& reads) {
     // In the program nothing catches it, so it ends the process.
     run.exception = e.what();
   }
-  run.log = testing::internal::GetCapturedStdout();
+  run.log = capture.text();
   for (; !queue.empty(); queue.pop()) run.messages.push_back(queue.front());
   return run;
 }

@@ -1,9 +1,6 @@
 // Every log line must be out of the process when the operation returns: the
 // camera's log reader sees nothing that still sits in a stdio buffer.
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 #include <json/value.h>
 
@@ -14,32 +11,17 @@
 #include "link/Framing.h"
 #include "tests/link/CameraPeer.h"
 #include "tests/support/Fakes.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
 // What `operation` wrote to descriptor 1 by the time it returned, read without
-// flushing anything on its behalf.
+// flushing anything on its behalf. Whatever stdio still held back belongs to this
+// test's output, not the next one's.
 std::string writtenWithoutFlush(const std::function<void()>& operation) {
-  std::fflush(stdout);
-  int ends[2];
-  if (pipe(ends) != 0) return "<no pipe>";
-  const int saved = dup(STDOUT_FILENO);
-  dup2(ends[1], STDOUT_FILENO);
+  LogCapture capture;
   operation();
-  const int flags = fcntl(ends[0], F_GETFL);
-  fcntl(ends[0], F_SETFL, flags | O_NONBLOCK);
-  std::string written;
-  char chunk[4096];
-  for (ssize_t n; (n = read(ends[0], chunk, sizeof chunk)) > 0;) {
-    written.append(chunk, static_cast<std::size_t>(n));
-  }
-  // Whatever was held back belongs to this test's output, not the next one's.
-  std::fflush(stdout);
-  dup2(saved, STDOUT_FILENO);
-  close(saved);
-  close(ends[0]);
-  close(ends[1]);
-  return written;
+  return capture.textWithoutFlush();
 }
 
 TEST(LogLines, AreFlushedAsTheyAreWritten) {
@@ -79,7 +61,7 @@ TEST(LogLines, AreFlushedAsTheyAreWritten) {
             "Dropped 4 bytes of unreadable data from the camera\n");
 
   link.hangUp();
-  ASSERT_TRUE(waitReadable(controller.sock, 2000));
+  ASSERT_TRUE(readableWithin(controller.sock, 2000));
   EXPECT_EQ(writtenWithoutFlush([&] { controller.receiveMessages(queue); }),
             "No bytes available on readable socket, closing connection\ncloseConnection()\n");
 }

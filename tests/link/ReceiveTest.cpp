@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/link/CameraPeer.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ class Receive : public testing::Test {
   // Writes as the camera and waits until the controller's end has it to read.
   void cameraSends(const std::string& bytes) {
     writeAll(link.camera, bytes);
-    ASSERT_TRUE(waitReadable(link.controller.sock, 2000));
+    ASSERT_TRUE(readableWithin(link.controller.sock, 2000));
   }
 
   ConnectedController link;
@@ -72,9 +73,9 @@ TEST_F(Receive, AtMostOneChunkIsReadPerPass) {
 
 TEST_F(Receive, NothingToReadReturnsFalseAndKeepsTheConnection) {
   ASSERT_TRUE(link.connected());
-  testing::internal::CaptureStdout();
+  LogCapture capture;
   EXPECT_FALSE(link.controller.receiveMessages(queue));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(capture.text(), "");
   EXPECT_TRUE(queue.empty());
   EXPECT_GE(link.controller.sock, 0);
   EXPECT_EQ(stopRequested, 0);
@@ -84,11 +85,11 @@ TEST_F(Receive, TheCameraClosingEndsTheConnectionAndTheSocketIsClosedOnce) {
   ASSERT_TRUE(link.connected());
   const int sock = link.controller.sock;
   link.hangUp();
-  ASSERT_TRUE(waitReadable(sock, 2000));
+  ASSERT_TRUE(readableWithin(sock, 2000));
 
-  testing::internal::CaptureStdout();
+  LogCapture capture;
   EXPECT_FALSE(link.controller.receiveMessages(queue));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(capture.text(),
             "No bytes available on readable socket, closing connection\ncloseConnection()\n");
   EXPECT_EQ(stopRequested, 1);
   EXPECT_EQ(link.controller.sock, -1);
@@ -98,9 +99,9 @@ TEST_F(Receive, TheCameraClosingEndsTheConnectionAndTheSocketIsClosedOnce) {
   // close whatever now has the old descriptor number.
   const int reused = dup2(STDERR_FILENO, sock);
   ASSERT_EQ(reused, sock);
-  testing::internal::CaptureStdout();
+  LogCapture closingAgain;
   link.controller.closeConnection();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "closeConnection()\n");
+  EXPECT_EQ(closingAgain.text(), "closeConnection()\n");
   EXPECT_TRUE(isOpen(reused));
   close(reused);
 }
@@ -108,12 +109,12 @@ TEST_F(Receive, TheCameraClosingEndsTheConnectionAndTheSocketIsClosedOnce) {
 TEST_F(Receive, ASocketThatSelectRefusesIsASocketError) {
   close(link.controller.sock);
   // Capturing opens a file; the stale number is taken after, so nothing reuses it.
-  testing::internal::CaptureStdout();
+  LogCapture capture;
   const int stale = socket(AF_INET, SOCK_STREAM, 0);
   close(stale);
   link.controller.sock = stale;
   EXPECT_FALSE(link.controller.receiveMessages(queue));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "SOCKET ERROR\ncloseConnection()\n");
+  EXPECT_EQ(capture.text(), "SOCKET ERROR\ncloseConnection()\n");
   EXPECT_EQ(stopRequested, 1);
   EXPECT_EQ(link.controller.sock, -1);
 }
@@ -121,9 +122,9 @@ TEST_F(Receive, ASocketThatSelectRefusesIsASocketError) {
 TEST(CloseConnection, WithNoSocketPrintsItsLineAndRaisesTheStopFlag) {
   stopRequested = 0;
   ModeController controller;
-  testing::internal::CaptureStdout();
+  LogCapture capture;
   controller.closeConnection();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "closeConnection()\n");
+  EXPECT_EQ(capture.text(), "closeConnection()\n");
   EXPECT_EQ(stopRequested, 1);
   EXPECT_EQ(controller.sock, -1);
   stopRequested = 0;

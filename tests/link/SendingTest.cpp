@@ -16,6 +16,7 @@
 
 #include "tests/link/CameraPeer.h"
 #include "tests/support/Fakes.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -74,9 +75,9 @@ TEST_P(SendForm, WireTextAndLogLine) {
   const Json::Value message = parsed(c.message);
   const Json::Value before = message;
 
-  testing::internal::CaptureStdout();
+  LogCapture capture;
   link.controller.sendMessage(message);
-  const std::string log = testing::internal::GetCapturedStdout();
+  const std::string log = capture.text();
 
   EXPECT_EQ(readUntilQuiet(link.camera), c.wire);
   EXPECT_EQ(log, "SENDING MESSAGE: " + c.wire + "\n");
@@ -94,14 +95,14 @@ TEST(OwnRequests, TokenRequestAndSystemModeQueryHaveTheirFixedWireForms) {
   ASSERT_TRUE(link.connected());
   setFakeElapsedMs(1);
 
-  testing::internal::CaptureStdout();
+  LogCapture capture;
   link.controller.requestToken();
   EXPECT_EQ(readUntilQuiet(link.camera), R"({   "msg_id" : 257,   "token" : 0})");
   link.controller.token = 31;
   link.controller.requestSystemMode();
   EXPECT_EQ(readUntilQuiet(link.camera),
             R"({   "msg_id" : 1,   "token" : 31,   "type" : "system_mode"})");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(capture.text(),
             "SENDING MESSAGE: {   \"msg_id\" : 257,   \"token\" : 0}\n"
             "SENDING MESSAGE: {   \"msg_id\" : 1,   \"token\" : 31,   \"type\" : \"system_mode\"}\n");
 }
@@ -110,9 +111,9 @@ TEST(Sending, WithNoSocketOnlyTheLogLineIsWritten) {
   ModeController controller;
   Json::Value message;
   message["msg_id"] = 2;
-  testing::internal::CaptureStdout();
+  LogCapture capture;
   controller.sendMessage(message);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "SENDING MESSAGE: {   \"msg_id\" : 2}\n");
+  EXPECT_EQ(capture.text(), "SENDING MESSAGE: {   \"msg_id\" : 2}\n");
 }
 
 TEST(SendingDeathTest, SendingAfterTheCameraClosedDoesNotKillTheProcessNorLogs) {
@@ -125,14 +126,14 @@ TEST(SendingDeathTest, SendingAfterTheCameraClosedDoesNotKillTheProcessNorLogs) 
         link.hangUp();
         Json::Value message;
         message["msg_id"] = 2;
-        testing::internal::CaptureStdout();
+        LogCapture capture;
         // The first write after the close draws a reset, the ones after it fail.
         for (int i = 0; i < 4; ++i) {
           link.controller.sendMessage(message);
           usleep(20000);
         }
         const std::string line = "SENDING MESSAGE: {   \"msg_id\" : 2,   \"token\" : 3}\n";
-        std::exit(testing::internal::GetCapturedStdout() == line + line + line + line ? 0 : 3);
+        std::exit(capture.text() == line + line + line + line ? 0 : 3);
       },
       testing::ExitedWithCode(0), "");
 }
@@ -151,9 +152,9 @@ TEST(LargeMessages, SeveralMebibytesArriveWhole) {
 
   std::string received;
   std::thread camera([&] { received = readBytes(link.camera, wire.size()); });
-  testing::internal::CaptureStdout();
+  LogCapture capture;
   link.controller.sendMessage(parsed(bigMessageText(payload.size())));
-  const std::string log = testing::internal::GetCapturedStdout();
+  const std::string log = capture.text();
   camera.join();
 
   EXPECT_TRUE(received == wire) << "received " << received.size() << " of " << wire.size();
@@ -186,7 +187,7 @@ TEST(LargeMessages, InterruptedAndPartialSendsAreContinued) {
   std::string received;
   std::thread camera([&] {
     char chunk[32768];
-    while (received.size() < wire.size() && waitReadable(link.camera, 5000)) {
+    while (received.size() < wire.size() && readableWithin(link.camera, 5000)) {
       const ssize_t n = recv(link.camera, chunk, sizeof chunk, 0);
       if (n <= 0) break;
       received.append(chunk, static_cast<std::size_t>(n));
@@ -198,9 +199,9 @@ TEST(LargeMessages, InterruptedAndPartialSendsAreContinued) {
   alarms = 0;
   setitimer(ITIMER_REAL, &every, nullptr);
 
-  testing::internal::CaptureStdout();
+  LogCapture capture;
   link.controller.sendMessage(parsed(bigMessageText(payload.size())));
-  const std::string log = testing::internal::GetCapturedStdout();
+  const std::string log = capture.text();
 
   itimerval off{{0, 0}, {0, 0}};
   setitimer(ITIMER_REAL, &off, nullptr);

@@ -8,6 +8,7 @@
 
 #include "tests/link/CameraPeer.h"
 #include "tests/support/Fakes.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -18,9 +19,9 @@ class TokenUpkeep : public testing::Test {
   // One run-loop pass at elapsed time `ms`; what it put on the wire.
   std::string passAt(uint32_t ms) {
     setFakeElapsedMs(ms);
-    testing::internal::CaptureStdout();
+    LogCapture capture;
     link.controller.runPass();
-    testing::internal::GetCapturedStdout();
+    capture.text();
     return readUntilQuiet(link.camera, 20);
   }
 
@@ -66,9 +67,9 @@ TEST_F(TokenUpkeep, AfterTheClientDisconnectedTheNextAskWaitsFromThatMoment) {
   setFakeElapsedMs(20000);
   Json::Value disconnected;
   disconnected["msg_id"] = 1793;
-  testing::internal::CaptureStdout();
+  LogCapture capture;
   link.controller.handleMessage(disconnected);
-  testing::internal::GetCapturedStdout();
+  capture.text();
 
   EXPECT_EQ(passAt(25000), "");
   EXPECT_EQ(passAt(25001), kTokenRequest);

@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "app/ModeController.h"
-#include "tests/presets/Harness.h"
+#include "tests/support/DrivenController.h"
+#include "tests/support/LogLines.h"
+#include "tests/support/LoopbackLine.h"
 #include "tests/support/Fakes.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -89,9 +92,9 @@ TEST(ApplyPreset, PresetWithNeitherLedsNorMessagesClearsAllChannelsAndSendsNothi
   const std::vector<PinWrite> levelsBefore = pinWrites();
   ASSERT_EQ(levelsBefore.size(), 8u);
 
-  testing::internal::CaptureStdout();
+  LogCapture capture;
   c.program.applyPreset(1);
-  EXPECT_EQ(linesOf(testing::internal::GetCapturedStdout()),
+  EXPECT_EQ(linesOf(capture.text()),
             std::vector<std::string>{"Switching record to: dark"});
   tickLedsEachMs(c.program, 1121, 4000);
 
@@ -105,10 +108,10 @@ TEST(ApplyPreset, PresetWithNeitherLedsNorMessagesClearsAllChannelsAndSendsNothi
 
 TEST(ApplyPreset, LaterEntryForTheSameLedWinsAndANamelessPresetLogsNothing) {
   Controller c;
-  testing::internal::CaptureStdout();
+  LogCapture capture;
   setFakeElapsedMs(1000);
   c.program.applyPreset(2);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(capture.text(), "");
   tickLedsEachMs(c.program, 1000, 1300);
   // "0" on the wifi LED, which is on when low: level 1, once.
   EXPECT_EQ(pinWrites(), (std::vector<PinWrite>{{114, 1, 1000}}));
@@ -116,9 +119,9 @@ TEST(ApplyPreset, LaterEntryForTheSameLedWinsAndANamelessPresetLogsNothing) {
 
 TEST(ApplyPreset, IndexMinusOneAppliesTheFirstPresetAndStoresZero) {
   Controller c;
-  testing::internal::CaptureStdout();
+  LogCapture capture;
   c.program.applyPreset(-1);
-  EXPECT_EQ(linesWithoutSends(testing::internal::GetCapturedStdout()),
+  EXPECT_EQ(linesWithoutSends(capture.text()),
             std::vector<std::string>{"Switching record to: blink"});
   EXPECT_EQ(c.program.recordPresetIndex, 0);
   EXPECT_EQ(c.program.capturePresetIndex, -1);
@@ -132,13 +135,13 @@ TEST(ApplyPreset, IndexBeyondTheListChangesNothing) {
   tickLedsEachMs(c.program, 1000, 1050);
   c.line.takeMessages();
 
-  testing::internal::CaptureStdout();
+  LogCapture capture;
   c.program.applyPreset(3);
   c.program.cameraMode = "capture";  // no section: no presets at all
   c.program.applyPreset(0);
   c.program.applyPreset(-1);
   c.program.cameraMode = "record";
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(capture.text(), "");
   tickLedsEachMs(c.program, 1051, 1210);
 
   EXPECT_EQ(c.program.recordPresetIndex, 0);
@@ -153,12 +156,12 @@ TEST(ApplyPreset, CaptureUsesItsOwnSlotAndEveryOtherNameTheRecordSlot) {
   c.program.config = configFrom(R"({
     "capture": { "modes": [ { "name": "a" }, { "name": "b" } ] },
     "other":   { "modes": [ { "name": "x" }, { "name": "y" }, { "name": "z" } ] } })");
-  testing::internal::CaptureStdout();
+  LogCapture capture;
   c.program.cameraMode = "capture";
   c.program.applyPreset(1);
   c.program.cameraMode = "other";
   c.program.applyPreset(2);
-  EXPECT_EQ(linesOf(testing::internal::GetCapturedStdout()),
+  EXPECT_EQ(linesOf(capture.text()),
             (std::vector<std::string>{"Switching capture to: b", "Switching other to: z"}));
   EXPECT_EQ(c.program.capturePresetIndex, 1);
   EXPECT_EQ(c.program.recordPresetIndex, 2);

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "app/ModeController.h"
-#include "tests/presets/Harness.h"
+#include "tests/support/DrivenController.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/Fakes.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -87,7 +89,7 @@ TEST(Clicks, SwitchTimesDecideBetweenSingleAndDoubleClick) {
     controller.capturePresetIndex = clickCase.captureIndex;
     controller.recordPresetIndex = clickCase.recordIndex;
 
-    testing::internal::CaptureStdout();
+    LogCapture capture;
     for (const Pass& pass : clickCase.passes) {
       setFakeElapsedMs(pass.ms);
       if (pass.switchTo) {
@@ -96,7 +98,7 @@ TEST(Clicks, SwitchTimesDecideBetweenSingleAndDoubleClick) {
       }
       controller.checkSingleClick();
     }
-    EXPECT_EQ(linesOf(testing::internal::GetCapturedStdout()), clickCase.lines);
+    EXPECT_EQ(linesOf(capture.text()), clickCase.lines);
     EXPECT_EQ(controller.capturePresetIndex, clickCase.captureIndexAfter);
     EXPECT_EQ(controller.recordPresetIndex, clickCase.recordIndexAfter);
     EXPECT_EQ(controller.clickStartMs, 0u) << "no window may stay open after the last pass";
@@ -113,7 +115,7 @@ TEST(Clicks, NotificationsDriveTheClicks) {
   Json::Value toRecord = toCapture;
   toRecord["type"] = "switch_to_rec_mode";
 
-  testing::internal::CaptureStdout();
+  LogCapture capture;
   setFakeElapsedMs(1000);
   controller.handleMessage(toRecord);
   setFakeElapsedMs(1200);
@@ -123,7 +125,7 @@ TEST(Clicks, NotificationsDriveTheClicks) {
   setFakeElapsedMs(3600);
   controller.checkSingleClick();
   std::vector<std::string> shown;
-  for (const std::string& line : linesOf(testing::internal::GetCapturedStdout())) {
+  for (const std::string& line : linesOf(capture.text())) {
     if (line == "single click!" || line.rfind("Switching ", 0) == 0) shown.push_back(line);
   }
   EXPECT_EQ(shown, (std::vector<std::string>{"Switching capture to: c0", "single click!",

@@ -1,37 +1,23 @@
 // Loading tovrin.json from beside the real executable. Each run is a copy of the
-// program in a folder of its own, in a private network namespace where nothing
+// program in a folder of its own, in a private network namespace, where nothing
 // listens on the camera's port: it prints its configuration lines, then
 // "ERROR connecting", and exits.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <string>
+
+#include "tests/support/Files.h"
+#include "tests/support/PrivateWorld.h"
+#include "tests/support/Process.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
-struct TempFolder {
-  TempFolder() {
-    char pattern[] = "/tmp/tovrin-config-XXXXXX";
-    path = mkdtemp(pattern);
-  }
-  ~TempFolder() { std::system(("rm -rf '" + path + "'").c_str()); }
-  std::string path;
-};
-
-void writeFile(const std::string& path, const std::string& text) {
-  std::ofstream file(path, std::ios::binary);
-  file << text;
-}
-
-std::string installProgram(const std::string& folder) {
-  const std::string copy = folder + "/tovrin";
-  const std::string command = std::string("cp '") + TOVRIN_EXECUTABLE + "' '" + copy + "'";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+std::string installProgram(const TempFolder& folder) {
+  const std::string copy = folder.file("tovrin");
+  EXPECT_TRUE(copyExecutable(TOVRIN_EXECUTABLE, copy)) << copy;
   return copy;
 }
 
@@ -43,20 +29,13 @@ struct ProgramRun {
 // Runs `program` from "/", so that only the folder of the executable can supply
 // the configuration.
 ProgramRun runWithoutNetwork(const std::string& program) {
+  Process child;
   ProgramRun run;
-  const std::string command = "cd / && timeout 30 unshare -n '" + program + "' 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char chunk[4096];
-  std::size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) run.output.append(chunk, n);
-  const int status = pclose(pipe);
-  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+  if (!child.start({program}, "/")) return run;
+  if (child.waitForExit(30000)) run.exitCode = child.exitCode();
+  run.output = child.output();
   return run;
 }
-
-#define SKIP_UNLESS_ROOT() \
-  if (geteuid() != 0) GTEST_SKIP() << "a private network namespace needs root"
 
 struct LoadCase {
   const char* what;
@@ -67,8 +46,8 @@ struct LoadCase {
 void expectLoad(const LoadCase& loadCase) {
   SCOPED_TRACE(loadCase.what);
   TempFolder folder;
-  const std::string program = installProgram(folder.path);
-  if (loadCase.file) writeFile(folder.path + "/tovrin.json", loadCase.file);
+  const std::string program = installProgram(folder);
+  if (loadCase.file) writeFile(folder.file("tovrin.json"), loadCase.file);
   const ProgramRun run = runWithoutNetwork(program);
   EXPECT_EQ(run.output, loadCase.output);
   EXPECT_EQ(run.exitCode, 0);
@@ -77,7 +56,7 @@ void expectLoad(const LoadCase& loadCase) {
 std::string deepArrays(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
 TEST(ConfigFile, IsLoadedFromBesideTheExecutable) {
-  SKIP_UNLESS_ROOT();
+  REQUIRE_PRIVATE_NETWORK();
   const std::string deep = deepArrays(5000);
   const LoadCase cases[] = {
       {"a file with comments loads and is logged without them",
@@ -135,14 +114,14 @@ TEST(ConfigFile, IsLoadedFromBesideTheExecutable) {
 }
 
 TEST(ConfigFile, CommentInTheInnermostOfDeepArraysAddsNoLevel) {
-  SKIP_UNLESS_ROOT();
+  REQUIRE_PRIVATE_NETWORK();
   // The reader alone reads a value inside "[ /* */ ]", one level past its limit
   // with only 1000 arrays; with comments blanked it is the empty array it looks like.
   TempFolder folder;
-  const std::string program = installProgram(folder.path);
-  writeFile(folder.path + "/tovrin.json", deepArrays(1000));
+  const std::string program = installProgram(folder);
+  writeFile(folder.file("tovrin.json"), deepArrays(1000));
   const ProgramRun plain = runWithoutNetwork(program);
-  writeFile(folder.path + "/tovrin.json",
+  writeFile(folder.file("tovrin.json"),
             std::string(1000, '[') + "/* */" + std::string(1000, ']'));
   const ProgramRun commented = runWithoutNetwork(program);
   EXPECT_EQ(0u, plain.output.rfind("SUCCESS\n", 0));
@@ -151,13 +130,13 @@ TEST(ConfigFile, CommentInTheInnermostOfDeepArraysAddsNoLevel) {
 }
 
 TEST(ConfigFile, ProgramStartedThroughALinkReadsTheFileBesideItsTarget) {
-  SKIP_UNLESS_ROOT();
+  REQUIRE_PRIVATE_NETWORK();
   TempFolder real;
   TempFolder linked;
-  const std::string program = installProgram(real.path);
-  writeFile(real.path + "/tovrin.json", R"({ "beside": "target" })");
-  writeFile(linked.path + "/tovrin.json", R"({ "beside": "link" })");
-  const std::string link = linked.path + "/tovrin";
+  const std::string program = installProgram(real);
+  writeFile(real.file("tovrin.json"), R"({ "beside": "target" })");
+  writeFile(linked.file("tovrin.json"), R"({ "beside": "link" })");
+  const std::string link = linked.file("tovrin");
   ASSERT_EQ(symlink(program.c_str(), link.c_str()), 0);
   const ProgramRun run = runWithoutNetwork(link);
   EXPECT_EQ(run.output, "SUCCESS\n{\n   \"beside\" : \"target\"\n}\n\nERROR connecting\n");

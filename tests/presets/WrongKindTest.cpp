@@ -8,8 +8,11 @@
 
 #include "util/JsonSupport.h"
 #include "app/ModeController.h"
-#include "tests/presets/Harness.h"
+#include "tests/support/DrivenController.h"
+#include "tests/support/LogLines.h"
+#include "tests/support/LoopbackLine.h"
 #include "tests/support/Fakes.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -153,11 +156,11 @@ void checkKindCase(const KindCase& kindCase) {
 
     EXPECT_EQ(controller.presetCount(), kindCase.presets);
 
-    testing::internal::CaptureStdout();
+    LogCapture capture;
     setFakeElapsedMs(1000);
     controller.applyPreset(0);
     const std::vector<std::string> applyLines =
-        linesWithoutSends(testing::internal::GetCapturedStdout());
+        linesWithoutSends(capture.text());
     EXPECT_EQ(applyLines, kindCase.lines);
     controller.updateLeds();
     EXPECT_EQ(pinWrites(), kindCase.writes);
@@ -165,7 +168,7 @@ void checkKindCase(const KindCase& kindCase) {
     EXPECT_EQ(controller.recordPresetIndex, kindCase.presets == 0 ? -1 : 0);
 
     // A double click, then a single click: each applies the one preset again.
-    testing::internal::CaptureStdout();
+    LogCapture clickLog;
     for (uint32_t ms : {2000u, 2100u, 3000u}) {
       setFakeElapsedMs(ms);
       controller.onModeSwitch();
@@ -180,7 +183,7 @@ void checkKindCase(const KindCase& kindCase) {
     if (kindCase.presets == 1) {
       clickLines.insert(clickLines.end(), applyLines.begin(), applyLines.end());
     }
-    EXPECT_EQ(linesWithoutSends(testing::internal::GetCapturedStdout()), clickLines);
+    EXPECT_EQ(linesWithoutSends(clickLog.text()), clickLines);
     EXPECT_EQ(line.takeMessages().size(), 2 * sent.size());
     controller.sock = -1;
   }
@@ -204,7 +207,7 @@ TEST(WrongKinds, PresetThatIsNotAnObjectIsSteppedPast) {
   controller.blueLed.assign(100, "1");
   clearPinWrites();
 
-  testing::internal::CaptureStdout();
+  LogCapture capture;
   for (uint32_t ms : {1000u, 1100u, 2000u, 2100u, 3000u, 3100u, 4000u}) {
     setFakeElapsedMs(ms);
     controller.onModeSwitch();
@@ -216,7 +219,7 @@ TEST(WrongKinds, PresetThatIsNotAnObjectIsSteppedPast) {
   setFakeElapsedMs(4500);
   controller.checkSingleClick();
   tickLedsEachMs(controller, 4500, 4600);
-  EXPECT_EQ(linesOf(testing::internal::GetCapturedStdout()),
+  EXPECT_EQ(linesOf(capture.text()),
             (std::vector<std::string>{
                 "Switching capture to: first", "Preset 1 of capture is not an object",
                 "Switching capture to: third",

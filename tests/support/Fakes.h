@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 // Stand-ins for the clock and the GPIO file, linked into test binaries in place of
@@ -19,6 +20,9 @@ struct PinWrite {
     return pin == other.pin && level == other.level && atMs == other.atMs;
   }
 };
+
+// Lets test failures show pin writes as "pin 54 level 1 at 1000 ms".
+void PrintTo(const PinWrite& write, std::ostream* out);
 
 // Every writeGpio() call since the last clearPinWrites(), in order.
 const std::vector<PinWrite>& pinWrites();

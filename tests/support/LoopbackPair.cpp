@@ -45,7 +45,19 @@ LoopbackPair::~LoopbackPair() {
   if (cameraEnd >= 0) close(cameraEnd);
 }
 
-bool writeAllBytes(int fd, const char* data, unsigned long size) {
+int connectToLoopback(unsigned short port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
+  close(fd);
+  return -1;
+}
+
+bool writeAll(int fd, const char* data, unsigned long size) {
   unsigned long written = 0;
   while (written < size) {
     const ssize_t n = send(fd, data + written, size - written, MSG_NOSIGNAL);
@@ -56,9 +68,35 @@ bool writeAllBytes(int fd, const char* data, unsigned long size) {
   return true;
 }
 
+bool writeAll(int fd, const std::string& bytes) { return writeAll(fd, bytes.data(), bytes.size()); }
+
 bool readableWithin(int fd, int timeoutMs) {
   pollfd entry{fd, POLLIN, 0};
   return poll(&entry, 1, timeoutMs) == 1;
+}
+
+std::string readUntilQuiet(int fd, int quietMs) {
+  std::string received;
+  char chunk[65536];
+  while (readableWithin(fd, quietMs)) {
+    const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    received.append(chunk, static_cast<std::size_t>(n));
+  }
+  return received;
+}
+
+std::string readBytes(int fd, std::size_t size, int timeoutMs) {
+  std::string received;
+  char chunk[65536];
+  while (received.size() < size && readableWithin(fd, timeoutMs)) {
+    const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    received.append(chunk, static_cast<std::size_t>(n));
+  }
+  return received;
 }
 
 int listenOnLoopback(unsigned short port, int receiveBuffer) {

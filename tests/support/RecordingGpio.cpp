@@ -15,3 +15,8 @@ void writeGpio(uint8_t pin, uint8_t level) { writes().push_back({pin, level, fak
 const std::vector<PinWrite>& pinWrites() { return writes(); }
 
 void clearPinWrites() { writes().clear(); }
+
+void PrintTo(const PinWrite& write, std::ostream* out) {
+  *out << "pin " << int(write.pin) << " level " << int(write.level) << " at " << write.atMs
+       << " ms";
+}

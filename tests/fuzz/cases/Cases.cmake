@@ -1,6 +1,5 @@
 # The code the fuzz targets run on each input, shared with the replay of their
-# committed inputs (tests/faults) so that every build runs those inputs too.
-# Included from both folders; defines the target once.
+# committed inputs so that every build runs those inputs too.
 if(NOT TARGET tovrin_fuzz_cases)
   set(cases_dir ${PROJECT_SOURCE_DIR}/tests/fuzz/cases)
   # OBJECT so that the usleep stand-in always lands in the executable.

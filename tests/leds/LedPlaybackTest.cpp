@@ -1,0 +1,110 @@
+// LED playback: what the four channels write, and when, as the run loop ticks.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/ModeController.h"
+#include "tests/support/DrivenController.h"
+#include "tests/support/Fakes.h"
+
+namespace {
+
+struct Apply {
+  uint32_t ms;
+  int index;
+};
+
+struct LedCase {
+  const char* what;
+  const char* presets;  // the "modes" array of the record section
+  std::vector<Apply> applies;
+  uint32_t firstMs;  // the loop ticks every millisecond from firstMs to lastMs
+  uint32_t lastMs;
+  std::vector<PinWrite> writes;
+};
+
+const LedCase kLedCases[] = {
+    {"\"1\" writes the on-level once and never again",
+     R"([{ "leds": [ { "id": "bluepower", "pattern": "1", "interval": 100 } ] }])",
+     {{1000, 0}}, 1000, 4000, {{6, 1, 1000}}},
+    {"\"10\" at 500 ms alternates every 500 ms, starting with on",
+     R"([{ "leds": [ { "id": "redpower", "pattern": "10", "interval": 500 } ] }])",
+     {{1000, 0}}, 1000, 3000,
+     {{54, 1, 1000}, {54, 0, 1500}, {54, 1, 2000}, {54, 0, 2500}, {54, 1, 3000}}},
+    {"a character other than 0 and 1 holds the level for its step",
+     R"([{ "leds": [ { "id": "bluepower", "pattern": "1x0", "interval": 100 } ] }])",
+     {{1000, 0}}, 1000, 1400, {{6, 1, 1000}, {6, 0, 1200}, {6, 1, 1300}}},
+    {"a held step still counts as a step, so the on step after it is written again",
+     R"([{ "leds": [ { "id": "bluepower", "pattern": "1x", "interval": 100 } ] }])",
+     {{1000, 0}}, 1000, 1450, {{6, 1, 1000}, {6, 1, 1200}, {6, 1, 1400}}},
+    {"shutter and wifi are on when low",
+     R"([{ "leds": [ { "id": "shutter", "pattern": "10", "interval": 100 },
+                     { "id": "wifi", "pattern": "01", "interval": 100 } ] }])",
+     {{1000, 0}}, 1000, 1100, {{12, 0, 1000}, {114, 1, 1000}, {12, 1, 1100}, {114, 0, 1100}}},
+    {"the channels are updated blue, red, shutter, wifi, whatever the order in the file",
+     R"([{ "leds": [ { "id": "wifi", "pattern": "1", "interval": 7 },
+                     { "id": "shutter", "pattern": "1", "interval": 7 },
+                     { "id": "redpower", "pattern": "1", "interval": 7 },
+                     { "id": "bluepower", "pattern": "1", "interval": 7 } ] }])",
+     {{1000, 0}}, 1000, 1100, {{6, 1, 1000}, {54, 1, 1000}, {12, 0, 1000}, {114, 0, 1000}}},
+    {"the tick is due first at 5 ms",
+     R"([{ "leds": [ { "id": "bluepower", "pattern": "1", "interval": 100 } ] }])",
+     {{0, 0}}, 0, 20, {{6, 1, 5}}},
+    {"the tick runs only every 5 ms however short the steps",
+     R"([{ "leds": [ { "id": "bluepower", "pattern": "10", "interval": 1 } ] }])",
+     {{1000, 0}}, 1000, 1020,
+     {{6, 1, 1000}, {6, 0, 1005}, {6, 1, 1010}, {6, 0, 1015}, {6, 1, 1020}}},
+    {"a channel the next preset leaves out stops writing",
+     R"([{ "leds": [ { "id": "bluepower", "pattern": "10", "interval": 100 },
+                     { "id": "redpower", "pattern": "10", "interval": 100 } ] },
+         { "leds": [ { "id": "redpower", "pattern": "10", "interval": 100 } ] }])",
+     {{1000, 0}, {1150, 1}}, 1000, 1400,
+     {{6, 1, 1000}, {54, 1, 1000}, {6, 0, 1100}, {54, 0, 1100}, {54, 1, 1150}, {54, 0, 1250},
+      {54, 1, 1350}}},
+    {"re-applying restarts at step 0 and writes at once",
+     R"([{ "leds": [ { "id": "bluepower", "pattern": "10", "interval": 100 } ] }])",
+     {{1000, 0}, {1052, 0}}, 1000, 1260, {{6, 1, 1000}, {6, 1, 1055}, {6, 0, 1155}, {6, 1, 1255}}},
+    {"a later entry for the same LED wins",
+     R"([{ "leds": [ { "id": "bluepower", "pattern": "1", "interval": 100 },
+                     { "id": "bluepower", "pattern": "0", "interval": 100 } ] }])",
+     {{1000, 0}}, 1000, 1500, {{6, 0, 1000}}},
+};
+
+TEST(LedPlayback, PatternsPlayOnTheFiveMillisecondTick) {
+  for (const LedCase& ledCase : kLedCases) {
+    SCOPED_TRACE(ledCase.what);
+    ModeController controller;
+    controller.config = configFrom(std::string(R"({ "record": { "modes": )") + ledCase.presets +
+                                   " } }");
+    controller.cameraMode = "record";
+    clearPinWrites();
+    std::size_t nextApply = 0;
+    for (uint32_t ms = ledCase.firstMs; ms <= ledCase.lastMs; ++ms) {
+      setFakeElapsedMs(ms);
+      if (nextApply < ledCase.applies.size() && ledCase.applies[nextApply].ms == ms) {
+        controller.applyPreset(ledCase.applies[nextApply++].index);
+      }
+      controller.updateLeds();
+    }
+    EXPECT_EQ(pinWrites(), ledCase.writes);
+  }
+}
+
+// A tick that falls between two loop passes is run on the next pass, once.
+TEST(LedPlayback, LateLoopPassRunsOneTickWithTheTimeItReads) {
+  ModeController controller;
+  controller.redLed.assign(10, "10");
+  clearPinWrites();
+  for (uint32_t ms : {5u, 8u, 9u, 33u, 34u, 37u, 40u}) {
+    setFakeElapsedMs(ms);
+    controller.updateLeds();
+  }
+  // Started at 5. At 33 the pattern is back on step 0 (step 2 of "10"), so nothing
+  // changed; at 37 it is on step 1 and turns off; 40 is still step 1.
+  EXPECT_EQ(pinWrites(), (std::vector<PinWrite>{{54, 1, 5}, {54, 0, 37}}));
+  EXPECT_EQ(controller.ledTicks, 8u);
+}
+
+}  // namespace

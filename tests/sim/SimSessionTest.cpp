@@ -1,0 +1,277 @@
+// The simulator as a whole: its command line, its timeline and its ends, with
+// this test standing in for the program on the other side of the socket.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/sim/SimHarness.h"
+#include "tests/support/Files.h"
+#include "tests/support/PrivateWorld.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+constexpr const char* kListening = "listening on 127.0.0.1:7878";
+
+bool exists(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0;
+}
+
+// Each test gets a private network and a folder, and the simulator playing
+// `script` from session.sim there.
+class ScriptedSim : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_PRIVATE_NETWORK();
+    ASSERT_FALSE(folder.path().empty());
+  }
+
+  void startSim(const std::string& script, const std::vector<std::string>& arguments = {}) {
+    ASSERT_TRUE(writeFile(folder.file("session.sim"), script));
+    std::vector<std::string> command = {"--script", folder.file("session.sim")};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    ASSERT_TRUE(sim.start(command));
+    ASSERT_TRUE(sim.waitForLine(kListening, 5000)) << sim.output();
+  }
+
+  void finishSim(int expectedStatus = 0) {
+    ASSERT_TRUE(sim.waitForExit(15000)) << sim.output();
+    EXPECT_EQ(sim.exitCode(), expectedStatus) << sim.output();
+  }
+
+  TempFolder folder;
+  SimRun sim;
+};
+
+TEST_F(ScriptedSim, AnswersAtOnceDuringWaitsAndPlaysTheScriptOnTime) {
+  startSim("wait 400\nswitch record\nwait 100\n", {"--token", "40"});
+  CameraClient client;
+  ASSERT_TRUE(client.connect());
+  // Split where the program's writer would never split, then several at once.
+  ASSERT_TRUE(client.send("{   \"msg_id\" : 25"));
+  usleep(30 * 1000);
+  ASSERT_TRUE(client.send("7,   \"token\" : 0}"));
+  const std::string grant = R"({"msg_id":257,"rval":0,"param":40})";
+  EXPECT_EQ(client.receive(grant.size(), 2000), grant);
+  ASSERT_TRUE(client.send(R"({"msg_id":1,"token":40,"type":"system_mode"}  not json )"
+                          R"({"msg_id":2,"token":40,"type":"x","param":"}"})"));
+  const std::string modeReply = R"({"msg_id":1,"rval":0,"type":"system_mode","param":"capture"})";
+  const std::string ack = R"({"msg_id":2,"rval":0,"type":"x"})";
+  EXPECT_EQ(client.receive(modeReply.size() + ack.size(), 2000), modeReply + ack);
+  EXPECT_EQ(client.receive(1000, 3000), R"({"msg_id":7,"type":"switch_to_rec_mode"})");
+  EXPECT_TRUE(client.ended());
+  finishSim();
+
+  EXPECT_EQ(timelineEvents(sim.lines()),
+            (std::vector<std::string>{
+                "connected",
+                R"(recv {   "msg_id" : 257,   "token" : 0})",
+                R"(send {"msg_id":257,"rval":0,"param":40})",
+                R"(recv {"msg_id":1,"token":40,"type":"system_mode"})",
+                "send " + modeReply,
+                "recv not json",
+                R"(recv {"msg_id":2,"token":40,"type":"x","param":"}"})",
+                "send " + ack,
+                R"(send {"msg_id":7,"type":"switch_to_rec_mode"})",
+                "closed",
+            }))
+      << sim.output();
+  const int connected = timeOf(sim.lines(), "connected");
+  const int switched = timeOf(sim.lines(), R"(send {"msg_id":7,"type":"switch_to_rec_mode"})");
+  EXPECT_GE(switched - connected, 400) << sim.output();
+  EXPECT_LT(switched - connected, 800) << sim.output();
+  // Measured from the connection, whose time the script's times are counted from:
+  // the differences between two rounded-down times can come out a millisecond short.
+  EXPECT_GE(timeOf(sim.lines(), "closed") - connected, 500) << sim.output();
+}
+
+TEST_F(ScriptedSim, DisconnectWithdrawsTheTokenAndTheNextGrantIsNew) {
+  startSim("wait 200\ndisconnect\nmode record\nwait 300\nclose\n");
+  CameraClient client;
+  ASSERT_TRUE(client.connect());
+  ASSERT_TRUE(client.send(R"({"msg_id":257,"token":0})"));
+  const std::string grant = R"({"msg_id":257,"rval":0,"param":1})";
+  EXPECT_EQ(client.receive(grant.size(), 2000), grant);
+  const std::string disconnected = R"({"msg_id":1793})";
+  EXPECT_EQ(client.receive(disconnected.size(), 2000), disconnected);
+  ASSERT_TRUE(
+      client.send(R"({"msg_id":257,"token":0}{"msg_id":1,"token":2,"type":"system_mode"})"));
+  EXPECT_EQ(client.receive(1000, 2000),
+            R"({"msg_id":257,"rval":0,"param":2})"
+            R"({"msg_id":1,"rval":0,"type":"system_mode","param":"record"})");
+  finishSim();
+}
+
+TEST_F(ScriptedSim, ProgramClosingFirstStopsTheScript) {
+  startSim("wait 3000\nsend {\"msg_id\":7,\"type\":\"switch_to_rec_mode\"}\nclose\n");
+  CameraClient client;
+  ASSERT_TRUE(client.connect());
+  ASSERT_TRUE(client.send(R"({"msg_id":2,"param":"cut)"));
+  usleep(100 * 1000);
+  client.close();
+  finishSim();
+  EXPECT_EQ(timelineEvents(sim.lines()),
+            (std::vector<std::string>{"connected", R"(recv {"msg_id":2,"param":"cut)",
+                                      "closed by program"}))
+      << sim.output();
+  // It did not sit out the script's wait.
+  EXPECT_LT(timeOf(sim.lines(), "closed by program"), 2000) << sim.output();
+}
+
+TEST_F(ScriptedSim, ResetCommandResetsTheConnection) {
+  startSim("wait 100\nreset\n");
+  CameraClient client;
+  ASSERT_TRUE(client.connect());
+  EXPECT_EQ(client.receive(1, 3000), "");
+  EXPECT_TRUE(client.ended());
+  EXPECT_TRUE(client.wasReset());
+  finishSim();
+  EXPECT_EQ(timelineEvents(sim.lines()), (std::vector<std::string>{"connected", "reset"}));
+}
+
+TEST_F(ScriptedSim, PinRecordsInTheGpioFifoBecomeLedLines) {
+  const std::string gpio = folder.file("gpio");
+  startSim("wait 300\nclose\n", {"--gpio", gpio});
+  // Non-blocking open for writing fails unless a reader holds the FIFO open.
+  const int fd = open(gpio.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(fd, 0) << "no reader on the FIFO: " << std::strerror(errno);
+  const char records[] = {'c', 114, 1, 'w', 114, 0, 'c', 6, 1, 'w', 6, 1,
+                          'c', 12,  1, 'w', 12,  1, 'c', 7, 1, 'w', 7, 1};
+  ASSERT_EQ(write(fd, records, sizeof records), static_cast<ssize_t>(sizeof records));
+  close(fd);
+  // The LEDs are read before any program connects.
+  ASSERT_TRUE(sim.waitForEvent("led pin7 level 1", 3000)) << sim.output();
+  CameraClient client;
+  ASSERT_TRUE(client.connect());
+  finishSim();
+  EXPECT_EQ(timelineEvents(sim.lines()),
+            (std::vector<std::string>{"led wifi on", "led bluepower on", "led shutter off",
+                                      "led pin7 level 1", "connected", "closed"}))
+      << sim.output();
+  EXPECT_FALSE(exists(gpio)) << "the FIFO the simulator made is left behind";
+}
+
+TEST_F(ScriptedSim, FifoAlreadyThereIsUsedAndKept) {
+  const std::string gpio = folder.file("gpio");
+  ASSERT_EQ(mkfifo(gpio.c_str(), 0600), 0);
+  startSim("close\n", {"--gpio", gpio});
+  const int fd = open(gpio.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  const char record[] = {'c', 54, 1, 'w', 54, 1};
+  ASSERT_EQ(write(fd, record, sizeof record), static_cast<ssize_t>(sizeof record));
+  close(fd);
+  ASSERT_TRUE(sim.waitForEvent("led redpower on", 3000)) << sim.output();
+  CameraClient client;
+  ASSERT_TRUE(client.connect());
+  finishSim();
+  EXPECT_TRUE(exists(gpio)) << "a FIFO the simulator did not make was removed";
+}
+
+TEST_F(ScriptedSim, RunStartsTheProgramInAPrivateFolderAndShowsItsOutput) {
+  // The program here is a shell script: it lights wifi through ./tovrin-gpio,
+  // prints (an empty line too), asks for a token, logs the answer and exits 3
+  // once the camera closes.
+  const std::string program =
+      "printf 'c\\162\\001w\\162\\000' > tovrin-gpio\n"
+      "echo first; echo; pwd\n"
+      "exec 3<>/dev/tcp/127.0.0.1/7878\n"
+      "printf '{\"msg_id\":257,\"token\":0}' >&3\n"
+      "head -c 33 <&3; echo\n"
+      "cat <&3 >/dev/null\n"
+      "echo last; exit 3\n";
+  startSim("wait 300\nclose\n", {"--run", "bash", "-c", program});
+  finishSim();
+
+  const std::vector<std::string> events = timelineEvents(sim.lines());
+  std::vector<std::string> logs;
+  for (const std::string& event : events) {
+    if (event.compare(0, 3, "log") == 0) logs.push_back(event);
+  }
+  ASSERT_EQ(logs.size(), 5u) << sim.output();
+  EXPECT_EQ(logs[0], "log first");
+  EXPECT_EQ(logs[1], "log");
+  const std::string privateFolder = logs[2].substr(4);
+  EXPECT_EQ(privateFolder.rfind("/tmp/tovrin-sim.", 0), 0u) << privateFolder;
+  EXPECT_EQ(logs[3], R"(log {"msg_id":257,"rval":0,"param":1})");
+  EXPECT_EQ(logs[4], "log last");
+  EXPECT_EQ(std::count(events.begin(), events.end(), "led wifi on"), 1) << sim.output();
+  EXPECT_EQ(events.back(), "exit 3") << sim.output();
+  EXPECT_FALSE(exists(privateFolder)) << "private folder left behind";
+}
+
+TEST_F(ScriptedSim, ProgramThatIgnoresTerminationIsKilledAfterTheGraceTimes) {
+  const std::string program =
+      "trap '' TERM\n"
+      "exec 3<>/dev/tcp/127.0.0.1/7878\n"
+      "while :; do read -t 1 -u 3 || true; done\n";
+  startSim("close\n", {"--run", "bash", "-c", program});
+  finishSim();
+  const int closed = timeOf(sim.lines(), "closed");
+  const int killed = timeOf(sim.lines(), "exit signal 9");
+  ASSERT_GE(closed, 0) << sim.output();
+  ASSERT_GE(killed, 0) << sim.output();
+  // 5 s to end by itself, then 3 s after SIGTERM.
+  EXPECT_GE(killed - closed, 8000) << sim.output();
+  EXPECT_LT(killed - closed, 11000) << sim.output();
+}
+
+TEST(SimCommandLine, BadScriptOrOptionStopsBeforeListening) {
+  TempFolder folder;
+  const struct {
+    std::string script;
+    std::vector<std::string> extra;
+    const char* error;
+  } cases[] = {
+      {"wait 10\n\nswitch sideways\n", {}, "line 3: switch needs capture or record"},
+      {"# fine\nflip\n", {}, "line 2: unknown command \"flip\""},
+      {"close\n", {"--mode", "video"}, "--mode takes capture or record"},
+      {"close\n", {"--token", "-1"}, "--token takes"},
+      {"close\n", {"--run"}, "--run needs a program"},
+      {"close\n", {"--frobnicate"}, "unknown option --frobnicate"},
+  };
+  for (const auto& bad : cases) {
+    ASSERT_TRUE(writeFile(folder.file("bad.sim"), bad.script));
+    std::vector<std::string> arguments = {"--script", folder.file("bad.sim")};
+    arguments.insert(arguments.end(), bad.extra.begin(), bad.extra.end());
+    SimRun sim;
+    ASSERT_TRUE(sim.start(arguments));
+    ASSERT_TRUE(sim.waitForExit(5000)) << sim.output();
+    EXPECT_EQ(sim.exitCode(), 2) << bad.error << "\n" << sim.output();
+    EXPECT_NE(sim.errors().find(bad.error), std::string::npos) << sim.output();
+    EXPECT_TRUE(sim.lines().empty()) << sim.output();
+  }
+}
+
+// A folder would play as an empty script, and a device like /dev/zero would be
+// read without end: only a regular file is a script.
+TEST(SimCommandLine, ScriptThatIsNoRegularFileIsRefused) {
+  TempFolder folder;
+  const struct {
+    std::string path;
+    const char* error;
+  } cases[] = {
+      {folder.path(), "it is a folder, not a script file"},
+      {"/dev/zero", "not a regular file (use - for standard input)"},
+      {folder.file("missing.sim"), "No such file or directory"},
+  };
+  for (const auto& bad : cases) {
+    SimRun sim;
+    ASSERT_TRUE(sim.start({"--script", bad.path}));
+    ASSERT_TRUE(sim.waitForExit(5000)) << sim.output();
+    EXPECT_EQ(sim.exitCode(), 2) << bad.path << "\n" << sim.output();
+    EXPECT_NE(sim.errors().find("cannot read " + bad.path + ": " + bad.error), std::string::npos)
+        << sim.output();
+    EXPECT_TRUE(sim.lines().empty()) << sim.output();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+#include "tests/support/DrivenController.h"
+
+#include <gtest/gtest.h>
+
+#include "app/ModeController.h"
+#include "tests/support/Fakes.h"
+#include "util/JsonSupport.h"
+
+Json::Value configFrom(const std::string& text) {
+  Json::Value config;
+  EXPECT_TRUE(parseJson(text.data(), text.data() + text.size(), config)) << text;
+  return config;
+}
+
+void tickLedsEachMs(ModeController& controller, uint32_t fromMs, uint32_t toMs) {
+  for (uint32_t ms = fromMs; ms <= toMs; ++ms) {
+    setFakeElapsedMs(ms);
+    controller.updateLeds();
+  }
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+#include "tests/support/TempFolder.h"
+
+// A proc of the test's own, mounted in a temporary folder of the private mount
+// namespace, to look at a child's open files (the /proc that the program sees is
+// a view that only knows the processes that existed when it was made).
+class FreshProc {
+ public:
+  FreshProc();
+  ~FreshProc();
+  FreshProc(const FreshProc&) = delete;
+  FreshProc& operator=(const FreshProc&) = delete;
+
+  // Empty when the proc is mounted, else why not.
+  const std::string& problem() const { return problem_; }
+
+  // True when `pid` has a file open whose path ends with `suffix`.
+  bool hasOpen(pid_t pid, const std::string& suffix) const;
+
+ private:
+  TempFolder dir_;
+  std::string problem_;
+};
