@@ -13,10 +13,10 @@
 #include <string>
 
 #include "app/ModeController.h"
-#include "tests/support/FileGpio.h"
 #include "tests/alloc/HeapCounter.h"
-#include "tests/support/LoopbackPair.h"
 #include "tests/support/Fakes.h"
+#include "tests/support/FileGpio.h"
+#include "tests/support/LoopbackPair.h"
 
 namespace {
 

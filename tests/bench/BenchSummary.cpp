@@ -41,8 +41,8 @@ Result resultOf(const Json::Value& benchmarks, const std::string& name) {
   Result result;
   for (const Json::Value& run : benchmarks) {
     if (run["run_name"].asString() != name) continue;
-    const bool median = run["run_type"].asString() == "aggregate" &&
-                        run["aggregate_name"].asString() == "median";
+    const bool median =
+        run["run_type"].asString() == "aggregate" && run["aggregate_name"].asString() == "median";
     const bool single = run["run_type"].asString() == "iteration";
     if (!median && !(single && !result.found)) continue;
     result.found = true;
@@ -78,10 +78,10 @@ void framingParts(const Json::Value& benchmarks, const char* what, const std::st
   const Result scan = resultOf(benchmarks, parts + "/0");
   const Result copy = resultOf(benchmarks, parts + "/1");
   if (!ours.found || !floor.found || !scan.found || !copy.found) return;
-  std::string measured =
-      format("framing %.0f us, reader %.0f us; of the difference: scanning %.0f us, copying "
-             "the parsed value into the queue %.0f us",
-             ours.realNs / 1e3, floor.realNs / 1e3, scan.realNs / 1e3, copy.realNs / 1e3);
+  std::string measured = format(
+      "framing %.0f us, reader %.0f us; of the difference: scanning %.0f us, copying "
+      "the parsed value into the queue %.0f us",
+      ours.realNs / 1e3, floor.realNs / 1e3, scan.realNs / 1e3, copy.realNs / 1e3);
   if (!readerHeld.empty()) {
     const Result held = resultOf(benchmarks, readerHeld);
     if (held.found) {
@@ -118,10 +118,10 @@ int main(int argc, char** argv) {
   const Json::Value& benchmarks = output["benchmarks"];
 
   printFigureHeader();
-  framingFigure(benchmarks, "framing, burst of small messages in one 4 KiB read",
-                "BM_FramingBurst", "BM_ReaderBurst");
-  framingFigure(benchmarks, "framing, one 1 MiB message in 4 KiB reads",
-                "BM_FramingLargeMessage", "BM_ReaderLargeMessage");
+  framingFigure(benchmarks, "framing, burst of small messages in one 4 KiB read", "BM_FramingBurst",
+                "BM_ReaderBurst");
+  framingFigure(benchmarks, "framing, one 1 MiB message in 4 KiB reads", "BM_FramingLargeMessage",
+                "BM_ReaderLargeMessage");
   framingParts(benchmarks, "framing, burst: where the time goes", "BM_FramingBurst",
                "BM_ReaderBurst", "BM_PartsBurst", "BM_ReaderBurstHeld");
   framingParts(benchmarks, "framing, 1 MiB: where the time goes", "BM_FramingLargeMessage",

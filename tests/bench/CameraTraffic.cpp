@@ -46,7 +46,8 @@ std::string notificationBurst(std::vector<std::size_t>& ends) {
 }
 
 std::string clipListing() {
-  const std::string head = "{\"rval\":0,\"msg_id\":1282,\"param\":\"/media/DCIM/100MEDIA\",\"listing\":[";
+  const std::string head =
+      "{\"rval\":0,\"msg_id\":1282,\"param\":\"/media/DCIM/100MEDIA\",\"listing\":[";
   const std::string tail = "]}";
   std::string listing = head;
   for (int clip = 1;; ++clip) {
@@ -55,8 +56,8 @@ std::string clipListing() {
         entry, sizeof entry,
         "%s{\"name\":\"clip_%05d.mp4\",\"size\":%d,\"date\":\"2024-05-%02d %02d:%02d:%02d\","
         "\"duration\":%d,\"thumbnail\":true}",
-        clip == 1 ? "" : ",", clip, 104857600 + clip * 7919, 1 + clip % 28, clip % 24,
-        clip % 60, (clip * 7) % 60, 30 + clip % 600);
+        clip == 1 ? "" : ",", clip, 104857600 + clip * 7919, 1 + clip % 28, clip % 24, clip % 60,
+        (clip * 7) % 60, 30 + clip % 600);
     if (listing.size() + static_cast<std::size_t>(length) + tail.size() > kMaxReceiveBuffer) break;
     listing.append(entry, static_cast<std::size_t>(length));
   }

@@ -14,13 +14,13 @@
 #include <string>
 #include <thread>
 
-#include "util/JsonSupport.h"
 #include "app/ModeController.h"
-#include "tests/support/LoopbackPair.h"
-#include "tests/support/FileGpio.h"
 #include "tests/bench/BenchSupport.h"
-#include "tests/support/Files.h"
 #include "tests/bench/Timing.h"
+#include "tests/support/FileGpio.h"
+#include "tests/support/Files.h"
+#include "tests/support/LoopbackPair.h"
+#include "util/JsonSupport.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 struct Figure {
   std::string what;
   std::string measured;
-  std::string limit;       // empty: no limit, the figure is for information
-  double ratioToLimit;     // measured / limit, so 1 or less is within it
+  std::string limit;    // empty: no limit, the figure is for information
+  double ratioToLimit;  // measured / limit, so 1 or less is within it
 };
 
 void printFigureHeader();

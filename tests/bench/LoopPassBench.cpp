@@ -9,9 +9,9 @@
 #include <cstdlib>
 
 #include "app/ModeController.h"
-#include "tests/support/LoopbackPair.h"
-#include "tests/support/FileGpio.h"
 #include "tests/bench/BenchSupport.h"
+#include "tests/support/FileGpio.h"
+#include "tests/support/LoopbackPair.h"
 
 namespace {
 

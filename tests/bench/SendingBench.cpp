@@ -10,12 +10,12 @@
 
 #include <cstdlib>
 
-#include "util/JsonSupport.h"
 #include "app/ModeController.h"
 #include "link/WireForm.h"
-#include "tests/support/LoopbackPair.h"
 #include "tests/bench/BenchSupport.h"
 #include "tests/bench/CameraTraffic.h"
+#include "tests/support/LoopbackPair.h"
+#include "util/JsonSupport.h"
 
 namespace {
 

@@ -52,7 +52,6 @@ int main(int argc, char** argv) {
   if (edges.wrongLevels > 0) measured += format("; %d edges at the wrong level", edges.wrongLevels);
   printFigure({"LED step edge: due time to pin write", measured,
                format("%.0f ms (max)", kLedEdgeLimitMs),
-               edges.wrongLevels > 0 ? 99.0
-                                     : percentile(edges.latenessMs, 1.0) / kLedEdgeLimitMs});
+               edges.wrongLevels > 0 ? 99.0 : percentile(edges.latenessMs, 1.0) / kLedEdgeLimitMs});
   return 0;
 }

@@ -1,7 +1,6 @@
 // The built tovrin-check, run as a user would: exit statuses and what it prints.
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -75,21 +74,24 @@ TEST_F(CheckExecutable, ReadsTovrinJsonInTheWorkingFolderByDefault) {
 }
 
 TEST_F(CheckExecutable, ErrorsExitOneWithFindingsBeforeTheSummary) {
-  const std::string path = write("bad.json",
-                                 "{\"capture\": {\"modes\": [{\"name\": \"p\",\n"
-                                 "  \"leds\": [{\"id\": \"wifi\", \"pattern\": \"1\", \"interval\": 0}],\n"
-                                 "  \"colour\": 1}]}}\n");
+  const std::string path =
+      write("bad.json",
+            "{\"capture\": {\"modes\": [{\"name\": \"p\",\n"
+            "  \"leds\": [{\"id\": \"wifi\", \"pattern\": \"1\", \"interval\": 0}],\n"
+            "  \"colour\": 1}]}}\n");
   const Outcome r = run({path});
   EXPECT_EQ(1, r.status);
-  EXPECT_EQ(path + ":2:55: error: LED entry skipped: \"interval\" must be a whole number of "
-                   "milliseconds from 1 to 2147483647\n" +
-                path + ":3:13: warning: \"colour\" is ignored: the program reads only \"name\", "
-                       "\"leds\" and \"messages\" in a preset\n"
-                       "\n"
-                       "\"capture\": 1 preset, in the order a double switch steps through them\n"
-                       "  [0] \"p\"\n"
-                       "      no LED patterns\n"
-                       "      no messages\n",
+  EXPECT_EQ(path +
+                ":2:55: error: LED entry skipped: \"interval\" must be a whole number of "
+                "milliseconds from 1 to 2147483647\n" +
+                path +
+                ":3:13: warning: \"colour\" is ignored: the program reads only \"name\", "
+                "\"leds\" and \"messages\" in a preset\n"
+                "\n"
+                "\"capture\": 1 preset, in the order a double switch steps through them\n"
+                "  [0] \"p\"\n"
+                "      no LED patterns\n"
+                "      no messages\n",
             r.out);
 }
 
@@ -97,7 +99,8 @@ TEST_F(CheckExecutable, WarningsAloneExitZero) {
   const std::string path = write("warn.json", "{\"capture\": {\"modes\": [{}]}}");
   const Outcome r = run({path});
   EXPECT_EQ(0, r.status);
-  EXPECT_NE(std::string::npos, r.out.find(path + ":1:24: warning: preset 0 of \"capture\" has no \"name\""))
+  EXPECT_NE(std::string::npos,
+            r.out.find(path + ":1:24: warning: preset 0 of \"capture\" has no \"name\""))
       << r.out;
 }
 
@@ -105,8 +108,9 @@ TEST_F(CheckExecutable, QuietLeavesOutTheSummary) {
   const std::string path = write("warn.json", "{\"capture\": {\"modes\": [{}]}}");
   const Outcome r = run({"--quiet", path});
   EXPECT_EQ(0, r.status);
-  EXPECT_EQ(path + ":1:24: warning: preset 0 of \"capture\" has no \"name\": the log shows no name "
-                   "when it is selected\n",
+  EXPECT_EQ(path +
+                ":1:24: warning: preset 0 of \"capture\" has no \"name\": the log shows no name "
+                "when it is selected\n",
             r.out);
   EXPECT_EQ("", run({"-q", write("clean.json", kClean)}).out);
 }
@@ -123,8 +127,9 @@ TEST_F(CheckExecutable, DeepNestingIsAnErrorNotACrash) {
       write("deep.json", std::string(5000, '[') + std::string(5000, ']') + "\n");
   const Outcome r = run({path});
   EXPECT_EQ(1, r.status);
-  EXPECT_EQ(path + ":1:1001: error: nesting deeper than 1000 levels: the program loads no "
-                   "presets\n",
+  EXPECT_EQ(path +
+                ":1:1001: error: nesting deeper than 1000 levels: the program loads no "
+                "presets\n",
             r.out);
 }
 

@@ -69,6 +69,8 @@ const char kCleanConfig[] = R"(// Comments are allowed, as the program's reader 
 )";
 
 std::vector<Case> cases() {
+  // One row per case, laid out by hand.
+  // clang-format off
   std::vector<Case> all = {
       {"CleanConfig", kCleanConfig, {}},
 
@@ -213,11 +215,14 @@ std::vector<Case> cases() {
        "// presets\r\n{\"capture\": {\"modes\": [\r\n  /* first */ 5\r\n]}}",
        {{3, 15, E, "preset 0 of \"capture\" must be an object"}}},
   };
+  // clang-format on
 
   for (const char* bad : {"0", "-5", "2147483648", "100.5", "\"100\"", "true", "null", "[5]"}) {
-    all.push_back({std::string("IntervalRejected_") + bad, withInterval(bad),
-                   {{3, 16, E, "\"interval\" must be a whole number of milliseconds from 1 to "
-                               "2147483647"}}});
+    all.push_back({std::string("IntervalRejected_") + bad,
+                   withInterval(bad),
+                   {{3, 16, E,
+                     "\"interval\" must be a whole number of milliseconds from 1 to "
+                     "2147483647"}}});
   }
   for (const char* good : {"1", "2147483647", "100.0", "1e2"}) {
     all.push_back({std::string("IntervalAccepted_") + good, withInterval(good), {}});
@@ -230,12 +235,14 @@ std::vector<Case> cases() {
   for (const char* real : {"2.0", "2e0"}) {
     all.push_back({std::string("MsgIdWrittenAsReal_") + real,
                    inMessages("  {\"type\": \"x\",\n   \"msg_id\": " + std::string(real) + "}"),
-                   {{3, 14, W, "is not written as an integer: it is sent as written, and a camera "
-                               "may not take it for 2"}}});
+                   {{3, 14, W,
+                     "is not written as an integer: it is sent as written, and a camera "
+                     "may not take it for 2"}}});
   }
   for (const char* good : {"0", "-1", "4294967295"}) {
     all.push_back({std::string("MsgIdAccepted_") + good,
-                   inMessages("  {\"msg_id\": " + std::string(good) + "}"), {}});
+                   inMessages("  {\"msg_id\": " + std::string(good) + "}"),
+                   {}});
   }
   return all;
 }

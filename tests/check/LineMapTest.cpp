@@ -1,6 +1,6 @@
-#include "tools/check/LineMap.h"
-
 #include <gtest/gtest.h>
+
+#include "tools/check/LineMap.h"
 
 namespace {
 

@@ -1,10 +1,9 @@
-#include "tools/check/Summary.h"
-
 #include <gtest/gtest.h>
-
 #include <json/reader.h>
 
 #include <string>
+
+#include "tools/check/Summary.h"
 
 namespace {
 

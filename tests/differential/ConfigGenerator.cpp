@@ -7,7 +7,8 @@ namespace {
 
 const char* const kLedIds[] = {"bluepower", "redpower", "shutter", "wifi"};
 
-ConfigPart newPart(ConfigPart::Kind kind, const std::string& mode, int preset = -1, int index = -1) {
+ConfigPart newPart(ConfigPart::Kind kind, const std::string& mode, int preset = -1,
+                   int index = -1) {
   ConfigPart part;
   part.kind = kind;
   part.mode = mode;
@@ -214,12 +215,14 @@ class Generator {
       std::vector<std::string> present = {"name"};
       if (!oneIn(5)) {
         present.push_back("leds");
-        members.push_back([this, mode, index] { member("leds", [this, mode, index] { leds(mode, index); }); });
+        members.push_back(
+            [this, mode, index] { member("leds", [this, mode, index] { leds(mode, index); }); });
       }
       if (!oneIn(5)) {
         present.push_back("messages");
-        members.push_back(
-            [this, mode, index] { member("messages", [this, mode, index] { messages(mode, index); }); });
+        members.push_back([this, mode, index] {
+          member("messages", [this, mode, index] { messages(mode, index); });
+        });
       }
       if (oneIn(6)) members.push_back([this] { member("colour", [this] { string("red"); }); });
       shuffleWithDroppedCopy(members, present, 6);
@@ -259,21 +262,25 @@ class Generator {
         unused.pop_back();
         id = "\"" + part.ledId + "\"";
       } else {
-        id = pick<const char*>({"\"WiFi\"", "\"wifi \"", "\"\"", "3", "\"wif\xc3\xad\"", "\"blue\"",
-                                "null"});
+        id = pick<const char*>(
+            {"\"WiFi\"", "\"wifi \"", "\"\"", "3", "\"wif\xc3\xad\"", "\"blue\"", "null"});
       }
       // Every good pattern has both a '1' and a '0' step, so a played one blinks.
-      const std::string pattern =
-          oneIn(6) ? pick<const char*>({"5", "[\"1\"]", "null"})
-                   : pick<const char*>({"\"10\"", "\"01\"", "\"1\xc3\xa9" "0\"", "\"1-0\"", "\"110\""});
-      const std::string interval = oneIn(6) ? pick<const char*>({"0", "-5", "\"20\"", "20.5", "true"})
-                                            : pick<const char*>({"20", "20.0", "2e1"});
+      const std::string pattern = oneIn(6) ? pick<const char*>({"5", "[\"1\"]", "null"})
+                                           : pick<const char*>({"\"10\"", "\"01\"",
+                                                                "\"1\xc3\xa9"
+                                                                "0\"",
+                                                                "\"1-0\"", "\"110\""});
+      const std::string interval = oneIn(6)
+                                       ? pick<const char*>({"0", "-5", "\"20\"", "20.5", "true"})
+                                       : pick<const char*>({"20", "20.0", "2e1"});
       std::vector<Emit> members;
       std::vector<std::string> present;
       const auto add = [&](const char* name, const std::string& value) {
         if (oneIn(10)) return;  // missing
         present.push_back(name);
-        members.push_back([this, name, value] { member(name, [this, value] { raw(value.c_str()); }); });
+        members.push_back(
+            [this, name, value] { member(name, [this, value] { raw(value.c_str()); }); });
       };
       add("id", id);
       add("pattern", pattern);
@@ -312,7 +319,8 @@ class Generator {
       members.push_back([this, probe] { member("type", [this, probe] { string(probe); }); });
       if (!oneIn(8)) {
         const std::string msgId = pick<const char*>({"2", "2", "2.0", "\"2\"", "true"});
-        members.push_back([this, msgId] { member("msg_id", [this, msgId] { raw(msgId.c_str()); }); });
+        members.push_back(
+            [this, msgId] { member("msg_id", [this, msgId] { raw(msgId.c_str()); }); });
       }
       std::vector<std::string> present = {"type"};
       if (oneIn(3)) {

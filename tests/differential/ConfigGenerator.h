@@ -22,11 +22,11 @@ struct ConfigPart {
   std::size_t start = 0;
   std::size_t end = 0;
   // Filled by the generator where the program's use of the part shows:
-  bool isObject = true;     // Preset, LedEntry, Message
-  bool isArray = true;      // Leds, Messages; Mode: its "modes" is an array
-  std::string ledId;        // LedEntry: the known LED it names, "" for none
-  std::string probe;        // Message: a text only this message carries
-  std::string loggedName;   // Preset: what "Switching MODE to: " shows
+  bool isObject = true;    // Preset, LedEntry, Message
+  bool isArray = true;     // Leds, Messages; Mode: its "modes" is an array
+  std::string ledId;       // LedEntry: the known LED it names, "" for none
+  std::string probe;       // Message: a text only this message carries
+  std::string loggedName;  // Preset: what "Switching MODE to: " shows
 };
 
 struct GeneratedConfig {

@@ -5,7 +5,6 @@
 // TOVRIN_DIFFERENTIAL_SEED=N replays the run; TOVRIN_DIFFERENTIAL_CONFIGS sets
 // how many files each shard tries.
 #include <gtest/gtest.h>
-
 #include <json/reader.h>
 
 #include <cstdlib>
@@ -37,7 +36,8 @@ constexpr int kLedSettleMs = 15;
 
 int environmentNumber(const char* name, long fallback) {
   const char* text = std::getenv(name);
-  return text && *text ? static_cast<int>(std::strtol(text, nullptr, 10)) : static_cast<int>(fallback);
+  return text && *text ? static_cast<int>(std::strtol(text, nullptr, 10))
+                       : static_cast<int>(fallback);
 }
 
 // Record's presets through the first reply and double switches, then capture's
@@ -55,8 +55,8 @@ struct Application {
   std::string mode;
   int preset;
   int startMs;
-  std::vector<std::string> sent;           // the program's "SENDING MESSAGE: " lines
-  std::map<std::string, int> ledWrites;    // per LED, after kLedSettleMs
+  std::vector<std::string> sent;         // the program's "SENDING MESSAGE: " lines
+  std::map<std::string, int> ledWrites;  // per LED, after kLedSettleMs
 };
 
 struct Observed {
@@ -120,7 +120,8 @@ class Judge {
               " the file, the checker " + (checked.parsed ? "parsed" : "refused") + " it");
     }
     if (!seen.loaded) {
-      if (!hasErrors(checked.findings)) problem("the program refused the file and no error says so");
+      if (!hasErrors(checked.findings))
+        problem("the program refused the file and no error says so");
       if (!config.broken) problem("the program refused a file generated to load");
       return;
     }
@@ -140,14 +141,15 @@ class Judge {
     }
     checkApplications();
     for (const ConfigPart& part : config.parts) {
-      if (skipped(part) && !errorWithin(part)) problem("skipped without an error: " + describe(part));
+      if (skipped(part) && !errorWithin(part))
+        problem("skipped without an error: " + describe(part));
     }
     for (const Finding& finding : checked.findings) {
       if (finding.severity != Severity::kError) continue;
       const ConfigPart* part = innermostPartAt(finding.offset);
       if (part && used(*part)) {
-        problem("an error names a part the program used (" + describe(*part) + "): " +
-                finding.message);
+        problem("an error names a part the program used (" + describe(*part) +
+                "): " + finding.message);
       }
     }
     for (const std::string& text : seen.received) {
@@ -169,7 +171,8 @@ class Judge {
     for (const Application& a : seen.applications) applied.push_back({a.mode, a.preset});
     if (expected != applied) {
       std::string text = "presets applied:";
-      for (const auto& [mode, index] : applied) text += " " + mode + "[" + std::to_string(index) + "]";
+      for (const auto& [mode, index] : applied)
+        text += " " + mode + "[" + std::to_string(index) + "]";
       problem(text + "; the script steps through " + std::to_string(config.recordCount) +
               " of record and " + std::to_string(config.captureCount) + " of capture");
     }
@@ -198,7 +201,8 @@ class Judge {
 
   bool anyUsedChild(const ConfigPart& parent, ConfigPart::Kind kind) const {
     for (const ConfigPart& p : config.parts) {
-      if (p.kind == kind && p.mode == parent.mode && p.preset == parent.preset && used(p)) return true;
+      if (p.kind == kind && p.mode == parent.mode && p.preset == parent.preset && used(p))
+        return true;
     }
     return false;
   }
@@ -269,7 +273,8 @@ class Judge {
   const ConfigPart* innermostPartAt(std::ptrdiff_t offset) const {
     const ConfigPart* best = nullptr;
     for (const ConfigPart& p : config.parts) {
-      if (offset < static_cast<std::ptrdiff_t>(p.start) || offset >= static_cast<std::ptrdiff_t>(p.end)) {
+      if (offset < static_cast<std::ptrdiff_t>(p.start) ||
+          offset >= static_cast<std::ptrdiff_t>(p.end)) {
         continue;
       }
       if (!best || p.end - p.start < best->end - best->start) best = &p;
@@ -278,7 +283,8 @@ class Judge {
   }
 
   static std::string describe(const ConfigPart& part) {
-    static const char* const kinds[] = {"mode", "preset", "leds", "LED entry", "messages", "message"};
+    static const char* const kinds[] = {"mode",      "preset",   "leds",
+                                        "LED entry", "messages", "message"};
     std::string text = std::string(kinds[static_cast<int>(part.kind)]) + " of " + part.mode;
     if (part.preset >= 0) text += ", preset " + std::to_string(part.preset);
     if (part.index >= 0) text += ", entry " + std::to_string(part.index);
@@ -319,11 +325,15 @@ TEST_P(CheckerAgreesWithTheProgram, OnGeneratedFiles) {
     for (const std::string& p : judge.problems) report += "  " + p + "\n";
     const LineMap lines(config.text);
     std::string findings;
-    for (const Finding& f : checked.findings) findings += formatFinding("tovrin.json", lines, f) + "\n";
-    ADD_FAILURE() << "seed " << seed << " (replay: TOVRIN_DIFFERENTIAL_SEED=" << (seed - GetParam() * 1000 - i)
+    for (const Finding& f : checked.findings)
+      findings += formatFinding("tovrin.json", lines, f) + "\n";
+    ADD_FAILURE() << "seed " << seed
+                  << " (replay: TOVRIN_DIFFERENTIAL_SEED=" << (seed - GetParam() * 1000 - i)
                   << "), file " << i << " of shard " << GetParam() << ":\n"
-                  << report << "--- tovrin.json:\n" << config.text << "\n--- checker:\n" << findings
-                  << "--- simulator:\n" << sim.output();
+                  << report << "--- tovrin.json:\n"
+                  << config.text << "\n--- checker:\n"
+                  << findings << "--- simulator:\n"
+                  << sim.output();
   }
 }
 

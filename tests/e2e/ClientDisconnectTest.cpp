@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/LogLines.h"
 #include "tests/support/Handshake.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/PrivateWorld.h"
 #include "tests/support/ProgramUnderTest.h"
 #include "tests/support/RunWithSimulator.h"
@@ -18,7 +18,7 @@ TEST(ClientDisconnect, NewTokenAfterFiveSecondsThenTheSamePresetAgain) {
   REQUIRE_PRIVATE_WORLD();
   RunWithSimulator session;
   ASSERT_TRUE(startRun(session, sampleConfig(), "wait 300\ndisconnect\nwait 5700\nclose\n",
-                           {"--mode", "record", "--token", "1"}));
+                       {"--mode", "record", "--token", "1"}));
   ASSERT_TRUE(finishRun(session, scaledMs(15000)));
   EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
 
@@ -37,9 +37,9 @@ TEST(ClientDisconnect, NewTokenAfterFiveSecondsThenTheSamePresetAgain) {
       << describeRun(session);
 
   const std::vector<std::string> lines = session.program.lines();
-  EXPECT_TRUE(containsInOrder(lines, {"Switching record to: video", "CLIENT DISCONNECTED",
-                                      " GOT A TOKEN!!! " + std::to_string(secondToken),
-                                      "Switching record to: video"}))
+  EXPECT_TRUE(containsInOrder(
+      lines, {"Switching record to: video", "CLIENT DISCONNECTED",
+              " GOT A TOKEN!!! " + std::to_string(secondToken), "Switching record to: video"}))
       << describeRun(session);
   EXPECT_EQ(countOf(lines, "CLIENT DISCONNECTED"), 1) << describeRun(session);
 

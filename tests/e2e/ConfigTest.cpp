@@ -1,15 +1,14 @@
 // The configuration file as the real executable finds it: beside the binary,
 // through /proc/self/exe.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "tests/support/Files.h"
-#include "tests/support/LogLines.h"
 #include "tests/support/Handshake.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/PrivateWorld.h"
 #include "tests/support/ProgramUnderTest.h"
 #include "tests/support/RunWithSimulator.h"
@@ -22,8 +21,8 @@ TEST(Config, MissingFileStillTalksToTheCameraWithNoPresets) {
   REQUIRE_PRIVATE_WORLD();
   RunWithSimulator session;
   ASSERT_TRUE(startRun(session, std::nullopt,
-                           "wait 300\nswitch capture\nwait 700\ndouble\nwait 300\nclose\n",
-                           {"--mode", "record"}));
+                       "wait 300\nswitch capture\nwait 700\ndouble\nwait 300\nclose\n",
+                       {"--mode", "record"}));
   ASSERT_TRUE(finishRun(session, scaledMs(5000)));
   EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
 
@@ -38,8 +37,7 @@ TEST(Config, MissingFileStillTalksToTheCameraWithNoPresets) {
   const std::vector<std::string> received = textsOf(entriesOfKind(session.timeline(), "recv"));
   Handshake opening;
   ASSERT_TRUE(readHandshake(received, 1, opening)) << describeRun(session);
-  EXPECT_EQ(afterHandshake(received, opening), std::vector<std::string>{})
-      << describeRun(session);
+  EXPECT_EQ(afterHandshake(received, opening), std::vector<std::string>{}) << describeRun(session);
 }
 
 std::string namedPreset(const std::string& name) {
@@ -85,7 +83,7 @@ TEST_P(CommentedFile, LoadsAndSendsTheMessageWithoutComments) {
   REQUIRE_PRIVATE_WORLD();
   RunWithSimulator session;
   ASSERT_TRUE(startRun(session, std::string(GetParam().config), "wait 400\nclose\n",
-                           {"--mode", "record", "--token", "7"}));
+                       {"--mode", "record", "--token", "7"}));
   ASSERT_TRUE(finishRun(session, scaledMs(5000)));
   EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
 
@@ -100,9 +98,9 @@ TEST_P(CommentedFile, LoadsAndSendsTheMessageWithoutComments) {
   Handshake opening;
   ASSERT_TRUE(readHandshake(received, 7, opening)) << describeRun(session);
   EXPECT_EQ(afterHandshake(received, opening),
-            std::vector<std::string>{R"({   "msg_id" : 2,   "param" : "1920x1080 30P",   "token" : )" +
-                                     std::to_string(opening.token) +
-                                     R"(,   "type" : "video_resolution"})"})
+            std::vector<std::string>{
+                R"({   "msg_id" : 2,   "param" : "1920x1080 30P",   "token" : )" +
+                std::to_string(opening.token) + R"(,   "type" : "video_resolution"})"})
       << describeRun(session);
 }
 
@@ -131,10 +129,11 @@ INSTANTIATE_TEST_SUITE_P(
                           "{ \"record\": { \"modes\": [ { \"name\": \"a // b /* c\", \"messages\": "
                           "[ { \"msg_id\": 2, \"type\": \"video_resolution\", \"param\": "
                           "\"1920x1080 30P\" } ] } ] } }\n"},
-        CommentedFileCase{"ByteOrderMark",
-                          "\xEF\xBB\xBF{ \"record\": { \"modes\": [ { \"messages\": [ { \"msg_id\": "
-                          "2, \"type\": \"video_resolution\", \"param\": \"1920x1080 30P\" } ] } ] "
-                          "} }\n"}),
+        CommentedFileCase{
+            "ByteOrderMark",
+            "\xEF\xBB\xBF{ \"record\": { \"modes\": [ { \"messages\": [ { \"msg_id\": "
+            "2, \"type\": \"video_resolution\", \"param\": \"1920x1080 30P\" } ] } ] "
+            "} }\n"}),
     [](const ::testing::TestParamInfo<CommentedFileCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -51,8 +51,7 @@ class CameraEndsConnection : public ::testing::TestWithParam<const char*> {};
 TEST_P(CameraEndsConnection, ClosesTwiceAndExitsZero) {
   REQUIRE_PRIVATE_WORLD();
   RunWithSimulator session;
-  ASSERT_TRUE(
-      startRun(session, sampleConfig(), std::string("wait 300\n") + GetParam() + "\n"));
+  ASSERT_TRUE(startRun(session, sampleConfig(), std::string("wait 300\n") + GetParam() + "\n"));
   ASSERT_TRUE(finishRun(session, scaledMs(5000)));
   EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
 
@@ -68,7 +67,8 @@ TEST_P(CameraEndsConnection, ClosesTwiceAndExitsZero) {
 
 std::string wayName(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
 
-INSTANTIATE_TEST_SUITE_P(EndedBy, CameraEndsConnection, ::testing::Values("close", "reset"), wayName);
+INSTANTIATE_TEST_SUITE_P(EndedBy, CameraEndsConnection, ::testing::Values("close", "reset"),
+                         wayName);
 
 // A preset that sends a lot: a hundred messages, every tenth of them 100 KB.
 std::string floodConfig() {
@@ -79,7 +79,8 @@ std::string floodConfig() {
     messages += R"({ "msg_id": 2, "type": "flood", "param": ")" + param + "\" }";
   }
   return R"({ "record": { "modes": [ { "name": "flood", "messages": [
-)" + messages + "\n] } ] } }\n";
+)" + messages +
+         "\n] } ] } }\n";
 }
 
 // The camera grants a token and reports its mode unasked, then goes away at once:
@@ -89,11 +90,10 @@ class CameraGoneWhileSending : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(CameraGoneWhileSending, ProgramSurvivesAndExitsZero) {
   REQUIRE_PRIVATE_WORLD();
-  const std::string script =
-      R"(send {"msg_id":257,"rval":0,"param":5})"
-      R"({"msg_id":1,"rval":0,"type":"system_mode","param":"record"})"
-      "\n" +
-      std::string(GetParam()) + "\n";
+  const std::string script = R"(send {"msg_id":257,"rval":0,"param":5})"
+                             R"({"msg_id":1,"rval":0,"type":"system_mode","param":"record"})"
+                             "\n" +
+                             std::string(GetParam()) + "\n";
   RunWithSimulator session;
   ASSERT_TRUE(startRun(session, floodConfig(), script));
   ASSERT_TRUE(finishRun(session, scaledMs(10000)));

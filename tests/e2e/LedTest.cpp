@@ -2,15 +2,14 @@
 // /proc: the simulator reads the pin writes from a FIFO there and shows them on
 // its timeline.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
+#include "tests/support/Handshake.h"
 #include "tests/support/LedTimeline.h"
 #include "tests/support/LogLines.h"
-#include "tests/support/Handshake.h"
 #include "tests/support/PrivateWorld.h"
 #include "tests/support/ProgramUnderTest.h"
 #include "tests/support/RunWithSimulator.h"
@@ -50,7 +49,7 @@ TEST(Leds, PatternsPlayAtTheirIntervalsAndRestartWhenReapplied) {
   REQUIRE_PRIVATE_WORLD();
   RunWithSimulator session;
   ASSERT_TRUE(startRun(session, std::string(kLightsConfig), kReapplyScript,
-                           {"--mode", "record", "--gpio", kGpioPath}));
+                       {"--mode", "record", "--gpio", kGpioPath}));
   ASSERT_TRUE(finishRun(session, scaledMs(10000)));
   EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
   EXPECT_EQ(countOf(session.program.lines(), "Switching record to: lights"), 2)

@@ -1,6 +1,5 @@
 // Without the GPIO file, or without its folder, the program runs as usual.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,14 +25,14 @@ TEST_P(NoGpioFile, ProgramRunsOnSilently) {
   }
   RunWithSimulator session;
   ASSERT_TRUE(startRun(session, sampleConfig(), "wait 400\ndouble\nwait 400\nclose\n",
-                           {"--mode", "record"}));
+                       {"--mode", "record"}));
   ASSERT_TRUE(finishRun(session, scaledMs(5000)));
   EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
 
   const std::vector<std::string> lines = session.program.lines();
-  EXPECT_EQ(linesStartingWith(lines, {"Switching ", "single click!"}),
-            (std::vector<std::string>{"Switching record to: video",
-                                      "Switching record to: slow motion"}))
+  EXPECT_EQ(
+      linesStartingWith(lines, {"Switching ", "single click!"}),
+      (std::vector<std::string>{"Switching record to: video", "Switching record to: slow motion"}))
       << describeRun(session);
   for (const std::string& line : lines) {
     EXPECT_EQ(line.find("gpio"), std::string::npos) << line;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "tests/support/Files.h"
-#include "tests/support/LogLines.h"
 #include "tests/support/Handshake.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/PrivateWorld.h"
 #include "tests/support/ProgramUnderTest.h"
 #include "tests/support/RunWithSimulator.h"
@@ -25,8 +25,8 @@ std::string presetsConfig(const std::vector<std::string>& record,
     std::string text;
     for (const std::string& name : names) {
       if (!text.empty()) text += ",\n";
-      text += R"({ "name": ")" + name + R"(", "messages": [ { "msg_id": 2, "type": "preset", "param": ")" +
-              name + "\" } ] }";
+      text += R"({ "name": ")" + name +
+              R"(", "messages": [ { "msg_id": 2, "type": "preset", "param": ")" + name + "\" } ] }";
     }
     return text;
   };
@@ -41,9 +41,9 @@ std::string presetWire(const std::string& name, int token) {
 
 struct ReloadCase {
   const char* name;
-  std::vector<std::string> before;  // the record presets at start
-  bool stepFirst;                   // a double switch steps to the second first
-  std::vector<std::string> after;   // the record presets of the new file
+  std::vector<std::string> before;   // the record presets at start
+  bool stepFirst;                    // a double switch steps to the second first
+  std::vector<std::string> after;    // the record presets of the new file
   std::vector<std::string> applied;  // what the camera receives, in order
 };
 
@@ -55,10 +55,10 @@ TEST_P(ReloadedFile, TheCurrentPresetIsAppliedFromTheNewFile) {
   REQUIRE_PRIVATE_WORLD();
   const ReloadCase& c = GetParam();
   RunWithSimulator session;
-  ASSERT_TRUE(startRun(session, presetsConfig(c.before),
-                           c.stepFirst ? "wait 300\ndouble\nwait 20000\nclose\n"
-                                       : "wait 20000\nclose\n",
-                           {"--mode", "record"}));
+  ASSERT_TRUE(
+      startRun(session, presetsConfig(c.before),
+               c.stepFirst ? "wait 300\ndouble\nwait 20000\nclose\n" : "wait 20000\nclose\n",
+               {"--mode", "record"}));
   const std::string lastBefore = c.stepFirst ? c.before[1] : c.before[0];
   ASSERT_TRUE(waitForReceived(session.sim, "\"" + lastBefore + "\"", scaledMs(5000)))
       << describeRun(session);
@@ -98,7 +98,7 @@ TEST(Reload, ABrokenFileKeepsTheConfigurationLoadedBefore) {
   REQUIRE_PRIVATE_WORLD();
   RunWithSimulator session;
   ASSERT_TRUE(startRun(session, presetsConfig({"video"}, {"photo"}),
-                           "wait 1500\nswitch capture\nwait 20000\nclose\n", {"--mode", "record"}));
+                       "wait 1500\nswitch capture\nwait 20000\nclose\n", {"--mode", "record"}));
   ASSERT_TRUE(waitForReceived(session.sim, "\"video\"", scaledMs(5000))) << describeRun(session);
 
   // Cut off mid-way, as a file still being copied onto the card.
@@ -113,9 +113,9 @@ TEST(Reload, ABrokenFileKeepsTheConfigurationLoadedBefore) {
   EXPECT_TRUE(session.program.exitedWith(0)) << session.program.statusText();
 
   const std::vector<std::string> lines = session.program.lines();
-  EXPECT_TRUE(containsInOrder(lines, {"Reloading the configuration", "ERROR LOADING: ",
-                                      "Kept the configuration loaded before", "single click!",
-                                      "Switching capture to: photo"}))
+  EXPECT_TRUE(containsInOrder(lines, {"Reloading the configuration",
+                                      "ERROR LOADING: ", "Kept the configuration loaded before",
+                                      "single click!", "Switching capture to: photo"}))
       << describeRun(session);
   // Nothing was applied from the broken file, not even what could be read of it.
   EXPECT_EQ(countOf(lines, "Switching record to: broken"), 0) << describeRun(session);

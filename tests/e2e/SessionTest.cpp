@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/LogLines.h"
 #include "tests/support/Handshake.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/PrivateWorld.h"
 #include "tests/support/ProgramUnderTest.h"
 #include "tests/support/RunWithSimulator.h"
@@ -35,8 +35,8 @@ TEST_P(FirstSystemModeReply, AppliesTheFirstPresetOfTheReportedMode) {
   REQUIRE_PRIVATE_WORLD();
   const FirstReplyCase& c = GetParam();
   RunWithSimulator session;
-  ASSERT_TRUE(startRun(session, sampleConfig(), "wait 400\nclose\n",
-                           {"--mode", c.mode, "--token", "7"}));
+  ASSERT_TRUE(
+      startRun(session, sampleConfig(), "wait 400\nclose\n", {"--mode", c.mode, "--token", "7"}));
   ASSERT_TRUE(finishRun(session, scaledMs(5000)));
   EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
 
@@ -59,9 +59,9 @@ TEST_P(FirstSystemModeReply, AppliesTheFirstPresetOfTheReportedMode) {
   expected.push_back("TOKEN RESPONSE");
   expected.push_back(" GOT A TOKEN!!! " + token);
   expected.push_back("SENDING MESSAGE: " + systemModeQueryWire(opening.token));
-  for (const std::string& line : handleMessageLines(
-           std::string(R"({"msg_id":1,"rval":0,"type":"system_mode","param":")") + c.mode +
-           "\"}")) {
+  for (const std::string& line :
+       handleMessageLines(std::string(R"({"msg_id":1,"rval":0,"type":"system_mode","param":")") +
+                          c.mode + "\"}")) {
     expected.push_back(line);
   }
   expected.push_back(c.switchingLine);
@@ -71,15 +71,14 @@ TEST_P(FirstSystemModeReply, AppliesTheFirstPresetOfTheReportedMode) {
   EXPECT_EQ(countOf(lines, c.switchingLine), 1) << describeRun(session);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, FirstSystemModeReply,
-    ::testing::Values(
-        FirstReplyCase{"capture", "Switching capture to: photo", "photo_size", "12M"},
-        FirstReplyCase{"record", "Switching record to: video", "video_resolution",
-                       "1920x1080 30P"}),
-    [](const ::testing::TestParamInfo<FirstReplyCase>& info) {
-      return std::string(info.param.mode);
-    });
+INSTANTIATE_TEST_SUITE_P(Modes, FirstSystemModeReply,
+                         ::testing::Values(FirstReplyCase{"capture", "Switching capture to: photo",
+                                                          "photo_size", "12M"},
+                                           FirstReplyCase{"record", "Switching record to: video",
+                                                          "video_resolution", "1920x1080 30P"}),
+                         [](const ::testing::TestParamInfo<FirstReplyCase>& info) {
+                           return std::string(info.param.mode);
+                         });
 
 // Record starts on "video". A lone switch to capture applies "photo" 500 ms
 // later; a lone switch back re-applies "video"; then three double switches in
@@ -102,8 +101,8 @@ close
 TEST(Session, SingleSwitchesReapplyAndDoubleSwitchesStepAndWrap) {
   REQUIRE_PRIVATE_WORLD();
   RunWithSimulator session;
-  ASSERT_TRUE(startRun(session, sampleConfig(), kSwitchingScript,
-                           {"--mode", "record", "--token", "41"}));
+  ASSERT_TRUE(
+      startRun(session, sampleConfig(), kSwitchingScript, {"--mode", "record", "--token", "41"}));
   ASSERT_TRUE(finishRun(session, scaledMs(15000)));
   EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Handshake.h"
 #include "tests/support/LedTimeline.h"
 #include "tests/support/LogLines.h"
-#include "tests/support/Handshake.h"
 #include "tests/support/PrivateWorld.h"
 #include "tests/support/ProgramUnderTest.h"
 #include "tests/support/Simulator.h"

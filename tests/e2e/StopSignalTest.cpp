@@ -28,8 +28,10 @@ TEST_P(StopSignal, EndsTheRunPromptlyWithStatusZero) {
   ASSERT_TRUE(session.program.waitForLine("Switching record to: video", scaledMs(5000)))
       << describeRun(session);
   ASSERT_TRUE(session.sim.waitForLine(
-      [](const std::string& line) { return line.find(" recv ") != std::string::npos &&
-                                           line.find("video_resolution") != std::string::npos; },
+      [](const std::string& line) {
+        return line.find(" recv ") != std::string::npos &&
+               line.find("video_resolution") != std::string::npos;
+      },
       scaledMs(2000)))
       << describeRun(session);
 

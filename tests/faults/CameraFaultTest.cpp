@@ -6,19 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "tests/faults/FaultRun.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/PrivateWorld.h"
 #include "tests/support/ProgramUnderTest.h"
 #include "tests/support/RunWithSimulator.h"
 #include "tests/support/Simulator.h"
-#include "tests/faults/FaultRun.h"
 
 namespace {
 
 struct MidMessageCase {
   const char* name;
-  const char* sent;    // what the camera sends before it ends
-  const char* ending;  // "reset" or "close"
+  const char* sent;                  // what the camera sends before it ends
+  const char* ending;                // "reset" or "close"
   std::vector<std::string> handled;  // log lines the complete part gives
 };
 
@@ -31,8 +31,8 @@ TEST_P(EndedMidMessage, PartialMessageIsNeverHandled) {
   const MidMessageCase& c = GetParam();
   RunWithSimulator session;
   ASSERT_TRUE(startRun(session, sampleConfig(),
-                           std::string("wait 300\nsend ") + c.sent + "\nwait 50\n" + c.ending + "\n",
-                           {"--mode", "record"}));
+                       std::string("wait 300\nsend ") + c.sent + "\nwait 50\n" + c.ending + "\n",
+                       {"--mode", "record"}));
   ASSERT_TRUE(finishRun(session, scaledMs(5000)));
   EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
 
@@ -59,8 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
         MidMessageCase{"HalfASwitchThenReset", R"({"msg_id":7,"type":"swi)", "reset", {}},
         MidMessageCase{"HalfASwitchThenClose", R"({"msg_id":7,"type":"swi)", "close", {}},
         MidMessageCase{"OnlyTheBraceThenReset", "{", "reset", {}},
-        MidMessageCase{"WholeThenHalfThenReset", R"({"msg_id":2,"rval":0}{"msg_id":7,"ty)",
-                       "reset", withMessage(R"({"msg_id":2,"rval":0})", "MSG 2 not handled")},
+        MidMessageCase{"WholeThenHalfThenReset", R"({"msg_id":2,"rval":0}{"msg_id":7,"ty)", "reset",
+                       withMessage(R"({"msg_id":2,"rval":0})", "MSG 2 not handled")},
         MidMessageCase{"OpenStringThenClose", R"({"msg_id":2,"param":"abc)", "close", {}}),
     [](const ::testing::TestParamInfo<MidMessageCase>& info) { return info.param.name; });
 
@@ -80,8 +80,8 @@ TEST_P(CameraGoneDuringPreset, EverySendIsAttemptedAndTheRunEndsCleanly) {
   constexpr int kMessages = 100;
   RunWithSimulator session;
   ASSERT_TRUE(startRun(session, floodConfig(kMessages, 20000),
-                           "wait " + std::to_string(c.afterMs) + "\n" + c.ending + "\n",
-                           {"--mode", "record"}));
+                       "wait " + std::to_string(c.afterMs) + "\n" + c.ending + "\n",
+                       {"--mode", "record"}));
   ASSERT_TRUE(finishRun(session, scaledMs(10000)));
   EXPECT_TRUE(session.program.exitedWith(0)) << session.program.statusText();
 

@@ -3,7 +3,6 @@
 // (Run as root, a mode-000 file is still readable, so unreadable here means a
 // directory, a dangling link or a link loop.)
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,15 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/faults/FaultRun.h"
 #include "tests/support/Files.h"
-#include "tests/support/LogLines.h"
 #include "tests/support/Handshake.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/PrivateWorld.h"
 #include "tests/support/ProgramUnderTest.h"
 #include "tests/support/RunWithSimulator.h"
 #include "tests/support/Simulator.h"
 #include "tests/support/TempFolder.h"
-#include "tests/faults/FaultRun.h"
 
 namespace {
 
@@ -38,7 +37,7 @@ TEST_P(UnloadableConfig, ReportsNullAndRunsWithNoPresets) {
   ASSERT_FALSE(exe.empty()) << "cannot copy " << exeUnderTest();
   ASSERT_TRUE(GetParam().make(session.dir.file("tovrin.json")));
   ASSERT_TRUE(startRunWith(session, exe, "wait 300\nswitch record\nwait 800\nclose\n",
-                               {"--mode", "record"}));
+                           {"--mode", "record"}));
   ASSERT_TRUE(finishRun(session, scaledMs(10000)));
   EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
 
@@ -60,7 +59,8 @@ TEST_P(UnloadableConfig, ReportsNullAndRunsWithNoPresets) {
 INSTANTIATE_TEST_SUITE_P(
     InPlaceOfTheFile, UnloadableConfig,
     ::testing::Values(
-        BadConfig{"Directory", [](const std::string& path) { return mkdir(path.c_str(), 0755) == 0; }},
+        BadConfig{"Directory",
+                  [](const std::string& path) { return mkdir(path.c_str(), 0755) == 0; }},
         BadConfig{"DanglingLink",
                   [](const std::string& path) {
                     return symlink((path + ".missing").c_str(), path.c_str()) == 0;

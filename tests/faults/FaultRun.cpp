@@ -18,8 +18,8 @@ const std::vector<std::string>& closedByCameraTail() {
   const bool closedInPass = countOf(lines, "SOCKET ERROR") + countOf(lines, kPeerClosedLine) > 0;
   const int expected = closedInPass ? 2 : 1;
   if (closes != expected) {
-    return ::testing::AssertionFailure() << "closeConnection() printed " << closes
-                                         << " times, expected " << expected;
+    return ::testing::AssertionFailure()
+           << "closeConnection() printed " << closes << " times, expected " << expected;
   }
   return ::testing::AssertionSuccess();
 }
@@ -28,11 +28,12 @@ std::string floodConfig(int count, int size) {
   std::string messages;
   for (int i = 0; i < count; ++i) {
     if (i > 0) messages += ",\n";
-    messages += R"({ "msg_id": 2, "type": "flood", "param": ")" +
-                std::to_string(i) + ":" + std::string(size, 'x') + "\" }";
+    messages += R"({ "msg_id": 2, "type": "flood", "param": ")" + std::to_string(i) + ":" +
+                std::string(size, 'x') + "\" }";
   }
   return R"({ "record": { "modes": [ { "name": "flood", "messages": [
-)" + messages + "\n] } ] } }\n";
+)" + messages +
+         "\n] } ] } }\n";
 }
 
 std::string blinkingConfig() {

@@ -1,7 +1,6 @@
 // The GPIO control file going away or refusing writes while LED patterns run:
 // the program must go on serving the camera and end as usual.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/faults/FaultRun.h"
 #include "tests/support/Files.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/PrivateWorld.h"
@@ -16,7 +16,6 @@
 #include "tests/support/RunWithSimulator.h"
 #include "tests/support/Simulator.h"
 #include "tests/support/TempFolder.h"
-#include "tests/faults/FaultRun.h"
 
 namespace {
 
@@ -36,8 +35,8 @@ struct GpioFault {
   }
   std::string bytes;
   readFile(kGpioPath, bytes);
-  const bool knownPin = bytes.size() == 6 && (bytes[1] == 6 || bytes[1] == 54 ||
-                                              bytes[1] == 12 || bytes[1] == 114);
+  const bool knownPin =
+      bytes.size() == 6 && (bytes[1] == 6 || bytes[1] == 54 || bytes[1] == 12 || bytes[1] == 114);
   if (!knownPin || bytes[0] != 'c' || bytes[2] != 1 || bytes[3] != 'w' || bytes[4] != bytes[1] ||
       (bytes[5] != 0 && bytes[5] != 1)) {
     return ::testing::AssertionFailure() << "not one pin write: " << bytes.size() << " bytes";
@@ -66,9 +65,8 @@ TEST_P(GpioFileFault, ProgramGoesOnServingTheCamera) {
   // Made here, so that the simulator reads it but leaves it to the test.
   ASSERT_EQ(mkfifo(kGpioPath, 0666), 0);
   RunWithSimulator session;
-  ASSERT_TRUE(startRun(session, blinkingConfig(),
-                           "wait 1000\nswitch record\nwait 800\nclose\n",
-                           {"--mode", "record", "--gpio", kGpioPath}));
+  ASSERT_TRUE(startRun(session, blinkingConfig(), "wait 1000\nswitch record\nwait 800\nclose\n",
+                       {"--mode", "record", "--gpio", kGpioPath}));
   // Patterns are running: the simulator has seen a few pin writes.
   int ledLines = 0;
   ASSERT_TRUE(session.sim.waitForLine(
@@ -83,8 +81,8 @@ TEST_P(GpioFileFault, ProgramGoesOnServingTheCamera) {
   EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
   const std::vector<std::string> lines = session.program.lines();
   // The switch after the fault is still a click that re-applies the preset.
-  EXPECT_TRUE(containsInOrder(lines, {"Switching record to: blink", "single click!",
-                                      "Switching record to: blink"}))
+  EXPECT_TRUE(containsInOrder(
+      lines, {"Switching record to: blink", "single click!", "Switching record to: blink"}))
       << describeRun(session);
   EXPECT_EQ(lastLines(lines, 3), closedByCameraTail()) << describeRun(session);
   int blinkMessages = 0;

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/faults/FaultRun.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/PrivateWorld.h"
 #include "tests/support/ProgramUnderTest.h"
 #include "tests/support/RunWithSimulator.h"
-#include "tests/faults/FaultRun.h"
 
 namespace {
 
@@ -19,19 +19,19 @@ namespace {
 TEST(OversizedMessage, IsDroppedWholeAndTheNextMessageIsHandled) {
   REQUIRE_PRIVATE_WORLD();
   const std::string inner = R"({"msg_id":7,"type":"switch_to_rec_mode"})";
-  const std::string oversized = R"({"msg_id":2,"list":[")" + std::string(1200 * 1024, 'x') +
-                                "\"," + inner + R"(],"end":1})";
+  const std::string oversized =
+      R"({"msg_id":2,"list":[")" + std::string(1200 * 1024, 'x') + "\"," + inner + R"(],"end":1})";
   const std::string next = R"({"msg_id":7,"type":"switch_to_cap_mode"})";
   RunWithSimulator session;
   ASSERT_TRUE(startRun(session, sampleConfig(),
-                           "wait 300\nsend " + oversized + "\nsend " + next + "\nwait 900\nclose\n",
-                           {"--mode", "record"}));
+                       "wait 300\nsend " + oversized + "\nsend " + next + "\nwait 900\nclose\n",
+                       {"--mode", "record"}));
   ASSERT_TRUE(finishRun(session, scaledMs(8000)));
   EXPECT_TRUE(session.program.exitedWith(0)) << session.program.statusText();
 
   const std::vector<std::string> lines = session.program.lines();
-  const std::string drop =
-      "Dropped " + std::to_string(oversized.size()) + " bytes of a message longer than 1048576 bytes";
+  const std::string drop = "Dropped " + std::to_string(oversized.size()) +
+                           " bytes of a message longer than 1048576 bytes";
   EXPECT_EQ(linesStartingWith(lines, {"Dropped "}), std::vector<std::string>{drop});
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                           [](const std::string& line) {

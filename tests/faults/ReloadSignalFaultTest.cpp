@@ -10,16 +10,16 @@
 #include <thread>
 #include <vector>
 
+#include "tests/faults/FaultRun.h"
 #include "tests/support/Files.h"
 #include "tests/support/HandPlayedCamera.h"
 #include "tests/support/LogLines.h"
+#include "tests/support/LoopbackPair.h"
 #include "tests/support/PrivateWorld.h"
 #include "tests/support/ProgramUnderTest.h"
 #include "tests/support/RunWithSimulator.h"
 #include "tests/support/Simulator.h"
 #include "tests/support/TempFolder.h"
-#include "tests/faults/FaultRun.h"
-#include "tests/support/LoopbackPair.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ TEST(ReloadSignal, DuringAPresetEveryMessageIsSentWholeAndThePresetAgain) {
   constexpr int kMessages = 200;
   RunWithSimulator session;
   ASSERT_TRUE(startRun(session, floodConfig(kMessages, 10000), "wait 20000\nclose\n",
-                           {"--mode", "record"}));
+                       {"--mode", "record"}));
   ASSERT_TRUE(session.program.waitForLine("Switching record to: flood", scaledMs(5000)))
       << lastLines(session.program.lines(), 3).back().substr(0, 200);
   session.program.sendSignal(SIGHUP);
@@ -123,8 +123,8 @@ TEST(ReloadSignal, BeforeTheModeIsKnownNothingIsAppliedUntilTheReply) {
   const std::vector<std::string> lines = program.lines();
   EXPECT_EQ(linesStartingWith(lines, {"Switching "}),
             std::vector<std::string>{"Switching record to: flood"});
-  EXPECT_TRUE(containsInOrder(lines, {kReloadLine, "SUCCESS", "TOKEN RESPONSE",
-                                      "Switching record to: flood"}));
+  EXPECT_TRUE(containsInOrder(
+      lines, {kReloadLine, "SUCCESS", "TOKEN RESPONSE", "Switching record to: flood"}));
 }
 
 }  // namespace

@@ -16,15 +16,15 @@
 #include <thread>
 #include <vector>
 
+#include "tests/faults/FaultRun.h"
+#include "tests/support/FreshProc.h"
 #include "tests/support/HandPlayedCamera.h"
 #include "tests/support/LogLines.h"
+#include "tests/support/LoopbackPair.h"
 #include "tests/support/PrivateWorld.h"
 #include "tests/support/ProgramUnderTest.h"
 #include "tests/support/RunWithSimulator.h"
 #include "tests/support/Simulator.h"
-#include "tests/support/FreshProc.h"
-#include "tests/faults/FaultRun.h"
-#include "tests/support/LoopbackPair.h"
 
 namespace {
 
@@ -54,9 +54,9 @@ std::string show(const std::vector<std::string>& lines) {
 
 // How the runs of one moment went, printed at the end for the test log.
 struct Outcomes {
-  int beforeConnect = 0;    // nothing was sent: the loop never ran
-  int cutSelectShort = 0;   // "SOCKET ERROR": the signal ended a wait in select
-  int duringPreset = 0;     // a preset had started before the program stopped
+  int beforeConnect = 0;   // nothing was sent: the loop never ran
+  int cutSelectShort = 0;  // "SOCKET ERROR": the signal ended a wait in select
+  int duringPreset = 0;    // a preset had started before the program stopped
 };
 
 void signalRuns(const Moment& moment) {
@@ -92,9 +92,9 @@ void signalRuns(const Moment& moment) {
     // sending, and a log line the signal cut short is dropped with the rest of
     // that pass's lines.
     if (countOf(lines, "Switching record to: flood") > 0) {
-      EXPECT_LE(linesStartingWith(lines, {"SENDING MESSAGE: {   \"msg_id\" : 2,   \"param\" : "})
-                    .size(),
-                static_cast<std::size_t>(kFloodMessages));
+      EXPECT_LE(
+          linesStartingWith(lines, {"SENDING MESSAGE: {   \"msg_id\" : 2,   \"param\" : "}).size(),
+          static_cast<std::size_t>(kFloodMessages));
     }
     // The program closed the connection; the camera did not.
     ASSERT_TRUE(session.sim.waitForExit(scaledMs(5000))) << session.sim.output();
@@ -123,7 +123,10 @@ TEST(StopSignalAt, ConfigurationLoading) {
                   }
                   return ::testing::AssertionFailure() << "never saw the configuration open";
                 },
-                40, 3000, 15, 1u};
+                40,
+                3000,
+                15,
+                1u};
   signalRuns(moment);
 }
 
@@ -133,8 +136,10 @@ TEST(StopSignalAt, ConnectedAndIdle) {
                 [](RunWithSimulator& session) {
                   return waitForReceived(session.sim, "\"system_mode\"", scaledMs(5000));
                 },
-                300, 250,
-                20, 2u};
+                300,
+                250,
+                20,
+                2u};
   signalRuns(moment);
 }
 
@@ -147,7 +152,10 @@ TEST(StopSignalAt, PresetBeingSent) {
                   }
                   return ::testing::AssertionFailure() << "the preset was never applied";
                 },
-                10, 1500, 15, 3u};
+                10,
+                1500,
+                15,
+                3u};
   signalRuns(moment);
 }
 
@@ -164,7 +172,8 @@ TEST(StopSignalAt, SendTheCameraStoppedReading) {
   ASSERT_TRUE(readUntilSeen(camera, "\"system_mode\"", scaledMs(5000)));
   const std::string mode = R"({"msg_id":1,"rval":0,"type":"system_mode","param":"record"})";
   ASSERT_TRUE(writeAll(camera, mode.data(), mode.size()));
-  ASSERT_TRUE(program.waitForLine("Switching record to: flood", scaledMs(5000))) << show(lastLines(program.lines(), 5));
+  ASSERT_TRUE(program.waitForLine("Switching record to: flood", scaledMs(5000)))
+      << show(lastLines(program.lines(), 5));
   // Long enough for the socket's buffers to fill and the send to block.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
@@ -173,9 +182,9 @@ TEST(StopSignalAt, SendTheCameraStoppedReading) {
   const bool ended = program.waitForExit(scaledMs(3000));
   run.hangUp();
   ASSERT_TRUE(ended) << "still blocked in send after SIGTERM";
-  const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(program.exitedAt() -
-                                                                            signalledAt)
-                          .count();
+  const auto tookMs =
+      std::chrono::duration_cast<std::chrono::milliseconds>(program.exitedAt() - signalledAt)
+          .count();
   EXPECT_LT(tookMs, scaledMs(1000));
   EXPECT_TRUE(program.exitedWith(0)) << program.statusText();
   EXPECT_TRUE(endedByStopSignal(program.lines())) << show(lastLines(program.lines(), 5));

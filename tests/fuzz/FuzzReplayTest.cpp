@@ -54,7 +54,8 @@ std::string runWithTimeLimit(Case run, const std::string& data) {
     if (write(STDOUT_FILENO, message.data(), message.size()) < 0) _exit(2);
   });
   if (!started) return "cannot fork";
-  if (!child.waitForExit(kTimeLimitMs)) return "took more than " + std::to_string(kTimeLimitMs) + " ms";
+  if (!child.waitForExit(kTimeLimitMs))
+    return "took more than " + std::to_string(kTimeLimitMs) + " ms";
   const std::string output = child.text();
   const std::size_t marker = output.rfind(kMarker);
   if (marker == std::string::npos) {
@@ -70,7 +71,8 @@ std::size_t replayFolders(const std::vector<std::string>& folders, Case run) {
     const std::vector<std::string> found = filesIn(std::string(TOVRIN_FUZZ_INPUTS) + "/" + folder);
     inputs.insert(inputs.end(), found.begin(), found.end());
   }
-  for (const std::string& path : inputs) EXPECT_EQ(runWithTimeLimit(run, contentOf(path)), "") << path;
+  for (const std::string& path : inputs)
+    EXPECT_EQ(runWithTimeLimit(run, contentOf(path)), "") << path;
   return inputs.size();
 }
 
@@ -89,7 +91,9 @@ TEST(FuzzReplay, LongCameraStreamInputs) {
       << "no inputs found";
 }
 
-TEST(FuzzReplay, ConfigInputs) { EXPECT_GT(replay("fuzz_config", runConfigCase), 0u) << "no inputs found"; }
+TEST(FuzzReplay, ConfigInputs) {
+  EXPECT_GT(replay("fuzz_config", runConfigCase), 0u) << "no inputs found";
+}
 
 #ifdef TOVRIN_HAVE_CHECKER
 TEST(FuzzReplay, CheckerInputs) {

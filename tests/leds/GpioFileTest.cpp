@@ -18,8 +18,8 @@
 namespace {
 
 std::string command(uint8_t pin, uint8_t level) {
-  return std::string{'c', static_cast<char>(pin), '\x01', 'w', static_cast<char>(pin),
-                     static_cast<char>(level)};
+  return std::string{'c', static_cast<char>(pin), '\x01',
+                     'w', static_cast<char>(pin), static_cast<char>(level)};
 }
 
 TEST(GpioFile, OnePinWriteIsSixRawBytes) {

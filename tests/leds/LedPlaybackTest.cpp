@@ -25,6 +25,8 @@ struct LedCase {
   std::vector<PinWrite> writes;
 };
 
+// One row per case, laid out by hand.
+// clang-format off
 const LedCase kLedCases[] = {
     {"\"1\" writes the on-level once and never again",
      R"([{ "leds": [ { "id": "bluepower", "pattern": "1", "interval": 100 } ] }])",
@@ -71,13 +73,14 @@ const LedCase kLedCases[] = {
                      { "id": "bluepower", "pattern": "0", "interval": 100 } ] }])",
      {{1000, 0}}, 1000, 1500, {{6, 0, 1000}}},
 };
+// clang-format on
 
 TEST(LedPlayback, PatternsPlayOnTheFiveMillisecondTick) {
   for (const LedCase& ledCase : kLedCases) {
     SCOPED_TRACE(ledCase.what);
     ModeController controller;
-    controller.config = configFrom(std::string(R"({ "record": { "modes": )") + ledCase.presets +
-                                   " } }");
+    controller.config =
+        configFrom(std::string(R"({ "record": { "modes": )") + ledCase.presets + " } }");
     controller.cameraMode = "record";
     clearPinWrites();
     std::size_t nextApply = 0;

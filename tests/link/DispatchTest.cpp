@@ -48,6 +48,8 @@ void PrintTo(const DispatchCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string kQueryFor42 = R"({   "msg_id" : 1,   "token" : 42,   "type" : "system_mode"})";
 
+// One row per case, laid out by hand.
+// clang-format off
 const DispatchCase kCases[] = {
     // Token replies.
     {"TokenGranted", {-1, ""}, R"({"msg_id":257,"rval":0,"param":42})",
@@ -130,6 +132,7 @@ const DispatchCase kCases[] = {
     {"TopLevelString", {42, "record"}, R"("x")", "", {42, "record"}, "", 0, 0},
     {"TopLevelNull", {42, "record"}, "null", "", {42, "record"}, "", 0, 0},
 };
+// clang-format on
 
 class Dispatch : public testing::TestWithParam<DispatchCase> {};
 

@@ -80,8 +80,7 @@ const NestingCase kNestingCases[] = {
     {"EmptyArraysOneDeeper", nestedArrays(1001, ""), true},
     {"CommentInEmptyArrayAtTheLimit", nestedArrays(1000, "/* c */"), true},
     {"LineCommentInEmptyArrayAtTheLimit", nestedArrays(1000, "// c\n"), true},
-    {"BracketsInStringsAndComments",
-     nestedArrays(1000, R"("]]}\"]",/* ] */ 1 // ]]
+    {"BracketsInStringsAndComments", nestedArrays(1000, R"("]]}\"]",/* ] */ 1 // ]]
 )"),
      true},
     {"OpeningBracketInAComment", nestedArrays(1000, "1 /* [ */"), true},
@@ -192,8 +191,8 @@ TEST(FramingCap, AnIncompleteHeadOfExactlyTheCapIsKeptAndOneByteMoreIsDropped) {
 // message after it arrives.
 struct LongValue {
   const char* name;
-  std::string value;      // followed by kNext
-  std::size_t dropped;    // bytes the one drop line counts
+  std::string value;    // followed by kNext
+  std::size_t dropped;  // bytes the one drop line counts
 };
 
 void PrintTo(const LongValue& c, std::ostream* os) { *os << c.name; }
@@ -212,11 +211,11 @@ const LongValue kLongValues[] = {
      longMessageHolding(R"("}}]]{", /* }] */ {"k":"]"} // }
 )"),
      longMessageHolding(R"("}}]]{", /* }] */ {"k":"]"} // }
-)").size()},
+)")
+         .size()},
     {"SpacesAfterItGoWithIt", longMessageHolding("1") + " \n", longMessageHolding("1").size() + 2},
     // Broken after the cap: the drop ends at the brace that broke it.
-    {"BrokenByTheNextMessage", R"({"a":")" + std::string(kCap + 8192, 'x') + "\"",
-     kCap + 8192 + 7},
+    {"BrokenByTheNextMessage", R"({"a":")" + std::string(kCap + 8192, 'x') + "\"", kCap + 8192 + 7},
 };
 
 class LongValues : public testing::TestWithParam<LongValue> {};

@@ -66,7 +66,10 @@ const FramingCase kCases[] = {
      ""},
 
     {"LiteralSplitAcrossReads", {{"[tr", false, "[tr"}, {"ue]", true, ""}}, {"[true]"}, ""},
-    {"TopLevelLiteralIsCompleteAtItsLastLetter", {{"nul", false, "nul"}, {"l", true, ""}}, {"null"}, ""},
+    {"TopLevelLiteralIsCompleteAtItsLastLetter",
+     {{"nul", false, "nul"}, {"l", true, ""}},
+     {"null"},
+     ""},
 
     // Comments go with the message the reader collects them onto.
     {"CommentBefore", {{R"(/* hello */ {"a":1})", true, ""}}, {R"(/* hello */ {"a":1})"}, ""},
@@ -101,7 +104,10 @@ const FramingCase kCases[] = {
 
     // A head that can never become a value goes, up to the next '{' after its
     // first byte.
-    {"TextBeforeAMessage", {{R"(hello{"a":1})", true, ""}}, {R"({"a":1})"}, "Dropped 5" + kUnreadable},
+    {"TextBeforeAMessage",
+     {{R"(hello{"a":1})", true, ""}},
+     {R"({"a":1})"},
+     "Dropped 5" + kUnreadable},
     {"StrayClosingBrace", {{R"(}{"a":1})", true, ""}}, {R"({"a":1})"}, "Dropped 1" + kUnreadable},
     {"StrayClosingBracket", {{R"(]{"a":1})", true, ""}}, {R"({"a":1})"}, "Dropped 1" + kUnreadable},
     {"ControlByte", {{"\x01{\"a\":1}", true, ""}}, {R"({"a":1})"}, "Dropped 1" + kUnreadable},

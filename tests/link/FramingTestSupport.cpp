@@ -1,11 +1,12 @@
 #include "tests/link/FramingTestSupport.h"
-#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 #include <json/reader.h>
 #include <json/writer.h>
 
 #include <exception>
+
+#include "tests/support/LogCapture.h"
 
 FramingRun frameReads(const std::vector<std::string>& reads) {
   FramingRun run;

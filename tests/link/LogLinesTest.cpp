@@ -33,10 +33,11 @@ TEST(LogLines, AreFlushedAsTheyAreWritten) {
   Json::Value grant;
   grant["msg_id"] = 257;
   grant["param"] = 9;
-  EXPECT_EQ(writtenWithoutFlush([&] { controller.handleMessage(grant); }),
-            "handleMessage: {\n   \"msg_id\" : 257,\n   \"param\" : 9\n}\n\n"
-            "TOKEN RESPONSE\n GOT A TOKEN!!! 9\n"
-            "SENDING MESSAGE: {   \"msg_id\" : 1,   \"token\" : 9,   \"type\" : \"system_mode\"}\n");
+  EXPECT_EQ(
+      writtenWithoutFlush([&] { controller.handleMessage(grant); }),
+      "handleMessage: {\n   \"msg_id\" : 257,\n   \"param\" : 9\n}\n\n"
+      "TOKEN RESPONSE\n GOT A TOKEN!!! 9\n"
+      "SENDING MESSAGE: {   \"msg_id\" : 1,   \"token\" : 9,   \"type\" : \"system_mode\"}\n");
 
   Json::Value refused;
   refused["msg_id"] = 257;

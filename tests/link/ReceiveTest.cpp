@@ -2,11 +2,10 @@
 // queue, and closing when the camera goes away.
 
 #include <fcntl.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 #include <json/reader.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <string>
 

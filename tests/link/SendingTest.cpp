@@ -1,13 +1,12 @@
 // What goes on the wire: the styled form without its layout's newlines and tabs,
 // stamped with the session token, written whole.
 
+#include <gtest/gtest.h>
+#include <json/reader.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
-#include <json/reader.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -102,9 +101,10 @@ TEST(OwnRequests, TokenRequestAndSystemModeQueryHaveTheirFixedWireForms) {
   link.controller.requestSystemMode();
   EXPECT_EQ(readUntilQuiet(link.camera),
             R"({   "msg_id" : 1,   "token" : 31,   "type" : "system_mode"})");
-  EXPECT_EQ(capture.text(),
-            "SENDING MESSAGE: {   \"msg_id\" : 257,   \"token\" : 0}\n"
-            "SENDING MESSAGE: {   \"msg_id\" : 1,   \"token\" : 31,   \"type\" : \"system_mode\"}\n");
+  EXPECT_EQ(
+      capture.text(),
+      "SENDING MESSAGE: {   \"msg_id\" : 257,   \"token\" : 0}\n"
+      "SENDING MESSAGE: {   \"msg_id\" : 1,   \"token\" : 31,   \"type\" : \"system_mode\"}\n");
 }
 
 TEST(Sending, WithNoSocketOnlyTheLogLineIsWritten) {
@@ -147,8 +147,7 @@ TEST(LargeMessages, SeveralMebibytesArriveWhole) {
   ASSERT_TRUE(link.connected());
   link.controller.token = 5;
   const std::string payload(6 * 1024 * 1024, 'p');
-  const std::string wire =
-      R"({   "msg_id" : 2,   "param" : ")" + payload + R"(",   "token" : 5})";
+  const std::string wire = R"({   "msg_id" : 2,   "param" : ")" + payload + R"(",   "token" : 5})";
 
   std::string received;
   std::thread camera([&] { received = readBytes(link.camera, wire.size()); });
@@ -169,8 +168,7 @@ TEST(LargeMessages, InterruptedAndPartialSendsAreContinued) {
   ASSERT_TRUE(link.connected());
   link.controller.token = 5;
   const std::string payload(8 * 1024 * 1024, 'p');
-  const std::string wire =
-      R"({   "msg_id" : 2,   "param" : ")" + payload + R"(",   "token" : 5})";
+  const std::string wire = R"({   "msg_id" : 2,   "param" : ")" + payload + R"(",   "token" : 5})";
 
   // A timer signal without SA_RESTART cuts blocking sends short while a slow
   // camera reads. Only the sending thread may take it.

@@ -7,10 +7,10 @@
 
 #include "app/ModeController.h"
 #include "tests/support/DrivenController.h"
-#include "tests/support/LogLines.h"
-#include "tests/support/LoopbackLine.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/LogLines.h"
+#include "tests/support/LoopbackLine.h"
 
 namespace {
 
@@ -58,13 +58,12 @@ TEST(ApplyPreset, ApplyingTheSamePresetAgainRestartsItsPatternsAndSendsAgain) {
   c.program.applyPreset(0);
   tickLedsEachMs(c.program, 1150, 1260);
 
-  EXPECT_EQ(pinWrites(), (std::vector<PinWrite>{{54, 1, 1000}, {54, 0, 1100},
-                                                  {54, 1, 1150}, {54, 0, 1250}}));
+  EXPECT_EQ(pinWrites(),
+            (std::vector<PinWrite>{{54, 1, 1000}, {54, 0, 1100}, {54, 1, 1150}, {54, 0, 1250}}));
   EXPECT_EQ(c.line.takeMessages(),
-            (std::vector<Json::Value>{message("video_resolution", "1080", 7),
-                                      message("low_light", "on", 7),
-                                      message("video_resolution", "1080", 7),
-                                      message("low_light", "on", 7)}));
+            (std::vector<Json::Value>{
+                message("video_resolution", "1080", 7), message("low_light", "on", 7),
+                message("video_resolution", "1080", 7), message("low_light", "on", 7)}));
   EXPECT_EQ(c.program.recordPresetIndex, 0);
 }
 
@@ -94,14 +93,13 @@ TEST(ApplyPreset, PresetWithNeitherLedsNorMessagesClearsAllChannelsAndSendsNothi
 
   LogCapture capture;
   c.program.applyPreset(1);
-  EXPECT_EQ(linesOf(capture.text()),
-            std::vector<std::string>{"Switching record to: dark"});
+  EXPECT_EQ(linesOf(capture.text()), std::vector<std::string>{"Switching record to: dark"});
   tickLedsEachMs(c.program, 1121, 4000);
 
   EXPECT_EQ(pinWrites(), levelsBefore) << "cleared channels must stop and keep their levels";
   EXPECT_TRUE(c.line.takeMessages().empty());
-  for (const LedChannel* led : {&c.program.blueLed, &c.program.redLed, &c.program.shutterLed,
-                                &c.program.wifiLed}) {
+  for (const LedChannel* led :
+       {&c.program.blueLed, &c.program.redLed, &c.program.shutterLed, &c.program.wifiLed}) {
     EXPECT_TRUE(led->pattern.empty()) << "pin " << int(led->pin);
   }
 }

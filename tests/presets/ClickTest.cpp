@@ -8,9 +8,9 @@
 
 #include "app/ModeController.h"
 #include "tests/support/DrivenController.h"
-#include "tests/support/LogLines.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/LogLines.h"
 
 namespace {
 
@@ -40,6 +40,8 @@ struct ClickCase {
   int recordIndexAfter;
 };
 
+// One row per case, laid out by hand.
+// clang-format off
 const ClickCase kClickCases[] = {
     {"one switch is a single click on the first pass at 500 ms, applying the first preset",
      -1, -1, {{1000, "record"}, {1250, nullptr}, {1499, nullptr}, {1500, nullptr}, {1600, nullptr}},
@@ -80,6 +82,7 @@ const ClickCase kClickCases[] = {
     {"the empty mode name shares the record slot and reads its own section", 1, 0,
      {{1000, ""}, {1100, ""}}, {"Switching  to: e1"}, 1, 1},
 };
+// clang-format on
 
 TEST(Clicks, SwitchTimesDecideBetweenSingleAndDoubleClick) {
   for (const ClickCase& clickCase : kClickCases) {

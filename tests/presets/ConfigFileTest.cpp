@@ -96,8 +96,7 @@ TEST(ConfigFile, IsLoadedFromBesideTheExecutable) {
       {"a top level that is not an object loads", "[1, 2]",
        "SUCCESS\n[ 1, 2 ]\n\nERROR connecting\n"},
       {"a number at the top loads", "42", "SUCCESS\n42\n\nERROR connecting\n"},
-      {"a mode entry of the wrong kind loads",
-       R"({ "record": 5, "capture": { "modes": "none" } })",
+      {"a mode entry of the wrong kind loads", R"({ "record": 5, "capture": { "modes": "none" } })",
        "SUCCESS\n"
        "{\n"
        "   \"capture\" : {\n"
@@ -121,8 +120,7 @@ TEST(ConfigFile, CommentInTheInnermostOfDeepArraysAddsNoLevel) {
   const std::string program = installProgram(folder);
   writeFile(folder.file("tovrin.json"), deepArrays(1000));
   const ProgramRun plain = runWithoutNetwork(program);
-  writeFile(folder.file("tovrin.json"),
-            std::string(1000, '[') + "/* */" + std::string(1000, ']'));
+  writeFile(folder.file("tovrin.json"), std::string(1000, '[') + "/* */" + std::string(1000, ']'));
   const ProgramRun commented = runWithoutNetwork(program);
   EXPECT_EQ(0u, plain.output.rfind("SUCCESS\n", 0));
   EXPECT_EQ(commented.output, plain.output);

@@ -2,8 +2,8 @@
 // every text the reader can take, and a refusal instead of the reader's exception
 // for a text nested past its limit.
 
-#include <json/reader.h>
 #include <gtest/gtest.h>
+#include <json/reader.h>
 
 #include <stdexcept>
 #include <string>
@@ -74,11 +74,12 @@ TEST(ReaderDepth, ParserNeverThrowsAndRefusesJustWhereTheReaderWould) {
     texts.push_back({"brackets in a string" + d, nestedArrays(depth, R"("[[[[")")});
     texts.push_back({"an escaped quote" + d, nestedArrays(depth, R"("\"[[", 2)")});
     texts.push_back({"objects" + d, repeat(R"({"a":)", depth) + "null" + repeat("}", depth)});
-    texts.push_back({"objects around {}" + d, repeat(R"({"a":)", depth) + "{}" + repeat("}", depth)});
+    texts.push_back(
+        {"objects around {}" + d, repeat(R"({"a":)", depth) + "{}" + repeat("}", depth)});
     texts.push_back({"arrays and objects" + d,
                      repeat(R"([{"a":)", depth / 2) + "[]" + repeat("}]", depth / 2)});
-    texts.push_back({"brackets in comments" + d,
-                     repeat("[ /* [[ */ ", depth) + repeat("] // ]]\n", depth)});
+    texts.push_back(
+        {"brackets in comments" + d, repeat("[ /* [[ */ ", depth) + repeat("] // ]]\n", depth)});
     // The reader takes "[ /* */ ]" for an array with a value to read, not an empty one.
     texts.push_back({"a block comment in the innermost array" + d, nestedArrays(depth, "/* */")});
     texts.push_back({"a line comment in the innermost array" + d, nestedArrays(depth, "// ]\n")});

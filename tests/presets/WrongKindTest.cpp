@@ -6,23 +6,23 @@
 #include <string>
 #include <vector>
 
-#include "util/JsonSupport.h"
 #include "app/ModeController.h"
 #include "tests/support/DrivenController.h"
-#include "tests/support/LogLines.h"
-#include "tests/support/LoopbackLine.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/LogLines.h"
+#include "tests/support/LoopbackLine.h"
+#include "util/JsonSupport.h"
 
 namespace {
 
 struct KindCase {
   std::string what;
   std::string config;
-  unsigned presets;                  // what presetCount() must say for "record"
-  std::vector<std::string> lines;    // logged by applyPreset(0), sends left out
-  std::vector<PinWrite> writes;      // on the first LED tick after it
-  std::string sent;                  // JSON array of the messages it sends
+  unsigned presets;                // what presetCount() must say for "record"
+  std::vector<std::string> lines;  // logged by applyPreset(0), sends left out
+  std::vector<PinWrite> writes;    // on the first LED tick after it
+  std::string sent;                // JSON array of the messages it sends
 };
 
 // Every channel plays "1" before the preset is applied; a preset that is applied
@@ -50,6 +50,8 @@ std::string messageNotAnObject(int entry) {
 }
 
 std::vector<KindCase> kindCases() {
+  // One row per case, laid out by hand.
+  // clang-format off
   std::vector<KindCase> cases = {
       {"top level is an array", "[1, 2]", 0, {}, kChannelsUntouched, "[]"},
       {"top level is a number", "42", 0, {}, kChannelsUntouched, "[]"},
@@ -106,6 +108,7 @@ std::vector<KindCase> kindCases() {
       {"messages that is not an array sends nothing", presetWith(R"("messages": { "msg_id": 2 })"),
        1, {}, kChannelsCleared, "[]"},
   };
+  // clang-format on
   return cases;
 }
 
@@ -113,28 +116,34 @@ std::vector<KindCase> intervalCases() {
   std::vector<KindCase> cases;
   // An interval is used only when it is a whole number of milliseconds from 1 to
   // 2147483647; zero would divide by zero on the next tick.
-  for (const char* interval : {"0", "-5", "1.5", "2.5", "0.5", "2147483648", "4294967296",
-                               "1e10", "true", "false", "null", R"("100")", "[ 100 ]",
-                               R"({ "ms": 100 })"}) {
+  for (const char* interval :
+       {"0", "-5", "1.5", "2.5", "0.5", "2147483648", "4294967296", "1e10", "true", "false", "null",
+        R"("100")", "[ 100 ]", R"({ "ms": 100 })"}) {
     cases.push_back({std::string("interval ") + interval + " is refused",
                      presetWith(std::string(R"("leds": [ { "id": "bluepower", "pattern": "1",
                                                            "interval": )") +
                                 interval + " } ]"),
-                     1, {ledSkipped(0)}, kChannelsCleared, "[]"});
+                     1,
+                     {ledSkipped(0)},
+                     kChannelsCleared,
+                     "[]"});
   }
   for (const char* interval : {"1", "100", "100.0", "1e2", "2147483647"}) {
     cases.push_back({std::string("interval ") + interval + " is used",
                      presetWith(std::string(R"("leds": [ { "id": "bluepower", "pattern": "1",
                                                            "interval": )") +
                                 interval + " } ]"),
-                     1, {}, {{6, 1, 1000}}, "[]"});
+                     1,
+                     {},
+                     {{6, 1, 1000}},
+                     "[]"});
   }
   return cases;
 }
 
 void preloadChannels(ModeController& controller) {
-  for (LedChannel* led : {&controller.blueLed, &controller.redLed, &controller.shutterLed,
-                          &controller.wifiLed}) {
+  for (LedChannel* led :
+       {&controller.blueLed, &controller.redLed, &controller.shutterLed, &controller.wifiLed}) {
     led->assign(100, "1");
   }
 }
@@ -159,8 +168,7 @@ void checkKindCase(const KindCase& kindCase) {
     LogCapture capture;
     setFakeElapsedMs(1000);
     controller.applyPreset(0);
-    const std::vector<std::string> applyLines =
-        linesWithoutSends(capture.text());
+    const std::vector<std::string> applyLines = linesWithoutSends(capture.text());
     EXPECT_EQ(applyLines, kindCase.lines);
     controller.updateLeds();
     EXPECT_EQ(pinWrites(), kindCase.writes);

@@ -13,8 +13,7 @@ void HandPlayedCamera::hangUp() {
 }
 
 ::testing::AssertionResult startWithHandPlayedCamera(HandPlayedCamera& run,
-                                                     const std::string& config,
-                                                     int receiveBuffer) {
+                                                     const std::string& config, int receiveBuffer) {
   const int listener = listenOnLoopback(7878, receiveBuffer);
   if (listener < 0) return ::testing::AssertionFailure() << "cannot listen on 127.0.0.1:7878";
   const std::string exe = installProgram(run.dir, config);

@@ -8,20 +8,18 @@ std::string systemModeQueryWire(int token) {
 }
 
 ::testing::AssertionResult readHandshake(const std::vector<std::string>& received, int firstToken,
-                                       Handshake& opening) {
+                                         Handshake& opening) {
   std::size_t requests = 0;
   while (requests < received.size() && received[requests] == kTokenRequestWire) ++requests;
   if (requests == 0 || requests > 2) {
     return ::testing::AssertionFailure()
-           << "expected the session to open with one token request (two at most), got "
-           << requests;
+           << "expected the session to open with one token request (two at most), got " << requests;
   }
   for (std::size_t i = 0; i < requests; ++i) {
     const std::string query = systemModeQueryWire(firstToken + static_cast<int>(i));
     if (requests + i >= received.size() || received[requests + i] != query) {
-      return ::testing::AssertionFailure()
-             << "expected the system-mode query " << query << " as received message "
-             << requests + i;
+      return ::testing::AssertionFailure() << "expected the system-mode query " << query
+                                           << " as received message " << requests + i;
     }
   }
   opening.tokenRequests = static_cast<int>(requests);
@@ -31,7 +29,7 @@ std::string systemModeQueryWire(int token) {
 }
 
 std::vector<std::string> afterHandshake(const std::vector<std::string>& received,
-                                      const Handshake& opening) {
+                                        const Handshake& opening) {
   if (opening.end >= received.size()) return {};
   return std::vector<std::string>(received.begin() + static_cast<std::ptrdiff_t>(opening.end),
                                   received.end());

@@ -25,8 +25,8 @@ struct Handshake {
 // Reads the opening from the texts the camera received, the simulator granting
 // `firstToken`, then one more per grant.
 ::testing::AssertionResult readHandshake(const std::vector<std::string>& received, int firstToken,
-                                       Handshake& opening);
+                                         Handshake& opening);
 
 // The received texts after the opening.
 std::vector<std::string> afterHandshake(const std::vector<std::string>& received,
-                                      const Handshake& opening);
+                                        const Handshake& opening);

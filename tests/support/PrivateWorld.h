@@ -43,15 +43,15 @@ bool privateWorldRequired();
 
 // Every end-to-end test starts with this: it stops when there is no private
 // world to run the program in.
-#define REQUIRE_PRIVATE_WORLD()                                               \
-  do {                                                                        \
-    const std::string problem_ = preparePrivateWorldForTest();                \
-    if (!problem_.empty()) STOP_WITHOUT_PRIVATE_WORLD(problem_);             \
+#define REQUIRE_PRIVATE_WORLD()                                  \
+  do {                                                           \
+    const std::string problem_ = preparePrivateWorldForTest();   \
+    if (!problem_.empty()) STOP_WITHOUT_PRIVATE_WORLD(problem_); \
   } while (false)
 
 // Tests that need only the network half start with this.
-#define REQUIRE_PRIVATE_NETWORK()                                             \
-  do {                                                                        \
-    const std::string problem_ = enterPrivateNetwork();                       \
-    if (!problem_.empty()) STOP_WITHOUT_PRIVATE_WORLD(problem_);             \
+#define REQUIRE_PRIVATE_NETWORK()                                \
+  do {                                                           \
+    const std::string problem_ = enterPrivateNetwork();          \
+    if (!problem_.empty()) STOP_WITHOUT_PRIVATE_WORLD(problem_); \
   } while (false)

@@ -18,9 +18,9 @@ struct OutputLine {
 };
 
 // A child process whose stdout and stderr go to one pipe (or stderr to a second
-// one, with keepErrorsApart) that a thread drains at once, so a child that prints a lot never stalls on a full pipe and the lines
-// carry the time they were printed. A child still running when the object goes
-// away is killed, and it also dies with the test process, so no test leaves one
+// one, with keepErrorsApart) that a thread drains at once, so a child that prints a lot never
+// stalls on a full pipe and the lines carry the time they were printed. A child still running when
+// the object goes away is killed, and it also dies with the test process, so no test leaves one
 // behind.
 class Process {
  public:

@@ -2,9 +2,10 @@
 
 #include "tests/support/ProgramUnderTest.h"
 
-::testing::AssertionResult startRun(RunWithSimulator& session, const std::optional<std::string>& config,
-                                        const std::string& script,
-                                        const std::vector<std::string>& simArguments) {
+::testing::AssertionResult startRun(RunWithSimulator& session,
+                                    const std::optional<std::string>& config,
+                                    const std::string& script,
+                                    const std::vector<std::string>& simArguments) {
   if (session.dir.path().empty()) return ::testing::AssertionFailure() << "no temporary folder";
   const std::string exe = installProgram(session.dir, config);
   if (exe.empty()) return ::testing::AssertionFailure() << "cannot copy " << exeUnderTest();
@@ -12,8 +13,8 @@
 }
 
 ::testing::AssertionResult startRunWith(RunWithSimulator& session, const std::string& exe,
-                                            const std::string& script,
-                                            const std::vector<std::string>& simArguments) {
+                                        const std::string& script,
+                                        const std::vector<std::string>& simArguments) {
   session.exe = exe;
   if (!startSimulator(session.sim, session.dir, script, simArguments)) {
     return ::testing::AssertionFailure()

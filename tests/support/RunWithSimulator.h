@@ -23,15 +23,16 @@ struct RunWithSimulator {
 // Copies the program into the session's folder with `config` beside it (none
 // when there is no config), starts the simulator playing `script` and, once it
 // listens, the program.
-::testing::AssertionResult startRun(RunWithSimulator& session, const std::optional<std::string>& config,
-                                        const std::string& script,
-                                        const std::vector<std::string>& simArguments = {});
+::testing::AssertionResult startRun(RunWithSimulator& session,
+                                    const std::optional<std::string>& config,
+                                    const std::string& script,
+                                    const std::vector<std::string>& simArguments = {});
 
 // The same with a program already in place: starts the simulator, then `exe`
 // (through the runner, if any) in the session's folder.
 ::testing::AssertionResult startRunWith(RunWithSimulator& session, const std::string& exe,
-                                            const std::string& script,
-                                            const std::vector<std::string>& simArguments = {});
+                                        const std::string& script,
+                                        const std::vector<std::string>& simArguments = {});
 
 // Waits for the program and then the simulator to end by themselves, each within
 // `timeoutMs`; a failure shows what both printed.

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <vector>
 
-#include "util/JsonSupport.h"
 #include "app/ModeController.h"
 #include "link/Framing.h"
 #include "tests/fuzz/cases/CaseSupport.h"
 #include "tests/support/Fakes.h"
+#include "util/JsonSupport.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 
 #include <json/value.h>
 
-#include "util/JsonSupport.h"
 #include "presets/ConfigText.h"
 #include "tests/fuzz/cases/CaseSupport.h"
 #include "tools/check/CheckConfig.h"
 #include "tools/check/Finding.h"
 #include "tools/check/LineMap.h"
 #include "tools/check/Summary.h"
+#include "util/JsonSupport.h"
 
 std::string runCheckerCase(const uint8_t* data, std::size_t size) {
   const std::string text = textOf(data, size);
@@ -20,13 +20,15 @@ std::string runCheckerCase(const uint8_t* data, std::size_t size) {
   const bool programParsed =
       parseJson(programText.data(), programText.data() + programText.size(), programValue);
   if (checked.parsed != programParsed) {
-    return std::string("the checker says the file ") + (checked.parsed ? "parses" : "does not parse") +
-           " but the program " + (programParsed ? "loads it" : "does not load it");
+    return std::string("the checker says the file ") +
+           (checked.parsed ? "parses" : "does not parse") + " but the program " +
+           (programParsed ? "loads it" : "does not load it");
   }
   if (checked.parsed && !(checked.root == programValue)) {
     return "the checker read a different value than the program loads";
   }
-  if (!checked.parsed && checked.findings.empty()) return "a file that does not parse got no finding";
+  if (!checked.parsed && checked.findings.empty())
+    return "a file that does not parse got no finding";
 
   if (checked.parsed) describePresets(checked.root);
   const LineMap lines(text);

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "util/JsonSupport.h"
 #include "app/ModeController.h"
 #include "presets/ConfigText.h"
 #include "tests/fuzz/cases/CaseSupport.h"
 #include "tests/support/Fakes.h"
+#include "util/JsonSupport.h"
 
 namespace {
 
@@ -54,7 +54,8 @@ class ConfigDriver {
 
   void checkPinWrites() {
     for (const PinWrite& write : pinWrites()) {
-      const bool knownPin = write.pin == 6 || write.pin == 54 || write.pin == 12 || write.pin == 114;
+      const bool knownPin =
+          write.pin == 6 || write.pin == 54 || write.pin == 12 || write.pin == 114;
       if (!knownPin || write.level > 1) {
         fail("pin " + std::to_string(write.pin) + " written with level " +
              std::to_string(write.level));

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "util/JsonSupport.h"
 #include "app/ModeController.h"
 #include "link/Framing.h"
 #include "tests/fuzz/cases/CaseSupport.h"
 #include "tests/support/Fakes.h"
+#include "util/JsonSupport.h"
 
 namespace {
 
