@@ -168,7 +168,8 @@ TEST(StopSignalAt, SendTheCameraStoppedReading) {
   ASSERT_TRUE(startWithHandPlayedCamera(run, floodConfig(3, 6 * 1024 * 1024), 4096));
   Process& program = run.program;
   const int camera = run.camera;
-  ASSERT_TRUE(writeAll(camera, R"({"msg_id":257,"rval":0,"param":1})", 34));
+  const std::string grant = R"({"msg_id":257,"rval":0,"param":1})";
+  ASSERT_TRUE(writeAll(camera, grant.data(), grant.size()));
   ASSERT_TRUE(readUntilSeen(camera, "\"system_mode\"", scaledMs(5000)));
   const std::string mode = R"({"msg_id":1,"rval":0,"type":"system_mode","param":"record"})";
   ASSERT_TRUE(writeAll(camera, mode.data(), mode.size()));
