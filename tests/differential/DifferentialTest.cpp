@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 #include <json/reader.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -76,9 +76,50 @@ const ConfigPart* presetPart(const GeneratedConfig& config, const std::string& m
   return nullptr;
 }
 
+// Splits a line "<prefix><capture|record><rest>" into its mode and the rest;
+// false for any other line.
+bool splitAtMode(const std::string& line, const std::string& prefix, std::string& mode,
+                 std::string& rest) {
+  if (line.compare(0, prefix.size(), prefix) != 0) return false;
+  for (const char* name : {"capture", "record"}) {
+    const std::string candidate = name;
+    if (line.compare(prefix.size(), candidate.size(), candidate) == 0) {
+      mode = candidate;
+      rest = line.substr(prefix.size() + candidate.size());
+      return true;
+    }
+  }
+  return false;
+}
+
+// "Switching MODE to: NAME", the line the program logs for a preset it applies.
+bool parseSwitching(const std::string& line, std::string& mode, std::string& name) {
+  const std::string to = " to: ";
+  std::string rest;
+  if (!splitAtMode(line, "Switching ", mode, rest) || rest.compare(0, to.size(), to) != 0) {
+    return false;
+  }
+  name = rest.substr(to.size());
+  return true;
+}
+
+// "Preset N of MODE is not an object", the line for a preset it cannot apply.
+bool parseNotAnObject(const std::string& line, std::string& mode, int& index) {
+  const std::string prefix = "Preset ";
+  if (line.compare(0, prefix.size(), prefix) != 0) return false;
+  std::size_t end = prefix.size();
+  while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end]))) ++end;
+  const std::size_t digits = end - prefix.size();
+  std::string rest;
+  if (digits == 0 || digits > 9 || !splitAtMode(line, line.substr(0, end) + " of ", mode, rest) ||
+      rest != " is not an object") {
+    return false;
+  }
+  index = std::stoi(line.substr(prefix.size(), digits));
+  return true;
+}
+
 Observed observe(const GeneratedConfig& config, const std::vector<TimelineEntry>& timeline) {
-  static const std::regex switching("Switching (capture|record) to: (.*)");
-  static const std::regex notAnObject("Preset ([0-9]+) of (capture|record) is not an object");
   Observed seen;
   bool first = true;
   for (const TimelineEntry& entry : timeline) {
@@ -92,12 +133,13 @@ Observed observe(const GeneratedConfig& config, const std::vector<TimelineEntry>
     if (entry.kind != "log") continue;
     if (first) seen.loaded = entry.text == "SUCCESS";
     first = false;
-    std::smatch match;
-    if (std::regex_match(entry.text, match, switching)) {
-      const ConfigPart* preset = presetPart(config, match[1], match[2]);
-      seen.applications.push_back({match[1], preset ? preset->preset : -1, entry.ms, {}, {}});
-    } else if (std::regex_match(entry.text, match, notAnObject)) {
-      seen.applications.push_back({match[2], std::stoi(match[1]), entry.ms, {}, {}});
+    std::string mode, name;
+    int index = 0;
+    if (parseSwitching(entry.text, mode, name)) {
+      const ConfigPart* preset = presetPart(config, mode, name);
+      seen.applications.push_back({mode, preset ? preset->preset : -1, entry.ms, {}, {}});
+    } else if (parseNotAnObject(entry.text, mode, index)) {
+      seen.applications.push_back({mode, index, entry.ms, {}, {}});
     } else if (entry.text.rfind("SENDING MESSAGE: ", 0) == 0 && !seen.applications.empty()) {
       seen.applications.back().sent.push_back(entry.text);
     }
