@@ -118,16 +118,20 @@ FrameScanner::Outcome FrameScanner::finishDrop(std::size_t length) {
   return Outcome::Dropped;
 }
 
+void FrameScanner::discardAll(std::size_t size) {
+  discardLength_ = size;
+  droppedTotal_ += size;
+  shiftHead(size);
+  position_ = 0;
+}
+
 FrameScanner::Outcome FrameScanner::scanResync(const char* data, std::size_t size) {
   if (position_ < size) {
     const void* brace = std::memchr(data + position_, '{', size - position_);
     if (brace) return finishDrop(static_cast<const char*>(brace) - data);
   }
   // No '{' yet: everything here goes, and the search goes on in what comes next.
-  discardLength_ = size;
-  droppedTotal_ += size;
-  shiftHead(size);
-  position_ = 0;
+  discardAll(size);
   return Outcome::NeedMore;
 }
 
@@ -150,10 +154,7 @@ FrameScanner::Outcome FrameScanner::scanLong(const char* data, std::size_t size)
     position_ -= 1;
     return scanSkip(data, size);
   }
-  discardLength_ = size;
-  droppedTotal_ += size;
-  shiftHead(size);
-  position_ = 0;
+  discardAll(size);
   if (droppedTotal_ > skipLimit_) {
     mode_ = Mode::Resyncing;
     open_.clear();
@@ -203,10 +204,7 @@ FrameScanner::Outcome FrameScanner::scanSkip(const char* data, std::size_t size)
         break;
     }
   }
-  discardLength_ = size;
-  droppedTotal_ += size;
-  shiftHead(size);
-  position_ = 0;
+  discardAll(size);
   if (droppedTotal_ > skipLimit_) {
     mode_ = Mode::Resyncing;
     dropReason_ = DropReason::TooLong;

@@ -94,6 +94,8 @@ class FrameScanner {
   bool valueEnded(std::size_t end);
   std::size_t trailingEnd(const char* data, std::size_t size, std::size_t from) const;
   Outcome finishDrop(std::size_t length);
+  // All `size` bytes of this read are dropped; scanning goes on in the next one.
+  void discardAll(std::size_t size);
   // Starts afresh at the head.
   void reset();
   // `length` bytes left the head of the stream.
