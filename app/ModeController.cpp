@@ -22,6 +22,7 @@ ModeController::ModeController()
     : sock(-1),
       token(-1),
       lastTokenRequestMs(0),
+      sessionPresetDue(false),
       clickStartMs(0),
       ledEpochMs(0),
       ledTicks(0),
