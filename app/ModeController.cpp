@@ -21,6 +21,7 @@ LedChannel channelFor(StatusLedIndex led) {
 ModeController::ModeController()
     : sock(-1),
       token(-1),
+      tokenRequestMade(false),
       lastTokenRequestMs(0),
       sessionPresetDue(false),
       clickStartMs(0),

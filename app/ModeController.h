@@ -88,6 +88,9 @@ class ModeController {
   Json::Value config;
   int32_t sock;
   int32_t token;
+  // When the last token request went out (or the session ended); none counts
+  // until tokenRequestMade.
+  bool tokenRequestMade;
   uint32_t lastTokenRequestMs;
   // Set by the grant that starts a session, cleared when its first system-mode
   // reply applies the mode's preset.

@@ -91,6 +91,7 @@ void ModeController::handleMessage(const Json::Value& message) {
 
 void ModeController::endSession() {
   token = -1;
+  tokenRequestMade = true;
   lastTokenRequestMs = elapsedMs();
   cameraMode = "";
 }
