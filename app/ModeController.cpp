@@ -21,7 +21,9 @@ LedChannel channelFor(StatusLedIndex led) {
 ModeController::ModeController()
     : sock(-1),
       token(-1),
+      tokenRequestMade(false),
       lastTokenRequestMs(0),
+      sessionPresetDue(false),
       clickStartMs(0),
       ledEpochMs(0),
       ledTicks(0),

@@ -54,8 +54,10 @@ class ModeController {
   void requestToken();
   void requestSystemMode();
 
-  // link/Dispatch.cpp
+  // link/Dispatch.cpp: ending a session forgets the token and the mode; the next
+  // token request waits more than 5 s from then.
   void handleMessage(const Json::Value& message);
+  void endSession();
 
   // presets/Config.cpp: true when the file loaded; `config` is kept otherwise.
   static std::string executableDirectory();
@@ -86,7 +88,13 @@ class ModeController {
   Json::Value config;
   int32_t sock;
   int32_t token;
+  // When the last token request went out (or the session ended); none counts
+  // until tokenRequestMade.
+  bool tokenRequestMade;
   uint32_t lastTokenRequestMs;
+  // Set by the grant that starts a session, cleared when its first system-mode
+  // reply applies the mode's preset.
+  bool sessionPresetDue;
   uint32_t clickStartMs;
   uint32_t ledEpochMs;
   uint32_t ledTicks;

@@ -10,12 +10,19 @@ constexpr int kSettingReplyId = 1;
 constexpr int kModeSwitchId = 7;
 constexpr int kTokenReplyId = 257;
 constexpr int kClientDisconnectedId = 1793;
+// The camera's answer to a command whose token is missing or no longer valid.
+constexpr int kTokenInvalidRval = -4;
 
 // True when the reply's rval reads as 0; a missing rval counts as success, one
 // that is not a number as failure.
 bool succeeded(const Json::Value& message) {
   int rval = 0;
   return readInt(memberOf(message, "rval"), rval) && rval == 0;
+}
+
+bool refusedTheToken(const Json::Value& message) {
+  int rval = 0;
+  return readInt(memberOf(message, "rval"), rval) && rval == kTokenInvalidRval;
 }
 
 }  // namespace
@@ -27,6 +34,15 @@ void ModeController::handleMessage(const Json::Value& message) {
   int id = 0;
   if (!readInt(message["msg_id"], id)) return;
 
+  if (id == kTokenReplyId) std::cout << "TOKEN RESPONSE" << std::endl;
+  // Whatever was refused, every later command would be refused too: the session
+  // is over, as after a disconnect.
+  if (refusedTheToken(message)) {
+    std::cout << "TOKEN INVALID" << std::endl;
+    endSession();
+    return;
+  }
+
   std::string type;
   switch (id) {
     case kSettingReplyId: {
@@ -35,8 +51,12 @@ void ModeController::handleMessage(const Json::Value& message) {
       std::string mode;
       if (!readString(memberOf(message, "param"), mode)) return;
       const bool modeWasUnknown = cameraMode.empty();
+      // A switch between two sessions sets the mode, but its preset's messages
+      // could not go out: the session's first report applies it all the same.
+      const bool sessionStarts = token != -1 && sessionPresetDue;
       cameraMode = mode;
-      if (modeWasUnknown) applyPreset(currentPresetIndex());
+      if (sessionStarts) sessionPresetDue = false;
+      if (modeWasUnknown || sessionStarts) applyPreset(currentPresetIndex());
       return;
     }
     case kModeSwitchId:
@@ -50,10 +70,10 @@ void ModeController::handleMessage(const Json::Value& message) {
       }
       return;
     case kTokenReplyId: {
-      std::cout << "TOKEN RESPONSE" << std::endl;
       if (!succeeded(message)) return;
       int granted = 0;
       if (!readInt(memberOf(message, "param"), granted)) return;
+      if (token == -1) sessionPresetDue = true;
       token = granted;
       std::cout << " GOT A TOKEN!!! " << token << std::endl;
       requestSystemMode();
@@ -61,12 +81,17 @@ void ModeController::handleMessage(const Json::Value& message) {
     }
     case kClientDisconnectedId:
       std::cout << "CLIENT DISCONNECTED" << std::endl;
-      token = -1;
-      lastTokenRequestMs = elapsedMs();
-      cameraMode = "";
+      endSession();
       return;
     default:
       std::cout << "MSG " << id << " not handled" << std::endl;
       return;
   }
+}
+
+void ModeController::endSession() {
+  token = -1;
+  tokenRequestMade = true;
+  lastTokenRequestMs = elapsedMs();
+  cameraMode = "";
 }

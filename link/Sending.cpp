@@ -55,7 +55,10 @@ void ModeController::sendMessage(const Json::Value& message) {
 
 void ModeController::requestToken() {
   const uint32_t now = elapsedMs();
-  if (lastTokenRequestMs != 0 && now - lastTokenRequestMs <= kTokenRetryMs) return;
+  // A request made at elapsed time 0 counts too: a second one would make the
+  // camera revoke the token it grants for the first.
+  if (tokenRequestMade && now - lastTokenRequestMs <= kTokenRetryMs) return;
+  tokenRequestMade = true;
   lastTokenRequestMs = now;
   Json::Value request(Json::objectValue);
   request["msg_id"] = kTokenRequestId;

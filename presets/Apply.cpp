@@ -84,6 +84,9 @@ void ModeController::playPresetLeds(const Json::Value& preset, int index) {
 }
 
 void ModeController::sendPresetMessages(const Json::Value& preset, int index) {
+  // Without a session the camera refuses every command; the session's first
+  // system-mode reply applies the preset again, messages and all.
+  if (token == -1) return;
   const Json::Value& messages = memberOf(preset, "messages");
   if (!messages.isArray()) return;
   for (unsigned i = 0; i < messages.size(); ++i) {

@@ -24,6 +24,9 @@ void ModeController::checkSingleClick() {
   if (clickStartMs == 0 || now - clickStartMs < kClickWindowMs) return;
   std::cout << "single click!" << std::endl;
   clickStartMs = 0;
+  // A disconnect inside the window left no mode to apply a preset of; the next
+  // session's system-mode reply applies it.
+  if (cameraMode.empty()) return;
   applyPreset(currentPresetIndex());
 }
 

@@ -33,6 +33,8 @@ constexpr std::uint32_t kDefaultSeed = 20261222;
 // LED writes this soon after a preset was applied may still be the last ones
 // of the preset before, as the log and the pins reach the simulator apart.
 constexpr int kLedSettleMs = 15;
+// The token a generated message may carry of its own (ConfigGenerator.cpp).
+constexpr const char* kOwnToken = "9";
 
 int environmentNumber(const char* name, long fallback) {
   const char* text = std::getenv(name);
@@ -355,7 +357,10 @@ TEST_P(CheckerAgreesWithTheProgram, OnGeneratedFiles) {
     const std::string exe = installCopy(dir, previewExe(), "tovrin-preview", config.text);
     ASSERT_FALSE(exe.empty()) << "cannot copy " << previewExe();
     Process sim;
-    ASSERT_TRUE(startSimulator(sim, dir, scriptFor(config), {"--mode", "record", "--run", exe}))
+    // The session's token is the one a generated message may carry of its own,
+    // so the camera takes that message as the program's and the session goes on.
+    ASSERT_TRUE(startSimulator(sim, dir, scriptFor(config),
+                               {"--mode", "record", "--token", kOwnToken, "--run", exe}))
         << sim.output();
     ASSERT_TRUE(sim.waitForExit(scaledMs(20000))) << sim.output();
 

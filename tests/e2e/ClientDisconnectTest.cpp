@@ -1,8 +1,11 @@
-// The camera ending the client session ("client disconnected", msg_id 1793): the
-// program asks for a new token only after more than 5 s, then for the system
-// mode again, and applies the same preset again.
+// The camera ending the client session ("client disconnected", msg_id 1793, or
+// a command answered -4): the program asks for a new token only after more than
+// 5 s, then for the system mode again, and applies the current preset again. In
+// between it sends nothing; a camera that refuses the session is asked again
+// every 5 s.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,20 @@
 #include "tests/support/RunWithSimulator.h"
 
 namespace {
+
+std::string presetMessage(const std::string& type, const std::string& param, int token) {
+  return R"({   "msg_id" : 2,   "param" : ")" + param + R"(",   "token" : )" +
+         std::to_string(token) + R"(,   "type" : ")" + type + R"("})";
+}
+
+// The times at which the camera received token requests.
+std::vector<int> tokenRequestTimes(const std::vector<TimelineEntry>& timeline) {
+  std::vector<int> times;
+  for (const TimelineEntry& entry : entriesOfKind(timeline, "recv")) {
+    if (entry.text == kTokenRequestWire) times.push_back(entry.ms);
+  }
+  return times;
+}
 
 TEST(ClientDisconnect, NewTokenAfterFiveSecondsThenTheSamePresetAgain) {
   REQUIRE_PRIVATE_WORLD();
@@ -52,6 +69,165 @@ TEST(ClientDisconnect, NewTokenAfterFiveSecondsThenTheSamePresetAgain) {
   ASSERT_GE(askedAgainAt, 0) << describeRun(session);
   EXPECT_GE(askedAgainAt - disconnectedAt, 4999) << describeRun(session);
   EXPECT_LE(askedAgainAt - disconnectedAt, 5001 + timingSlackMs()) << describeRun(session);
+}
+
+struct GapCase {
+  const char* name;
+  const char* gap;      // script lines played 200 ms after the disconnect
+  const char* applied;  // the preset the switch chose
+  const char* type;     // and its message
+  const char* param;
+};
+
+class SwitchBetweenSessions : public ::testing::TestWithParam<GapCase> {};
+
+// A switch in the 5 s without a session plays the chosen preset's LEDs but sends
+// nothing; the next session's system-mode reply applies that preset with the
+// new token, though the switch had already told the program the mode.
+TEST_P(SwitchBetweenSessions, SendsNothingAndTheNextSessionAppliesTheChosenPreset) {
+  REQUIRE_PRIVATE_WORLD();
+  const GapCase& c = GetParam();
+  RunWithSimulator session;
+  ASSERT_TRUE(
+      startRun(session, sampleConfig(),
+               std::string("wait 300\ndisconnect\nwait 200\n") + c.gap + "\nwait 5800\nclose\n",
+               {"--mode", "record", "--token", "1"}));
+  ASSERT_TRUE(finishRun(session, scaledMs(15000)));
+  EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
+
+  const std::vector<std::string> received = textsOf(entriesOfKind(session.timeline(), "recv"));
+  Handshake opening;
+  ASSERT_TRUE(readHandshake(received, 1, opening)) << describeRun(session);
+  const int secondToken = opening.token + 1;
+  EXPECT_EQ(
+      afterHandshake(received, opening),
+      (std::vector<std::string>{presetMessage("video_resolution", "1920x1080 30P", opening.token),
+                                kTokenRequestWire, systemModeQueryWire(secondToken),
+                                presetMessage(c.type, c.param, secondToken)}))
+      << describeRun(session);
+
+  const std::string applied = c.applied;
+  const std::vector<std::string> lines = session.program.lines();
+  EXPECT_TRUE(containsInOrder(lines, {"CLIENT DISCONNECTED", applied,
+                                      " GOT A TOKEN!!! " + std::to_string(secondToken), applied}))
+      << describeRun(session);
+  EXPECT_EQ(countOf(lines, applied), 2) << describeRun(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gap, SwitchBetweenSessions,
+    ::testing::Values(GapCase{"SingleSwitch", "switch capture", "Switching capture to: photo",
+                              "photo_size", "12M"},
+                      GapCase{"DoubleSwitch", "double", "Switching record to: slow motion",
+                              "video_resolution", "1280x720 120P"}),
+    [](const ::testing::TestParamInfo<GapCase>& info) { return std::string(info.param.name); });
+
+TEST(TokenInvalid, EndsTheSessionAsADisconnectDoesAndThePresetComesBack) {
+  REQUIRE_PRIVATE_WORLD();
+  RunWithSimulator session;
+  ASSERT_TRUE(startRun(session, sampleConfig(),
+                       "wait 300\nsend {\"rval\":-4,\"msg_id\":2}\nwait 5700\nclose\n",
+                       {"--mode", "record", "--token", "1"}));
+  ASSERT_TRUE(finishRun(session, scaledMs(15000)));
+  EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
+
+  const std::vector<TimelineEntry> timeline = session.timeline();
+  const std::vector<std::string> received = textsOf(entriesOfKind(timeline, "recv"));
+  Handshake opening;
+  ASSERT_TRUE(readHandshake(received, 1, opening)) << describeRun(session);
+  const int secondToken = opening.token + 1;
+  EXPECT_EQ(
+      afterHandshake(received, opening),
+      (std::vector<std::string>{presetMessage("video_resolution", "1920x1080 30P", opening.token),
+                                kTokenRequestWire, systemModeQueryWire(secondToken),
+                                presetMessage("video_resolution", "1920x1080 30P", secondToken)}))
+      << describeRun(session);
+
+  const std::vector<std::string> lines = session.program.lines();
+  EXPECT_TRUE(containsInOrder(
+      lines, {"Switching record to: video", "TOKEN INVALID",
+              " GOT A TOKEN!!! " + std::to_string(secondToken), "Switching record to: video"}))
+      << describeRun(session);
+  EXPECT_EQ(countOf(lines, "TOKEN INVALID"), 1) << describeRun(session);
+
+  const int refusedAt = firstTimeOf(timeline, "send", R"({"rval":-4,"msg_id":2})");
+  ASSERT_GE(refusedAt, 0) << describeRun(session);
+  const int askedAgainAt = firstTimeOf(timeline, "recv", kTokenRequestWire, refusedAt);
+  ASSERT_GE(askedAgainAt, 0) << describeRun(session);
+  EXPECT_GE(askedAgainAt - refusedAt, 4999) << describeRun(session);
+  EXPECT_LE(askedAgainAt - refusedAt, 5001 + timingSlackMs()) << describeRun(session);
+}
+
+// While another client holds the session, each token request is refused (-3);
+// the program asks again every 5 s and, once granted, applies the preset.
+TEST(SessionRefused, TheTokenIsAskedForAgainEveryFiveSeconds) {
+  REQUIRE_PRIVATE_WORLD();
+  RunWithSimulator session;
+  ASSERT_TRUE(startRun(session, sampleConfig(),
+                       "client take\nwait 7000\nclient leave\nwait 4000\nclose\n",
+                       {"--mode", "record", "--token", "1"}));
+  ASSERT_TRUE(finishRun(session, scaledMs(20000)));
+  EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
+
+  const std::vector<TimelineEntry> timeline = session.timeline();
+  const std::vector<int> asked = tokenRequestTimes(timeline);
+  ASSERT_EQ(asked.size(), 3u) << describeRun(session);
+  for (std::size_t i = 1; i < asked.size(); ++i) {
+    EXPECT_GE(asked[i] - asked[i - 1], 4999) << describeRun(session);
+    EXPECT_LE(asked[i] - asked[i - 1], 5001 + timingSlackMs()) << describeRun(session);
+  }
+  const std::vector<std::string> sent = textsOf(entriesOfKind(timeline, "send"));
+  EXPECT_GE(std::count(sent.begin(), sent.end(), R"({"msg_id":257,"rval":-3})"), 2)
+      << describeRun(session);
+
+  // Nothing but token requests until the grant; then the query and the preset.
+  const std::vector<std::string> received = textsOf(entriesOfKind(timeline, "recv"));
+  ASSERT_GE(received.size(), 2u) << describeRun(session);
+  const std::vector<std::string> tail(received.end() - 2, received.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{systemModeQueryWire(1),
+                                            presetMessage("video_resolution", "1920x1080 30P", 1)}))
+      << describeRun(session);
+  for (std::size_t i = 0; i + 2 < received.size(); ++i) {
+    EXPECT_EQ(received[i], kTokenRequestWire) << describeRun(session);
+  }
+  const std::vector<std::string> lines = session.program.lines();
+  EXPECT_TRUE(containsInOrder(lines, {"TOKEN RESPONSE", "TOKEN RESPONSE", " GOT A TOKEN!!! 1",
+                                      "Switching record to: video"}))
+      << describeRun(session);
+}
+
+// A switch just before a disconnect: the click's check fires with no mode known
+// and applies nothing, not the section named "" the file has; the next session
+// applies record's preset.
+TEST(ClientDisconnect, ASwitchJustBeforeItAppliesNoNamelessSection) {
+  REQUIRE_PRIVATE_WORLD();
+  const std::string config = R"({
+    "record": { "modes": [ { "name": "video",
+      "messages": [ { "msg_id": 2, "type": "osd_enable", "param": "on" } ] } ] },
+    "": { "modes": [ { "name": "nameless",
+      "leds": [ { "id": "wifi", "pattern": "1", "interval": 100 } ],
+      "messages": [ { "msg_id": 2, "type": "osd_enable", "param": "off" } ] } ] }
+  })";
+  RunWithSimulator session;
+  ASSERT_TRUE(startRun(session, config,
+                       "wait 300\nswitch record\nwait 200\ndisconnect\nwait 5800\nclose\n",
+                       {"--mode", "capture", "--token", "1"}));
+  ASSERT_TRUE(finishRun(session, scaledMs(15000)));
+  EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
+
+  const std::vector<std::string> lines = session.program.lines();
+  EXPECT_TRUE(containsInOrder(lines, {"CLIENT DISCONNECTED", "single click!", " GOT A TOKEN!!! 2",
+                                      "Switching record to: video"}))
+      << describeRun(session);
+  EXPECT_EQ(countOf(lines, "Switching  to: nameless"), 0) << describeRun(session);
+  const std::vector<TimelineEntry> timeline = session.timeline();
+  const std::vector<std::string> received = textsOf(entriesOfKind(timeline, "recv"));
+  Handshake opening;
+  ASSERT_TRUE(readHandshake(received, 1, opening)) << describeRun(session);
+  EXPECT_EQ(afterHandshake(received, opening),
+            (std::vector<std::string>{kTokenRequestWire, systemModeQueryWire(opening.token + 1),
+                                      presetMessage("osd_enable", "on", opening.token + 1)}))
+      << describeRun(session);
 }
 
 }  // namespace

@@ -66,8 +66,10 @@ const DispatchCase kCases[] = {
     {"TokenAsWholeDouble", {-1, ""}, R"({"msg_id":257.0,"rval":0.0,"param":42.0})",
      "TOKEN RESPONSE\n GOT A TOKEN!!! 42\nSENDING MESSAGE: " + kQueryFor42 + "\n", {42, ""},
      kQueryFor42, 0, 0},
-    {"TokenRefused", {-1, ""}, R"({"msg_id":257,"rval":-4,"param":42})", "TOKEN RESPONSE\n",
-     {-1, ""}, "", 0, 0},
+    {"TokenRefusedSessionTaken", {-1, ""}, R"({"msg_id":257,"rval":-3,"param":42})",
+     "TOKEN RESPONSE\n", {-1, ""}, "", 0, 0},
+    {"TokenRequestAnsweredTokenInvalid", {-1, ""}, R"({"msg_id":257,"rval":-4,"param":42})",
+     "TOKEN RESPONSE\nTOKEN INVALID\n", {-1, ""}, "", 0, kNow},
     {"TokenAsString", {-1, ""}, R"({"msg_id":257,"rval":0,"param":"42"})", "TOKEN RESPONSE\n",
      {-1, ""}, "", 0, 0},
     {"TokenTooBig", {-1, ""}, R"({"msg_id":257,"rval":0,"param":1e300})", "TOKEN RESPONSE\n",
@@ -115,6 +117,19 @@ const DispatchCase kCases[] = {
 
     {"ClientDisconnected", {42, "record"}, R"({"msg_id":1793})", "CLIENT DISCONNECTED\n",
      {-1, ""}, "", 0, kNow},
+
+    // A token no longer valid ends the session, whatever was refused.
+    {"CommandAnsweredTokenInvalid", {42, "record"}, R"({"msg_id":2,"rval":-4,"type":"osd_enable"})",
+     "TOKEN INVALID\n", {-1, ""}, "", 0, kNow},
+    {"SystemModeAnsweredTokenInvalid", {42, "capture"},
+     R"({"msg_id":1,"rval":-4,"type":"system_mode","param":"record"})", "TOKEN INVALID\n",
+     {-1, ""}, "", 0, kNow},
+    {"CommandAnsweredTokenInvalidAsWholeDouble", {42, "record"}, R"({"msg_id":9,"rval":-4.0})",
+     "TOKEN INVALID\n", {-1, ""}, "", 0, kNow},
+    {"OtherRefusalKeepsTheSession", {42, "record"}, R"({"msg_id":2,"rval":-13})",
+     "MSG 2 not handled\n", {42, "record"}, "", 0, 0},
+    {"TokenInvalidAsStringIsNoRefusal", {42, "record"}, R"({"msg_id":2,"rval":"-4"})",
+     "MSG 2 not handled\n", {42, "record"}, "", 0, 0},
 
     {"UnknownId", {42, "record"}, R"({"msg_id":3,"rval":0})", "MSG 3 not handled\n",
      {42, "record"}, "", 0, 0},
@@ -181,7 +196,8 @@ const char* const kConfig = R"({
   "capture": {"modes": [
     {"name": "photo", "messages": [{"msg_id": 2, "type": "photo_size", "param": "12M"}]},
     {"name": "burst"}]},
-  "record": {"modes": [{"name": "video"}]}
+  "record": {"modes": [{"name": "video"}]},
+  "": {"modes": [{"name": "nameless", "messages": [{"msg_id": 2, "type": "x", "param": "y"}]}]}
 })";
 
 class DispatchWithPresets : public testing::Test {
@@ -224,32 +240,74 @@ TEST_F(DispatchWithPresets, OnlyTheFirstSystemModeOfASessionAppliesAPreset) {
 }
 
 TEST_F(DispatchWithPresets, AModeSwitchSetsTheModeBeforeTheClickActsOnIt) {
+  link.controller.token = 5;
   link.controller.cameraMode = "record";
   link.controller.clickStartMs = kNow - 100;  // a switch just before: this is a double click
 
   EXPECT_EQ(handle(R"({"msg_id":7,"type":"switch_to_cap_mode"})"),
             "Switching capture to: photo\nSENDING MESSAGE: "
-            R"({   "msg_id" : 2,   "param" : "12M",   "type" : "photo_size"})"
+            R"({   "msg_id" : 2,   "param" : "12M",   "token" : 5,   "type" : "photo_size"})"
             "\n");
   EXPECT_EQ(link.controller.capturePresetIndex, 0);
   EXPECT_EQ(link.controller.recordPresetIndex, -1);
 }
 
-TEST_F(DispatchWithPresets, AfterTheClientDisconnectedASwitchStillClicksAndSendsNoToken) {
+// Between two sessions a switch still clicks and plays its LEDs, but sends
+// nothing; the next session's first system-mode reply applies the preset with
+// the new token, though the mode was known already.
+TEST_F(DispatchWithPresets, ASwitchBetweenSessionsSendsNothingAndTheNextSessionAppliesIt) {
+  const struct {
+    const char* ending;
+    const char* logged;
+  } endings[] = {
+      {R"({"msg_id":1793})", "CLIENT DISCONNECTED\n"},
+      {R"({"msg_id":2,"rval":-4})", "TOKEN INVALID\n"},
+  };
+  for (const auto& ending : endings) {
+    SCOPED_TRACE(ending.ending);
+    link.controller.token = 5;
+    link.controller.cameraMode = "record";
+    EXPECT_EQ(handle(ending.ending), ending.logged);
+    handle(R"({"msg_id":7,"type":"switch_to_cap_mode"})");
+
+    setFakeElapsedMs(kNow + 500);
+    LogCapture capture;
+    link.controller.checkSingleClick();
+    EXPECT_EQ(capture.text(), "single click!\nSwitching capture to: photo\n");
+    EXPECT_EQ(readUntilQuiet(link.camera, 20), "");
+
+    const std::string query = R"({   "msg_id" : 1,   "token" : 6,   "type" : "system_mode"})";
+    EXPECT_EQ(handle(R"({"msg_id":257,"rval":0,"param":6})"),
+              "TOKEN RESPONSE\n GOT A TOKEN!!! 6\nSENDING MESSAGE: " + query + "\n");
+    EXPECT_EQ(readUntilQuiet(link.camera, 20), query);
+    const std::string sent =
+        R"({   "msg_id" : 2,   "param" : "12M",   "token" : 6,   "type" : "photo_size"})";
+    EXPECT_EQ(handle(R"({"msg_id":1,"rval":0,"type":"system_mode","param":"capture"})"),
+              "Switching capture to: photo\nSENDING MESSAGE: " + sent + "\n");
+    EXPECT_EQ(readUntilQuiet(link.camera, 20), sent);
+    // Only the first reply of the session applies it.
+    EXPECT_EQ(handle(R"({"msg_id":1,"rval":0,"type":"system_mode","param":"capture"})"), "");
+    setFakeElapsedMs(kNow);
+  }
+}
+
+// A disconnect inside the click window leaves no mode: the check applies
+// nothing, not even a section named "", and record's preset stays chosen.
+TEST_F(DispatchWithPresets, ASingleClickWithNoModeKnownAppliesNothing) {
   link.controller.token = 5;
-  link.controller.cameraMode = "record";
+  link.controller.cameraMode = "capture";
+  link.controller.recordPresetIndex = 0;
+  handle(R"({"msg_id":7,"type":"switch_to_rec_mode"})");
+  setFakeElapsedMs(kNow + 200);
   handle(R"({"msg_id":1793})");
-  handle(R"({"msg_id":7,"type":"switch_to_cap_mode"})");
 
   setFakeElapsedMs(kNow + 500);
   LogCapture capture;
   link.controller.checkSingleClick();
-  EXPECT_EQ(capture.text(),
-            "single click!\nSwitching capture to: photo\nSENDING MESSAGE: "
-            R"({   "msg_id" : 2,   "param" : "12M",   "type" : "photo_size"})"
-            "\n");
-  EXPECT_EQ(readUntilQuiet(link.camera, 20),
-            R"({   "msg_id" : 2,   "param" : "12M",   "type" : "photo_size"})");
+  EXPECT_EQ(capture.text(), "single click!\n");
+  EXPECT_EQ(link.controller.clickStartMs, 0u);
+  EXPECT_EQ(link.controller.recordPresetIndex, 0);
+  EXPECT_EQ(readUntilQuiet(link.camera, 20), "");
 }
 
 }  // namespace

@@ -39,15 +39,19 @@ TEST_F(TokenUpkeep, FirstPassAsksAndTheNextAskWaitsMoreThan5000Ms) {
   EXPECT_EQ(passAt(10041), "");
 }
 
-TEST_F(TokenUpkeep, ARequestAtTimeZeroLeavesNoMarkSoTheNextPassAsksAgain) {
+// A second request would have the camera revoke the token granted for the
+// first, and the query sent with that token come back refused.
+TEST_F(TokenUpkeep, ARequestAtTimeZeroCountsLikeAnyOther) {
   ASSERT_TRUE(link.connected());
   EXPECT_EQ(passAt(0), kTokenRequest);
-  EXPECT_EQ(link.controller.lastTokenRequestMs, 0u);
-  EXPECT_EQ(passAt(0), kTokenRequest);
+  EXPECT_EQ(passAt(0), "");
+  EXPECT_EQ(passAt(5000), "");
+  EXPECT_EQ(passAt(5001), kTokenRequest);
 }
 
 TEST_F(TokenUpkeep, TheWaitSpansTheClockWrapping) {
   ASSERT_TRUE(link.connected());
+  link.controller.tokenRequestMade = true;
   link.controller.lastTokenRequestMs = 0xFFFFF000u;  // 4096 ms before the wrap
   EXPECT_EQ(passAt(904), "");
   EXPECT_EQ(passAt(905), kTokenRequest);

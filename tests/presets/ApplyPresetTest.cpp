@@ -67,12 +67,18 @@ TEST(ApplyPreset, ApplyingTheSamePresetAgainRestartsItsPatternsAndSendsAgain) {
   EXPECT_EQ(c.program.recordPresetIndex, 0);
 }
 
-TEST(ApplyPreset, WithoutATokenMessagesGoOutAsTheyStand) {
+TEST(ApplyPreset, WithoutATokenTheLedsPlayAndNoMessageGoesOut) {
   Controller c;
+  c.program.config["record"]["modes"][0]["messages"].append(
+      configFrom(R"({ "msg_id": 2, "token": 3, "type": "own_token", "param": "x" })"));
+  LogCapture capture;
+  setFakeElapsedMs(1000);
   c.program.applyPreset(0);
-  EXPECT_EQ(c.line.takeMessages(),
-            (std::vector<Json::Value>{message("video_resolution", "1080", -1),
-                                      message("low_light", "on", -1)}));
+  tickLedsEachMs(c.program, 1000, 1149);
+  EXPECT_EQ(linesOf(capture.text()), std::vector<std::string>{"Switching record to: blink"});
+  EXPECT_EQ(pinWrites(), (std::vector<PinWrite>{{54, 1, 1000}, {54, 0, 1100}}));
+  EXPECT_TRUE(c.line.takeMessages().empty());
+  EXPECT_EQ(c.program.recordPresetIndex, 0);
 }
 
 TEST(ApplyPreset, PresetWithNeitherLedsNorMessagesClearsAllChannelsAndSendsNothing) {
@@ -117,6 +123,7 @@ TEST(ApplyPreset, LaterEntryForTheSameLedWinsAndANamelessPresetLogsNothing) {
 
 TEST(ApplyPreset, IndexMinusOneAppliesTheFirstPresetAndStoresZero) {
   Controller c;
+  c.program.token = 7;
   LogCapture capture;
   c.program.applyPreset(-1);
   EXPECT_EQ(linesWithoutSends(capture.text()),

@@ -157,11 +157,15 @@ void checkKindCase(const KindCase& kindCase) {
     ModeController controller;
     controller.config = configFrom(kindCase.config);
     controller.cameraMode = "record";
+    controller.token = 9;
     controller.sock = line.programEnd();
     preloadChannels(controller);
     clearPinWrites();
     const Json::Value sentArray = configFrom(kindCase.sent);
-    const std::vector<Json::Value> sent(sentArray.begin(), sentArray.end());
+    std::vector<Json::Value> sent(sentArray.begin(), sentArray.end());
+    for (Json::Value& message : sent) {
+      if (!message.isMember("token")) message["token"] = 9;
+    }
 
     EXPECT_EQ(controller.presetCount(), kindCase.presets);
 

@@ -9,46 +9,137 @@ namespace {
 TEST(CameraProtocol, EachTokenRequestGetsTheNextToken) {
   CameraState state;
   state.nextToken = 41;
-  EXPECT_EQ(answerTo(R"({   "msg_id" : 257,   "token" : 0})", state),
-            R"({"msg_id":257,"rval":0,"param":41})");
+  const std::optional<Answer> first = answerTo(R"({   "msg_id" : 257,   "token" : 0})", state);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->text, R"({"msg_id":257,"rval":0,"param":41})");
+  EXPECT_EQ(first->rval, 0);
   ASSERT_TRUE(state.token.has_value());
   EXPECT_EQ(*state.token, 41);
-  EXPECT_EQ(answerTo(R"({"msg_id":257,"token":0})", state),
+  // A new session revokes the one before.
+  EXPECT_EQ(answerTo(R"({"msg_id":257,"token":0})", state)->text,
             R"({"msg_id":257,"rval":0,"param":42})");
   EXPECT_EQ(*state.token, 42);
+  EXPECT_EQ(answerTo(R"({"msg_id":2,"token":41,"type":"osd_enable","param":"off"})", state)->rval,
+            kInvalidToken);
 }
 
-TEST(CameraProtocol, SystemModeQueryReportsTheCurrentMode) {
+// The session in force holds token 5; the camera is in record with the built-in
+// settings table.
+struct Exchange {
+  const char* name;
+  const char* request;
+  const char* answer;
+  const char* why;  // "" for success
+  int tokenAfter;   // -1: no session
+  const char* modeAfter;
+  const char* setting;  // one to read back after the exchange, or nullptr
+  const char* valueAfter;
+};
+
+// One row per request kind with the right token, a wrong or missing one, and a
+// valid and an invalid value where the kind takes one.
+// clang-format off
+const Exchange kExchanges[] = {
+    {"TokenRequest", R"({"msg_id":257,"token":0})", R"({"msg_id":257,"rval":0,"param":6})", "", 6, "record", nullptr, nullptr},
+    {"TokenRequestWithoutToken", R"({"msg_id":257})", R"({"msg_id":257,"rval":0,"param":6})", "", 6, "record", nullptr, nullptr},
+    {"EndSession", R"({"msg_id":258,"token":5})", R"({"msg_id":258,"rval":0})", "", -1, "record", nullptr, nullptr},
+    {"EndSessionStaleToken", R"({"msg_id":258,"token":4})", R"({"msg_id":258,"rval":-4})", "no valid session token, a new one is needed", 5, "record", nullptr, nullptr},
+    {"QuerySystemMode", R"({"msg_id":1,"token":5,"type":"system_mode"})", R"({"msg_id":1,"rval":0,"type":"system_mode","param":"record"})", "", 5, "record", nullptr, nullptr},
+    {"QueryWithoutToken", R"({"msg_id":1,"type":"system_mode"})", R"({"msg_id":1,"rval":-4})", "no valid session token, a new one is needed", 5, "record", nullptr, nullptr},
+    {"QueryTokenAsString", R"({"msg_id":1,"token":"5","type":"system_mode"})", R"({"msg_id":1,"rval":-4})", "no valid session token, a new one is needed", 5, "record", nullptr, nullptr},
+    {"QuerySetting", R"({"msg_id":1,"token":5,"type":"video_resolution"})", R"({"msg_id":1,"rval":0,"type":"video_resolution","param":"1920x1080 30P 16:9"})", "", 5, "record", nullptr, nullptr},
+    {"QueryUnknownSetting", R"({"msg_id":1,"token":5,"type":"low_light"})", R"({"msg_id":1,"rval":-9})", "not a setting this camera has", 5, "record", nullptr, nullptr},
+    {"SetOfferedValue", R"({"msg_id":2,"token":5,"type":"video_resolution","param":"1280x720 120P 16:9"})", R"({"msg_id":2,"rval":0,"type":"video_resolution"})", "", 5, "record", "video_resolution", "1280x720 120P 16:9"},
+    {"SetValueNotOffered", R"({"msg_id":2,"token":5,"type":"video_resolution","param":"1920x1080 30P"})", R"({"msg_id":2,"rval":-13})", "not a value this camera offers", 5, "record", "video_resolution", "1920x1080 30P 16:9"},
+    {"SetValueNotAString", R"({"msg_id":2,"token":5,"type":"osd_enable","param":1})", R"({"msg_id":2,"rval":-13})", "not a value this camera offers", 5, "record", "osd_enable", "on"},
+    {"SetOfferedValueStaleToken", R"({"msg_id":2,"token":4,"type":"osd_enable","param":"off"})", R"({"msg_id":2,"rval":-4})", "no valid session token, a new one is needed", 5, "record", "osd_enable", "on"},
+    {"SetValueNotOfferedWithoutToken", R"({"msg_id":2,"type":"osd_enable","param":"maybe"})", R"({"msg_id":2,"rval":-4})", "no valid session token, a new one is needed", 5, "record", "osd_enable", "on"},
+    {"SetUnknownSetting", R"({"msg_id":2,"token":5,"type":"burst_rate","param":"10/1s"})", R"({"msg_id":2,"rval":-9})", "not a setting this camera has", 5, "record", nullptr, nullptr},
+    {"SetSystemMode", R"({"msg_id":2,"token":5,"type":"system_mode","param":"capture"})", R"({"msg_id":2,"rval":0,"type":"system_mode"})", "", 5, "capture", "system_mode", "capture"},
+    {"ListAll", R"({"msg_id":3,"token":5})", R"x({"msg_id":3,"rval":0,"param":[{"system_mode":"record"},{"video_resolution":"1920x1080 30P 16:9"},{"photo_size":"16M (4608x3456 4:3)"},{"burst_capture_number":"7 p / s"},{"osd_enable":"on"},{"auto_low_light":"off"},{"buzzer_ring":"on"}]})x", "", 5, "record", nullptr, nullptr},
+    {"ListAllStaleToken", R"({"msg_id":3,"token":6})", R"({"msg_id":3,"rval":-4})", "no valid session token, a new one is needed", 5, "record", nullptr, nullptr},
+    {"Options", R"({"msg_id":9,"token":5,"param":"osd_enable"})", R"({"msg_id":9,"rval":0,"param":"osd_enable","permission":"settable","options":["on","off"]})", "", 5, "record", nullptr, nullptr},
+    {"OptionsStaleToken", R"({"msg_id":9,"token":0,"param":"osd_enable"})", R"({"msg_id":9,"rval":-4})", "no valid session token, a new one is needed", 5, "record", nullptr, nullptr},
+    {"OptionsOfUnknownSetting", R"({"msg_id":9,"token":5,"param":"low_light"})", R"({"msg_id":9,"rval":-9})", "not a setting this camera has", 5, "record", nullptr, nullptr},
+    {"UnknownId", R"({"msg_id":513,"token":5})", R"({"msg_id":513,"rval":-23})", "unknown msg_id", 5, "record", nullptr, nullptr},
+    {"UnknownIdStaleToken", R"({"msg_id":513,"token":4})", R"({"msg_id":513,"rval":-4})", "no valid session token, a new one is needed", 5, "record", nullptr, nullptr},
+    {"NotificationIdFromTheClient", R"({"msg_id":1793,"token":5})", R"({"msg_id":1793,"rval":-23})", "unknown msg_id", 5, "record", nullptr, nullptr},
+    {"HugeId", R"({"msg_id":18446744073709551615,"token":5})", R"({"msg_id":18446744073709551615,"rval":-23})", "unknown msg_id", 5, "record", nullptr, nullptr},
+};
+// clang-format on
+
+void PrintTo(const Exchange& e, std::ostream* os) { *os << e.name; }
+
+class CameraAnswers : public testing::TestWithParam<Exchange> {};
+
+TEST_P(CameraAnswers, AsTheFirmwareDoes) {
+  const Exchange& e = GetParam();
   CameraState state;
-  const std::string query = R"({   "msg_id" : 1,   "token" : 1,   "type" : "system_mode"})";
   state.mode = CameraMode::Record;
-  EXPECT_EQ(answerTo(query, state),
-            R"({"msg_id":1,"rval":0,"type":"system_mode","param":"record"})");
-  state.mode = CameraMode::Capture;
-  EXPECT_EQ(answerTo(query, state),
-            R"({"msg_id":1,"rval":0,"type":"system_mode","param":"capture"})");
+  state.token = 5;
+  state.nextToken = 6;
+  const std::optional<Answer> answer = answerTo(e.request, state);
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(answer->text, e.answer);
+  EXPECT_EQ(answer->why, e.why);
+  EXPECT_EQ(answer->rval == 0, std::string(e.why).empty());
+  EXPECT_EQ(state.token.value_or(-1), e.tokenAfter);
+  EXPECT_EQ(modeName(state.mode), std::string(e.modeAfter));
+  if (e.setting) {
+    CameraState probe = state;
+    probe.token = 5;
+    const std::optional<Answer> read =
+        answerTo(std::string(R"({"msg_id":1,"token":5,"type":")") + e.setting + "\"}", probe);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->text, std::string(R"({"msg_id":1,"rval":0,"type":")") + e.setting +
+                              R"(","param":")" + e.valueAfter + "\"}");
+  }
 }
 
-TEST(CameraProtocol, OtherMessagesAreAcknowledgedWithTheirIdAndType) {
-  const struct {
-    const char* request;
-    const char* answer;
-  } cases[] = {
-      {R"({"msg_id":2,"token":1,"type":"video_resolution","param":"1920x1080 30P"})",
-       R"({"msg_id":2,"rval":0,"type":"video_resolution"})"},
-      {R"({"msg_id":513,"token":1})", R"({"msg_id":513,"rval":0})"},
-      {R"({"msg_id":1,"token":1,"type":"battery"})", R"({"msg_id":1,"rval":0,"type":"battery"})"},
-      {R"({"msg_id":2,"type":"quote \" and \\ back"})",
-       R"({"msg_id":2,"rval":0,"type":"quote \" and \\ back"})"},
-      {R"({"msg_id":3,"type":12})", R"({"msg_id":3,"rval":0,"type":12})"},
-      {R"({"msg_id":-4})", R"({"msg_id":-4,"rval":0})"},
-      {R"({"msg_id":18446744073709551615})", R"({"msg_id":18446744073709551615,"rval":0})"},
-  };
-  for (const auto& exchange : cases) {
-    CameraState state;
-    EXPECT_EQ(answerTo(exchange.request, state), exchange.answer) << exchange.request;
-    EXPECT_FALSE(state.token.has_value()) << exchange.request;
+INSTANTIATE_TEST_SUITE_P(Requests, CameraAnswers, testing::ValuesIn(kExchanges),
+                         [](const testing::TestParamInfo<Exchange>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(CameraProtocol, WhileAnotherClientHoldsTheSessionTokenRequestsAreRefused) {
+  CameraState state;
+  state.otherClientHolds = true;
+  const std::optional<Answer> answer = answerTo(R"({"msg_id":257,"token":0})", state);
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(answer->text, R"({"msg_id":257,"rval":-3})");
+  EXPECT_EQ(refusalText(*answer), "-3, another client holds the session");
+  EXPECT_FALSE(state.token.has_value());
+  EXPECT_EQ(state.nextToken, 1);
+  state.otherClientHolds = false;
+  EXPECT_EQ(answerTo(R"({"msg_id":257,"token":0})", state)->text,
+            R"({"msg_id":257,"rval":0,"param":1})");
+}
+
+TEST(CameraProtocol, AReadOnlySettingIsReadAndDescribedButNotSet) {
+  CameraState state;
+  std::string problem;
+  ASSERT_TRUE(parseCameraSettings(R"({"format":"tovrin-camera-settings","version":1,"settings":[
+      {"name":"sd_card_status","value":"insert","permission":"readonly","options":[]},
+      {"name":"app_status","value":"idle","permission":"readonly","options":["idle","busy"]}]})",
+                                  state.settings, problem))
+      << problem;
+  state.token = 1;
+  EXPECT_EQ(answerTo(R"({"msg_id":1,"token":1,"type":"sd_card_status"})", state)->text,
+            R"({"msg_id":1,"rval":0,"type":"sd_card_status","param":"insert"})");
+  EXPECT_EQ(
+      answerTo(R"({"msg_id":9,"token":1,"param":"sd_card_status"})", state)->text,
+      R"({"msg_id":9,"rval":0,"param":"sd_card_status","permission":"readonly","options":[]})");
+  for (const char* value : {"insert", "busy"}) {
+    const std::optional<Answer> set = answerTo(
+        std::string(R"({"msg_id":2,"token":1,"type":"app_status","param":")") + value + "\"}",
+        state);
+    ASSERT_TRUE(set.has_value());
+    EXPECT_EQ(set->text, R"({"msg_id":2,"rval":-13})");
+    EXPECT_EQ(refusalText(*set), "-13, a read-only setting");
   }
+  // A table without system_mode still answers for the mode switch.
+  EXPECT_EQ(answerTo(R"({"msg_id":1,"token":1,"type":"system_mode"})", state)->text,
+            R"({"msg_id":1,"rval":0,"type":"system_mode","param":"capture"})");
 }
 
 TEST(CameraProtocol, WhatIsNotAnObjectWithAnIntegerIdGetsNoAnswer) {
@@ -81,6 +172,10 @@ TEST(CameraProtocol, NoticesTheCameraSendsOnItsOwn) {
   EXPECT_EQ(switchNotice(CameraMode::Capture), R"({"msg_id":7,"type":"switch_to_cap_mode"})");
   EXPECT_EQ(switchNotice(CameraMode::Record), R"({"msg_id":7,"type":"switch_to_rec_mode"})");
   EXPECT_EQ(clientDisconnectedNotice(), R"({"msg_id":1793})");
+  EXPECT_EQ(notification("battery", "81"), R"({"msg_id":7,"type":"battery","param":"81"})");
+  EXPECT_EQ(notification("wifi_will_shutdown", ""), R"({"msg_id":7,"type":"wifi_will_shutdown"})");
+  EXPECT_EQ(notification("video_record_complete", "/tmp/a \"b\".mp4"),
+            R"({"msg_id":7,"type":"video_record_complete","param":"/tmp/a \"b\".mp4"})");
 }
 
 }  // namespace

@@ -45,6 +45,28 @@ TEST(Script, ReadsEveryCommandWithItsArguments) {
   EXPECT_EQ(c[8].lineNumber, 11);
 }
 
+TEST(Script, ClientAndNotifyCommandsCarryWhatTheCameraDoesOnItsOwn) {
+  const ParsedScript script = parseScript(
+      "client take\n"
+      "notify battery 81\n"
+      "notify wifi_will_shutdown   # no param\n"
+      "notify video_record_complete /tmp/DCIM/100MEDIA/a b.mp4\n"
+      "client leave\n");
+  ASSERT_EQ(script.error, "");
+  const std::vector<ScriptCommand>& c = script.commands;
+  ASSERT_EQ(c.size(), 5u);
+  EXPECT_EQ(c[0].kind, CommandKind::Client);
+  EXPECT_TRUE(c[0].take);
+  EXPECT_EQ(c[1].kind, CommandKind::Notify);
+  EXPECT_EQ(c[1].text, "battery");
+  EXPECT_EQ(c[1].param, "81");
+  EXPECT_EQ(c[2].text, "wifi_will_shutdown");
+  EXPECT_EQ(c[2].param, "");
+  EXPECT_EQ(c[3].param, "/tmp/DCIM/100MEDIA/a b.mp4");
+  EXPECT_EQ(c[4].kind, CommandKind::Client);
+  EXPECT_FALSE(c[4].take);
+}
+
 TEST(Script, SendKeepsGarbageAndPartialMessagesAsTheyAre) {
   const ParsedScript script = parseScript("send {\"msg_id\":\nsend   }{ \\\"x\nsend reset\n");
   ASSERT_EQ(script.error, "");
@@ -90,6 +112,11 @@ TEST(Script, BadLineIsRejectedWithItsLineNumber) {
       {"disconnect now", "disconnect takes no argument"},
       {"close 5", "close takes no argument"},
       {"reset hard", "reset takes no argument"},
+      {"client", "client needs take or leave"},
+      {"client takes", "client needs take or leave"},
+      {"client take now", "client needs take or leave"},
+      {"notify", "notify needs a type, e.g. battery"},
+      {"notify # battery", "notify needs a type, e.g. battery"},
       {"send", "send needs the text to send"},
       {"send ", "send needs the text to send"},
   };

@@ -63,9 +63,9 @@ TEST_F(ScriptedSim, AnswersAtOnceDuringWaitsAndPlaysTheScriptOnTime) {
   const std::string grant = R"({"msg_id":257,"rval":0,"param":40})";
   EXPECT_EQ(client.receive(grant.size(), 2000), grant);
   ASSERT_TRUE(client.send(R"({"msg_id":1,"token":40,"type":"system_mode"}  not json )"
-                          R"({"msg_id":2,"token":40,"type":"x","param":"}"})"));
+                          R"({"msg_id":2,"token":40,"type":"osd_enable","param":"}"})"));
   const std::string modeReply = R"({"msg_id":1,"rval":0,"type":"system_mode","param":"capture"})";
-  const std::string ack = R"({"msg_id":2,"rval":0,"type":"x"})";
+  const std::string ack = R"({"msg_id":2,"rval":-13})";
   EXPECT_EQ(client.receive(modeReply.size() + ack.size(), 2000), modeReply + ack);
   EXPECT_EQ(client.receive(1000, 3000), R"({"msg_id":7,"type":"switch_to_rec_mode"})");
   EXPECT_TRUE(client.ended());
@@ -79,8 +79,10 @@ TEST_F(ScriptedSim, AnswersAtOnceDuringWaitsAndPlaysTheScriptOnTime) {
                 R"(recv {"msg_id":1,"token":40,"type":"system_mode"})",
                 "send " + modeReply,
                 "recv not json",
-                R"(recv {"msg_id":2,"token":40,"type":"x","param":"}"})",
+                R"(recv {"msg_id":2,"token":40,"type":"osd_enable","param":"}"})",
                 "send " + ack,
+                R"(refused -13, not a value this camera offers: )"
+                R"({"msg_id":2,"token":40,"type":"osd_enable","param":"}"})",
                 R"(send {"msg_id":7,"type":"switch_to_rec_mode"})",
                 "closed",
             }))
@@ -109,6 +111,35 @@ TEST_F(ScriptedSim, DisconnectWithdrawsTheTokenAndTheNextGrantIsNew) {
             R"({"msg_id":257,"rval":0,"param":2})"
             R"({"msg_id":1,"rval":0,"type":"system_mode","param":"record"})");
   finishSim();
+}
+
+// Another client (the phone app) takes the session: the holder is told, its
+// token is void, and token requests are refused until that client leaves.
+TEST_F(ScriptedSim, AnotherClientTakesTheSessionUntilItLeaves) {
+  startSim("wait 200\nclient take\nnotify battery 81\nwait 400\nclient leave\nwait 1000\nclose\n");
+  CameraClient client;
+  ASSERT_TRUE(client.connect());
+  ASSERT_TRUE(client.send(R"({"msg_id":257,"token":0})"));
+  const std::string grant = R"({"msg_id":257,"rval":0,"param":1})";
+  EXPECT_EQ(client.receive(grant.size(), 2000), grant);
+  const std::string taken = R"({"msg_id":1793}{"msg_id":7,"type":"battery","param":"81"})";
+  EXPECT_EQ(client.receive(taken.size(), 2000), taken);
+
+  ASSERT_TRUE(client.send(R"({"msg_id":257,"token":0}{"msg_id":3,"token":1})"));
+  const std::string refusals = R"({"msg_id":257,"rval":-3}{"msg_id":3,"rval":-4})";
+  EXPECT_EQ(client.receive(refusals.size(), 2000), refusals);
+  usleep(500 * 1000);  // past "client leave"
+  ASSERT_TRUE(client.send(R"({"msg_id":257,"token":0})"));
+  const std::string again = R"({"msg_id":257,"rval":0,"param":2})";
+  EXPECT_EQ(client.receive(again.size(), 2000), again);
+  finishSim();
+
+  const std::vector<std::string> events = timelineEvents(sim.lines());
+  for (const char* refusal :
+       {R"(refused -3, another client holds the session: {"msg_id":257,"token":0})",
+        R"(refused -4, no valid session token, a new one is needed: {"msg_id":3,"token":1})"}) {
+    EXPECT_EQ(std::count(events.begin(), events.end(), refusal), 1) << sim.output();
+  }
 }
 
 TEST_F(ScriptedSim, ProgramClosingFirstStopsTheScript) {
@@ -249,6 +280,113 @@ TEST(SimCommandLine, BadScriptOrOptionStopsBeforeListening) {
     EXPECT_NE(sim.errors().find(bad.error), std::string::npos) << sim.output();
     EXPECT_TRUE(sim.lines().empty()) << sim.output();
   }
+}
+
+// A camera settings file of the test's own: a read-only setting, and a
+// resolution list without the built-in camera's current value.
+const char* const kOtherCamera = R"({
+  "format": "tovrin-camera-settings", "version": 1, "probed": "ignored member",
+  "settings": [
+    { "name": "video_resolution", "value": "1280x720 60P 16:9", "permission": "settable",
+      "options": ["1280x720 60P 16:9"] },
+    { "name": "sd_card_status", "value": "insert", "permission": "readonly", "options": [] }
+  ]
+})";
+
+TEST(SimCommandLine, CameraFileIsPlayedInsteadOfTheBuiltInCamera) {
+  REQUIRE_PRIVATE_NETWORK();
+  TempFolder folder;
+  ASSERT_TRUE(writeFile(folder.file("camera.json"), kOtherCamera));
+  ASSERT_TRUE(writeFile(folder.file("session.sim"), "wait 500\nclose\n"));
+  SimRun sim;
+  ASSERT_TRUE(sim.start({"--script", folder.file("session.sim"), "--mode", "record", "--camera",
+                         folder.file("camera.json")}));
+  ASSERT_TRUE(sim.waitForLine(kListening, 5000)) << sim.output();
+  CameraClient client;
+  ASSERT_TRUE(client.connect());
+  ASSERT_TRUE(client.send(R"({"msg_id":257,"token":0})"));
+  const std::string grant = R"({"msg_id":257,"rval":0,"param":1})";
+  EXPECT_EQ(client.receive(grant.size(), 2000), grant);
+  const struct {
+    const char* request;
+    const char* answer;
+  } exchanges[] = {
+      {R"({"msg_id":3,"token":1})",
+       R"({"msg_id":3,"rval":0,"param":[{"video_resolution":"1280x720 60P 16:9"},)"
+       R"({"sd_card_status":"insert"}]})"},
+      {R"({"msg_id":9,"token":1,"param":"sd_card_status"})",
+       R"({"msg_id":9,"rval":0,"param":"sd_card_status","permission":"readonly","options":[]})"},
+      {R"({"msg_id":2,"token":1,"type":"sd_card_status","param":"insert"})",
+       R"({"msg_id":2,"rval":-13})"},
+      {R"({"msg_id":2,"token":1,"type":"video_resolution","param":"1920x1080 30P 16:9"})",
+       R"({"msg_id":2,"rval":-13})"},
+      {R"({"msg_id":2,"token":1,"type":"osd_enable","param":"on"})", R"({"msg_id":2,"rval":-9})"},
+      {R"({"msg_id":1,"token":1,"type":"system_mode"})",
+       R"({"msg_id":1,"rval":0,"type":"system_mode","param":"record"})"},
+  };
+  for (const auto& exchange : exchanges) {
+    ASSERT_TRUE(client.send(exchange.request));
+    EXPECT_EQ(client.receive(std::string(exchange.answer).size(), 2000), exchange.answer)
+        << exchange.request;
+  }
+  ASSERT_TRUE(sim.waitForExit(5000)) << sim.output();
+  EXPECT_EQ(sim.exitCode(), 0) << sim.output();
+  const std::vector<std::string> events = timelineEvents(sim.lines());
+  const std::string readOnly =
+      R"(refused -13, a read-only setting: {"msg_id":2,"token":1,"type":"sd_card_status","param":"insert"})";
+  EXPECT_EQ(std::count(events.begin(), events.end(), readOnly), 1) << sim.output();
+}
+
+TEST(SimCommandLine, BadCameraFileStopsBeforeListening) {
+  TempFolder folder;
+  const std::string good = R"({"name":"a","value":"x","permission":"settable","options":["x"]})";
+  const struct {
+    const char* name;
+    std::string document;
+    const char* error;
+  } cases[] = {
+      {"not-json.json", "{\"format\": ", "not valid JSON"},
+      {"array.json", "[]", "not a JSON object"},
+      {"format.json", R"({"format":"camera","version":1,"settings":[]})",
+       "not a camera settings document"},
+      {"version.json", R"({"format":"tovrin-camera-settings","version":2,"settings":[]})",
+       "version 2 is not known here (this reads 1)"},
+      {"version-text.json", R"({"format":"tovrin-camera-settings","version":"1","settings":[]})",
+       "\"version\" must be an integer"},
+      {"no-settings.json", R"({"format":"tovrin-camera-settings","version":1})",
+       "\"settings\" must be an array"},
+      {"permission.json",
+       R"({"format":"tovrin-camera-settings","version":1,"settings":[{"name":"a","value":"x","permission":"rw","options":[]}]})",
+       "settings[0] (a): \"permission\" must be \"settable\" or \"readonly\""},
+      {"options.json",
+       R"({"format":"tovrin-camera-settings","version":1,"settings":[{"name":"a","value":"x","permission":"settable","options":[1]}]})",
+       "settings[0] (a): \"options\" must be an array of strings"},
+      {"value.json",
+       R"({"format":"tovrin-camera-settings","version":1,"settings":[{"name":"a","value":5,"permission":"settable","options":[]}]})",
+       "settings[0] (a): \"value\" must be a string"},
+      {"twice.json",
+       R"({"format":"tovrin-camera-settings","version":1,"settings":[)" + good + "," + good + "]}",
+       "settings[1]: \"a\" is listed twice"},
+  };
+  ASSERT_TRUE(writeFile(folder.file("session.sim"), "close\n"));
+  for (const auto& bad : cases) {
+    ASSERT_TRUE(writeFile(folder.file(bad.name), bad.document));
+    SimRun sim;
+    ASSERT_TRUE(
+        sim.start({"--script", folder.file("session.sim"), "--camera", folder.file(bad.name)}));
+    ASSERT_TRUE(sim.waitForExit(5000)) << sim.output();
+    EXPECT_EQ(sim.exitCode(), 2) << bad.name << "\n" << sim.output();
+    EXPECT_NE(sim.errors().find("tovrin-sim: " + folder.file(bad.name) + ": " + bad.error),
+              std::string::npos)
+        << sim.output();
+    EXPECT_TRUE(sim.lines().empty()) << sim.output();
+  }
+  SimRun missing;
+  ASSERT_TRUE(missing.start({"--camera", folder.file("missing.json")}));
+  ASSERT_TRUE(missing.waitForExit(5000)) << missing.output();
+  EXPECT_EQ(missing.exitCode(), 2) << missing.output();
+  EXPECT_NE(missing.errors().find("cannot read " + folder.file("missing.json")), std::string::npos)
+      << missing.output();
 }
 
 // A folder would play as an empty script, and a device like /dev/zero would be

@@ -11,9 +11,9 @@ std::string systemModeQueryWire(int token) {
                                          Handshake& opening) {
   std::size_t requests = 0;
   while (requests < received.size() && received[requests] == kTokenRequestWire) ++requests;
-  if (requests == 0 || requests > 2) {
+  if (requests != 1) {
     return ::testing::AssertionFailure()
-           << "expected the session to open with one token request (two at most), got " << requests;
+           << "expected the session to open with one token request, got " << requests;
   }
   for (std::size_t i = 0; i < requests; ++i) {
     const std::string query = systemModeQueryWire(firstToken + static_cast<int>(i));

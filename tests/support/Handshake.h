@@ -10,10 +10,9 @@
 extern const char* const kTokenRequestWire;
 std::string systemModeQueryWire(int token);
 
-// How a session opens, as the camera receives it: the token request, then one
-// system-mode query per token granted. The request goes out twice when the first
-// one left at elapsed time 0 and its grant had not arrived by the next pass: a
-// request time of 0 reads as "none sent yet".
+// How a session opens, as the camera receives it: one token request, then the
+// system-mode query with the token granted. A second request before the grant
+// would have the camera revoke the first token, so it is a failure here.
 struct Handshake {
   int tokenRequests = 0;
   // The last token granted: the one every later message carries.

@@ -5,12 +5,27 @@
 #include <string>
 
 #include "tools/sim/CameraMode.h"
+#include "tools/sim/CameraSettings.h"
 
-// The part of the firmware's command service the program talks to.
-constexpr int kTokenRequestId = 257;
+// The firmware's command service, as far as the simulated camera plays it.
 constexpr int kQueryId = 1;
+constexpr int kSetId = 2;
+constexpr int kListAllId = 3;
 constexpr int kNotificationId = 7;
+constexpr int kOptionsId = 9;
+constexpr int kTokenRequestId = 257;
+constexpr int kEndSessionId = 258;
 constexpr int kClientDisconnectedId = 1793;
+
+// Reply codes the simulated camera answers with.
+constexpr int kSessionTaken = -3;
+constexpr int kInvalidToken = -4;
+constexpr int kInvalidCommand = -9;
+constexpr int kInvalidValue = -13;
+constexpr int kUnknownId = -23;
+
+// The setting the mode switch moves; its value is always the switch's position.
+constexpr const char* kSystemMode = "system_mode";
 
 struct CameraState {
   CameraMode mode = CameraMode::Capture;
@@ -18,13 +33,28 @@ struct CameraState {
   int64_t nextToken = 1;
   // The session token in force, if one was granted and not withdrawn since.
   std::optional<int64_t> token;
+  // Another client (the phone app) holds the session: token requests are refused.
+  bool otherClientHolds = false;
+  CameraSettings settings = defaultCameraSettings();
+};
+
+struct Answer {
+  std::string text;
+  int rval = 0;
+  // For a refusal: why, in words, e.g. "not a value this camera offers".
+  std::string why;
 };
 
 // The firmware's answer to one framed message from the program, or nothing when
-// the text is not a JSON object with an integer msg_id. Granting a token changes
-// `state`.
-std::optional<std::string> answerTo(const std::string& text, CameraState& state);
+// the text is not a JSON object with an integer msg_id. A token grant or a
+// setting changed changes `state`.
+std::optional<Answer> answerTo(const std::string& text, CameraState& state);
+
+// "-13, not a value this camera offers": how the desk shows a refusal.
+std::string refusalText(const Answer& answer);
 
 // What the camera sends on its own.
 std::string switchNotice(CameraMode now);
 std::string clientDisconnectedNotice();
+// A notification of any type; no "param" member when `param` is empty.
+std::string notification(const std::string& type, const std::string& param);

@@ -164,8 +164,12 @@ void CameraSession::handleFrames(const std::vector<Frame>& frames, bool answer) 
   for (const Frame& frame : frames) {
     emit(EventKind::Recv, frame.text);
     if (!answer || !frame.isObject) continue;
-    const std::optional<std::string> reply = answerTo(frame.text, status_.camera);
-    if (reply) sendText(*reply);
+    const std::optional<Answer> reply = answerTo(frame.text, status_.camera);
+    if (!reply) continue;
+    sendText(reply->text);
+    // Shown with the request it refuses, so a preset the camera would not take
+    // is seen on the desk.
+    if (reply->rval != 0) emit(EventKind::Refused, refusalText(*reply) + ": " + frame.text);
   }
 }
 
@@ -281,6 +285,19 @@ void CameraSession::execute(const ScriptCommand& command) {
       break;
     case CommandKind::Send:
       sendText(command.text);
+      break;
+    case CommandKind::Client:
+      status_.camera.otherClientHolds = command.take;
+      // The holder is told its session is over; its token is void from now on.
+      if (command.take && status_.camera.token) {
+        status_.camera.token.reset();
+        sendText(clientDisconnectedNotice());
+      }
+      break;
+    case CommandKind::Notify:
+      if (command.text == "switch_to_cap_mode") status_.camera.mode = CameraMode::Capture;
+      if (command.text == "switch_to_rec_mode") status_.camera.mode = CameraMode::Record;
+      sendText(notification(command.text, command.param));
       break;
     case CommandKind::Close:
       endConnection(EventKind::Closed);

@@ -117,7 +117,10 @@ std::vector<std::string> renderLiveScreen(const SessionStatus& status, const Liv
   const std::size_t firstShown =
       history.received.size() > kShownMessages ? history.received.size() - kShownMessages : 0;
   for (std::size_t i = firstShown; i < history.received.size(); ++i) {
-    indented(withoutJsonSpace(history.received[i]));
+    const ReceivedMessage& message = history.received[i];
+    // The refusal first, so a narrow terminal cuts the message rather than it.
+    const std::string refusal = message.refusal.empty() ? "" : "refused: " + message.refusal + "  ";
+    indented(refusal + withoutJsonSpace(message.text));
   }
   for (std::size_t i = history.received.size() - firstShown; i < kShownMessages; ++i) plain("");
   plain(" the camera sent last");

@@ -7,11 +7,18 @@
 
 #include "tools/sim/CameraSession.h"
 
+// A message the program sent, and the camera's refusal of it ("-13, not a value
+// this camera offers"), if it refused it.
+struct ReceivedMessage {
+  std::string text;
+  std::string refusal;
+};
+
 // What the live view remembers of the event stream.
 struct LiveHistory {
-  std::deque<std::string> received;  // what the program sent, oldest first
-  std::deque<std::string> log;       // the program's output lines
-  std::string lastEvent;             // "closed by program", "exit 0", ...
+  std::deque<ReceivedMessage> received;  // what the program sent, oldest first
+  std::deque<std::string> log;           // the program's output lines
+  std::string lastEvent;                 // "closed by program", "exit 0", ...
 };
 
 constexpr std::size_t kShownMessages = 8;

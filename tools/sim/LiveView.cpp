@@ -7,7 +7,7 @@
 void LiveView::onEvent(const SimEvent& event) {
   switch (event.kind) {
     case EventKind::Recv:
-      history_.received.push_back(event.text);
+      history_.received.push_back({event.text, ""});
       if (history_.received.size() > kShownMessages) history_.received.pop_front();
       break;
     case EventKind::Log:
@@ -25,6 +25,12 @@ void LiveView::onEvent(const SimEvent& event) {
       break;
     case EventKind::Connected:
       history_.lastEvent = "the program connected";
+      break;
+    case EventKind::Refused:
+      // Always the answer to the message received just before it.
+      if (!history_.received.empty()) {
+        history_.received.back().refusal = event.text.substr(0, event.text.find(": "));
+      }
       break;
     case EventKind::Send:
     case EventKind::Led:

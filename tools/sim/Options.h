@@ -18,6 +18,8 @@ struct Options {
   std::optional<std::string> gpioPath;
   // With a script: the file the timeline is drawn into, as an SVG picture.
   std::optional<std::string> svgPath;
+  // A camera settings document to play instead of the built-in camera.
+  std::optional<std::string> cameraPath;
   std::vector<std::string> run;  // PROGRAM and its arguments
   bool help = false;
 };

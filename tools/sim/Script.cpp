@@ -96,6 +96,23 @@ std::string parseWords(const std::vector<std::string>& words, ScriptCommand& com
     }
     return "";
   }
+  if (name == "client") {
+    command.kind = CommandKind::Client;
+    if (arguments != 1 || (words[1] != "take" && words[1] != "leave")) {
+      return "client needs take or leave";
+    }
+    command.take = words[1] == "take";
+    return "";
+  }
+  if (name == "notify") {
+    command.kind = CommandKind::Notify;
+    if (arguments == 0) return "notify needs a type, e.g. battery";
+    command.text = words[1];
+    for (std::size_t i = 2; i < words.size(); ++i) {
+      command.param += (i > 2 ? " " : "") + words[i];
+    }
+    return "";
+  }
   const struct {
     const char* name;
     CommandKind kind;

@@ -13,6 +13,8 @@ enum class CommandKind {
   Disconnect,  // disconnect: report the client session ended
   SetMode,     // mode capture|record: change the mode without notifying
   Send,        // send TEXT: raw bytes
+  Client,      // client take|leave: another client takes the session, or leaves it
+  Notify,      // notify TYPE [PARAM]: a notification (msg_id 7) of any type
   Close,       // close: end the connection normally
   Reset,       // reset: end it with a TCP reset
 };
@@ -22,7 +24,9 @@ struct ScriptCommand {
   int lineNumber = 0;
   int ms = 0;                             // Wait, Double
   CameraMode mode = CameraMode::Capture;  // Switch, SetMode
-  std::string text;                       // Send
+  std::string text;                       // Send; Notify: the type
+  std::string param;                      // Notify: the param, "" for none
+  bool take = false;                      // Client: take (true) or leave
 };
 
 constexpr int kDefaultDoubleGapMs = 100;

@@ -8,6 +8,8 @@ const char* eventKindName(EventKind kind) {
       return "recv";
     case EventKind::Send:
       return "send";
+    case EventKind::Refused:
+      return "refused";
     case EventKind::Led:
       return "led";
     case EventKind::Log:

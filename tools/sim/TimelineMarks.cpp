@@ -80,6 +80,14 @@ TimelineMarks timelineMarks(const std::vector<SimEvent>& events) {
           marks.cameraSwitches.push_back({event.ms, label});
         }
         break;
+      case EventKind::Refused: {
+        // "<rval>, <why>: <request>"; the why holds no ": ".
+        const std::size_t at = event.text.find(": ");
+        const std::string request = at == std::string::npos ? "" : event.text.substr(at + 2);
+        const std::string what = parseObject(request, value) ? messageLabel(value) : "message";
+        marks.refusals.push_back({event.ms, what + ": " + event.text.substr(0, at)});
+        break;
+      }
       default:
         break;
     }

@@ -29,6 +29,8 @@ struct TimelineMarks {
   std::vector<TimelineMark> presets;         // "record: video", from the program's log
   std::vector<TimelineMark> messages;        // the message's "type", else "msg_id N"
   std::vector<TimelineMark> cameraSwitches;  // "to record", "client disconnected"
+  // Requests the camera refused: "video_resolution: -13, not a value this camera offers".
+  std::vector<TimelineMark> refusals;
 };
 
 TimelineMarks timelineMarks(const std::vector<SimEvent>& events);

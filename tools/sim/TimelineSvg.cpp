@@ -142,6 +142,12 @@ std::string timelineSvg(const TimelineMarks& marks, const std::string& title) {
   int top = ledsBottom + 4;
   d.labelRow("sent", marks.messages, top, "#5a3ea0");
   top += kLabelRowHeight + 4;
+  // Only when there is something to show: a session the camera took whole
+  // looks as it did.
+  if (!marks.refusals.empty()) {
+    d.labelRow("refused", marks.refusals, top, "#c00000");
+    top += kLabelRowHeight + 4;
+  }
   d.labelRow("camera", marks.cameraSwitches, top, "#707070");
   top += kLabelRowHeight + 4;
 

@@ -91,6 +91,11 @@ int main(int argc, char** argv) {
   setup.live = live;
   if (!loadScript(options, live, setup.script)) return kExitUsage;
   setup.camera.mode = options.mode;
+  if (options.cameraPath &&
+      !loadCameraSettings(*options.cameraPath, setup.camera.settings, problem)) {
+    complain(problem);
+    return kExitUsage;
+  }
   setup.camera.nextToken = options.firstToken;
 
   SignalPipe signals;

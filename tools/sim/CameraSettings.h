@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A camera's settings table: what msg_id 1, 2, 3 and 9 answer from. It is read
+// from a camera settings document (format "tovrin-camera-settings", version 1),
+// the same document a probe of a real camera writes.
+struct CameraSetting {
+  std::string name;
+  std::string value;  // the firmware's own text
+  bool readonly = false;
+  std::vector<std::string> options;  // may be empty
+};
+
+struct CameraSettings {
+  std::vector<CameraSetting> settings;  // in the camera's own order
+
+  CameraSetting* find(const std::string& name);
+  const CameraSetting* find(const std::string& name) const;
+};
+
+// Reads a camera settings document; false, with what is wrong in `problem`, for
+// one that is not such a document.
+bool parseCameraSettings(const std::string& text, CameraSettings& settings, std::string& problem);
+
+// The same for a file; `problem` names the file.
+bool loadCameraSettings(const std::string& path, CameraSettings& settings, std::string& problem);
+
+// The camera the simulator plays by default: tools/sim/default-camera.json,
+// compiled in.
+CameraSettings defaultCameraSettings();
