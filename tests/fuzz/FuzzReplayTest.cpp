@@ -21,6 +21,9 @@
 #ifdef TOVRIN_HAVE_CHECKER
 #include "tests/fuzz/cases/CheckerCase.h"
 #endif
+#ifdef TOVRIN_HAVE_SIM
+#include "tests/fuzz/cases/ScriptCase.h"
+#endif
 
 namespace {
 
@@ -98,6 +101,12 @@ TEST(FuzzReplay, ConfigInputs) {
 #ifdef TOVRIN_HAVE_CHECKER
 TEST(FuzzReplay, CheckerInputs) {
   EXPECT_GT(replay("fuzz_checker", runCheckerCase), 0u) << "no inputs found";
+}
+#endif
+
+#ifdef TOVRIN_HAVE_SIM
+TEST(FuzzReplay, ScriptInputs) {
+  EXPECT_GT(replay("fuzz_script", runScriptCase), 0u) << "no inputs found";
 }
 #endif
 

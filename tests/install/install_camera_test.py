@@ -46,11 +46,15 @@ WRITING_COMMANDS = ["cp", "chmod", "sync", "mv"]
 
 
 def snapshot(folder):
-    """Every file in `folder` with its bytes, mode and modification time."""
+    """Every file in `folder` with its bytes, mode and modification time; a
+    folder in it as its own snapshot."""
     files = {}
     for name in sorted(os.listdir(folder)):
         path = os.path.join(folder, name)
         info = os.stat(path)
+        if stat.S_ISDIR(info.st_mode):
+            files[name] = ("folder", snapshot(path), info.st_mtime_ns)
+            continue
         with open(path, "rb") as f:
             files[name] = (f.read(), stat.S_IMODE(info.st_mode), info.st_mtime_ns)
     return files
@@ -188,6 +192,45 @@ class InstallCameraTest(unittest.TestCase):
                 self.assertNotEqual(0, run.returncode)
                 self.assertIn("install-camera:", run.stderr)
                 self.assertEqual({}, snapshot(self.card))
+
+    def test_something_other_than_a_file_in_the_way_is_refused(self):
+        # A folder under either name, or under a temporary one, would take the copy
+        # into it; the card keeps the old pair beside it, unchanged.
+        for name in ["tovrin", "tovrin.json", "tovrin.new", "tovrin.json.new"]:
+            for dry in ([], ["--dry-run"]):
+                with self.subTest(name=name, dry_run=bool(dry)):
+                    shutil.rmtree(self.card)
+                    self.put_old_pair_on_card()
+                    in_the_way = os.path.join(self.card, name)
+                    if os.path.isfile(in_the_way):
+                        os.remove(in_the_way)
+                    self.write(f"card/{name}/inside", b"someone's file")
+                    before = snapshot(self.card)
+                    run = self.install(*dry, self.clean, self.card)
+                    self.assertNotEqual(0, run.returncode, run.stdout)
+                    self.assertIn(f"{in_the_way} is not a regular file", run.stderr)
+                    self.assertNotIn(STARTUP_LINE, run.stdout)
+                    self.assertEqual(before, snapshot(self.card))
+
+    def test_names_starting_with_a_dash_are_files_not_options(self):
+        self.write("-clean.json", CLEAN_CONFIG)
+        self.write("-bad.json", BAD_CONFIG)
+        self.write("-tovrin", NEW_BINARY)
+        self.folder("-card")
+        for config, good in [("-clean.json", True), ("-bad.json", False)]:
+            with self.subTest(config=config):
+                run = self.install("--", config, "-card", cwd=self.dir,
+                                   env={"TOVRIN_CAMERA_EXE": "-tovrin"})
+                files = snapshot(os.path.join(self.dir, "-card"))
+                if good:
+                    self.assertEqual(0, run.returncode, run.stdout + run.stderr)
+                    self.assertEqual(NEW_BINARY, files["tovrin"][0])
+                    self.assertEqual(CLEAN_CONFIG, files["tovrin.json"][0])
+                    self.assertIn(STARTUP_LINE, run.stdout)
+                else:
+                    self.assertNotEqual(0, run.returncode)
+                    self.assertIn('"pattern" must be a string', run.stdout)
+                    self.assertEqual({"tovrin", "tovrin.json"}, set(files))
 
     def test_killed_at_any_write_leaves_each_file_old_or_new_never_truncated(self):
         stand_ins = self.folder("stand-ins")

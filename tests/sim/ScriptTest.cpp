@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,39 @@ TEST(Script, EmptyOrCommentOnlyScriptHasNoCommands) {
     const ParsedScript script = parseScript(text);
     EXPECT_EQ(script.error, "") << text;
     EXPECT_TRUE(script.commands.empty()) << text;
+  }
+}
+
+// Every byte the C locale calls white space is blank on its own and separates
+// words; every other byte is neither. A form feed alone on a line once crashed.
+TEST(Script, WhiteSpaceIsTheCLocalesForBlankLinesAndBetweenWords) {
+  for (int byte = 1; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    if (c == '\n' || c == '\r' || c == '#') continue;  // line ends and comments
+    const bool space = std::isspace(byte) != 0;
+    const std::string shown = "byte " + std::to_string(byte);
+
+    const ParsedScript alone = parseScript("wait 1\n" + std::string(3, c) + "\nclose\n");
+    EXPECT_EQ(alone.error.empty(), space) << shown << ": " << alone.error;
+    if (space) {
+      ASSERT_EQ(alone.commands.size(), 2u) << shown;
+      EXPECT_EQ(alone.commands[1].lineNumber, 3) << shown;
+    }
+
+    const ParsedScript wait = parseScript(std::string("wait") + c + "25" + c + "\n");
+    EXPECT_EQ(wait.error.empty(), space) << shown << ": " << wait.error;
+    if (space) {
+      ASSERT_EQ(wait.commands.size(), 1u) << shown;
+      EXPECT_EQ(wait.commands[0].ms, 25) << shown;
+    }
+
+    const ParsedScript send = parseScript(std::string("send") + c + "{}\n");
+    EXPECT_EQ(send.error.empty(), space) << shown << ": " << send.error;
+    if (space) {
+      ASSERT_EQ(send.commands.size(), 1u) << shown;
+      EXPECT_EQ(send.commands[0].kind, CommandKind::Send) << shown;
+      EXPECT_EQ(send.commands[0].text, "{}") << shown;
+    }
   }
 }
 

@@ -7,7 +7,9 @@ dark, or never written.
 
 The preview build of the program runs against the simulator in a network
 namespace of its own (needs root; the test is skipped otherwise, exit 77), with
-presets whose LEDs are known at each moment of the script.
+presets whose LEDs are known at each moment of the script. A second session,
+with text that is not UTF-8, must still give a well-formed document and a UTF-8
+timeline.
 """
 
 import os
@@ -125,7 +127,48 @@ def text_elements(svg_path):
     return found
 
 
+# A preset file saved in Latin-1, and a script that sends the program mode-switch
+# notices whose type is no text at all: raw bytes that are not UTF-8 and control
+# characters, and escapes that decode to a lone surrogate and U+FFFF, none of
+# which an XML document may hold as they are.
+LATIN1_PRESETS = (b'{ "capture": { "modes": [ { "name": "Caf\xe9 Rouge",\n'
+                  b'  "leds": [ { "id": "redpower", "pattern": "1", "interval": 1000 } ] } ] } }\n')
+ODD_TEXT_SCRIPT = (b'wait 300\n'
+                   b'send {"msg_id":7,"type":"\xff\x01\xef\xbf\xbe"}\n'
+                   b'send {"msg_id":7,"type":"\\udc00\\u0001\\uffff"}\n'
+                   b'wait 300\nclose\n')
+
+
+def run_in_private_network(*command, **options):
+    return subprocess.run(["unshare", "--net", "--", "sh", "-c", 'ip link set lo up && exec "$@"',
+                           "sh", *command], capture_output=True, timeout=60, **options)
+
+
 class SvgPictureTest(unittest.TestCase):
+    def test_text_in_any_encoding_gives_well_formed_output(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            program = os.path.join(scratch, "tovrin-preview")
+            shutil.copy(PREVIEW, program)
+            with open(os.path.join(scratch, "tovrin.json"), "wb") as f:
+                f.write(LATIN1_PRESETS)
+            script = os.path.join(scratch, "odd-text.sim")
+            with open(script, "wb") as f:
+                f.write(ODD_TEXT_SCRIPT)
+            svg = os.path.join(scratch, "timeline.svg")
+
+            run = run_in_private_network(SIM, "--script", script, "--svg", svg, "--run", program)
+            self.assertEqual(0, run.returncode, run.stdout + run.stderr)
+            # Each byte that is not UTF-8 is written as \xNN on the timeline; the
+            # rest, U+FFFE included, is UTF-8 as it stands.
+            timeline = run.stdout.decode("utf-8")  # strict: raises on a bad byte
+            self.assertIn("log Switching capture to: Caf\\xE9 Rouge\n", timeline)
+            self.assertIn('send {"msg_id":7,"type":"\\xFF\x01\ufffe"}\n', timeline)
+
+            labels = {text for text, *_ in text_elements(svg)}  # raises unless well-formed
+            for label in ["capture: Caf\\xE9 Rouge", "\\xFF\\x01\\xEF\\xBF\\xBE",
+                          "\\xED\\xB0\\x80\\x01\\xEF\\xBF\\xBF"]:
+                self.assertIn(label, labels)
+
     def test_picture_shows_each_led_lit_and_dark_when_it_was(self):
         with tempfile.TemporaryDirectory() as scratch:
             program = os.path.join(scratch, "tovrin-preview")

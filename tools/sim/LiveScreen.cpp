@@ -2,6 +2,7 @@
 
 #include "tools/sim/Listener.h"
 #include "tools/sim/LiveKeys.h"
+#include "tools/sim/Utf8Text.h"
 
 namespace {
 
@@ -13,10 +14,11 @@ const char kInverse[] = "\x1b[7m";
 // Lit colour per kLeds entry: blue, red, yellow, green.
 const char* const kLedColours[kLedCount] = {"\x1b[1;34m", "\x1b[1;31m", "\x1b[1;33m", "\x1b[1;32m"};
 
-// Program output is shown as text: control bytes would move the cursor.
+// Program output is shown as text: control bytes would move the cursor, and
+// bytes that are not UTF-8 would print as broken characters.
 std::string printable(const std::string& text) {
   std::string shown;
-  for (char c : text) {
+  for (char c : wellFormedUtf8(text)) {
     const unsigned char byte = static_cast<unsigned char>(c);
     shown += (byte < 0x20 || byte == 0x7f) ? '.' : c;
   }

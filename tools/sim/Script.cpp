@@ -1,7 +1,6 @@
 #include "tools/sim/Script.h"
 
 #include <cstdio>
-#include <sstream>
 
 namespace {
 
@@ -12,7 +11,10 @@ constexpr long kLongestWaitMs = 24L * 60 * 60 * 1000;
 const std::string kMillisecondsRule =
     "one whole number of milliseconds from 0 to " + std::to_string(kLongestWaitMs) + " (a day)";
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+// The C locale's white space. The blank-line test, the end of a command's name
+// and the word splitter all use this one set: where they disagreed, a line of a
+// form feed alone reached the command table with no words.
+const char kWhiteSpace[] = " \t\n\v\f\r";
 
 // The lines of `text`, ended by "\n", "\r\n" or a lone "\r", as editors save them.
 std::vector<std::string> linesOf(const std::string& text) {
@@ -51,9 +53,13 @@ std::string printable(const std::string& word) {
 
 std::vector<std::string> wordsOf(const std::string& text) {
   std::vector<std::string> words;
-  std::istringstream stream(text);
-  std::string word;
-  while (stream >> word) words.push_back(word);
+  std::size_t end = 0;
+  for (;;) {
+    const std::size_t start = text.find_first_not_of(kWhiteSpace, end);
+    if (start == std::string::npos) break;
+    end = text.find_first_of(kWhiteSpace, start);
+    words.push_back(text.substr(start, end - start));
+  }
   return words;
 }
 
@@ -139,14 +145,13 @@ ParsedScript parseScript(const std::string& text) {
   for (const std::string& line : linesOf(text)) {
     ++lineNumber;
 
-    std::size_t start = 0;
-    while (start < line.size() && isBlank(line[start])) ++start;
-    if (start == line.size() || line[start] == '#') continue;
+    const std::size_t start = line.find_first_not_of(kWhiteSpace);
+    if (start == std::string::npos || line[start] == '#') continue;
 
     ScriptCommand command;
     command.lineNumber = lineNumber;
     std::string problem;
-    const std::size_t nameEnd = line.find_first_of(" \t", start);
+    const std::size_t nameEnd = line.find_first_of(kWhiteSpace, start);
     if (line.compare(start, nameEnd - start, "send") == 0) {
       command.kind = CommandKind::Send;
       if (nameEnd != std::string::npos) command.text = line.substr(nameEnd + 1);

@@ -41,7 +41,8 @@ struct ParsedScript {
 
 // One command per line, lines ended by "\n", "\r\n" or a lone "\r"; '#' starts a
 // comment (for send, only at the start of the line: its text is sent as it
-// stands). Blank lines are ignored.
+// stands). Words are separated by white space (space, tab, vertical tab, form
+// feed), and a line of nothing else is ignored.
 ParsedScript parseScript(const std::string& text);
 
 // Played when there is no script and no terminal to drive the camera from.

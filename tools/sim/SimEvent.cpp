@@ -1,5 +1,7 @@
 #include "tools/sim/SimEvent.h"
 
+#include "tools/sim/Utf8Text.h"
+
 const char* eventKindName(EventKind kind) {
   switch (kind) {
     case EventKind::Connected:
@@ -28,6 +30,6 @@ std::string timelineLine(const SimEvent& event) {
   std::string line = "T+" + std::to_string(event.ms) + " " + eventKindName(event.kind);
   if (event.text.empty()) return line;
   line += ' ';
-  for (char c : event.text) line += (c == '\n' || c == '\r') ? ' ' : c;
+  for (char c : wellFormedUtf8(event.text)) line += (c == '\n' || c == '\r') ? ' ' : c;
   return line;
 }

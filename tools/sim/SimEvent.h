@@ -23,6 +23,7 @@ struct SimEvent {
 
 const char* eventKindName(EventKind kind);
 
-// "T+<ms> <kind> <text>", kept on one line: raw line breaks become spaces. With
-// empty text the line is just "T+<ms> <kind>".
+// "T+<ms> <kind> <text>", kept on one line: raw line breaks become spaces, and
+// bytes that are not UTF-8 become \xNN (see Utf8Text.h). With empty text the
+// line is just "T+<ms> <kind>".
 std::string timelineLine(const SimEvent& event);

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "tools/sim/Utf8Text.h"
+
 namespace {
 
 // Per kLeds entry: bluepower, redpower, shutter, wifi.
@@ -23,9 +25,11 @@ constexpr int kLaneHeight = 14;
 constexpr int kLabelRowHeight = kLabelLanes * kLaneHeight + 6;
 constexpr double kCharWidth = 6.2;  // of 11 px sans-serif text, roughly
 
+// Text as the content of an element of the document, declared UTF-8, whatever
+// bytes it came in.
 std::string escaped(const std::string& text) {
   std::string out;
-  for (const char c : text) {
+  for (const char c : xmlCharacters(text)) {
     switch (c) {
       case '&':
         out += "&amp;";

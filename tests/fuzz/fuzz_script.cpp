@@ -1,0 +1,15 @@
+#include <cstddef>
+#include <cstdint>
+
+#include "tests/fuzz/FuzzSupport.h"
+#include "tests/fuzz/cases/ScriptCase.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  silenceStdout();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  abortOnProblem(runScriptCase(data, size));
+  return 0;
+}
