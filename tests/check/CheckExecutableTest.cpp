@@ -177,6 +177,15 @@ TEST_F(CheckExecutable, UnreadableFileExitsTwo) {
   EXPECT_EQ("", folder.out);
 }
 
+// The sample is what a newcomer copies: the camera the desk plays takes every
+// setting change in it.
+TEST_F(CheckExecutable, SampleHasNothingTheDefaultCameraRefuses) {
+  const Outcome sample = run({"--quiet", "--camera", TOVRIN_DEFAULT_CAMERA, TOVRIN_SAMPLE_CONFIG});
+  EXPECT_EQ(0, sample.status) << sample.err;
+  EXPECT_EQ("", sample.out);
+  EXPECT_EQ("", sample.err);
+}
+
 // A camera settings document the checker cannot judge by stops it before any
 // finding: checking against half a camera would pass what that camera refuses.
 TEST_F(CheckExecutable, CameraSettingsItCannotReadExitTwo) {
