@@ -78,6 +78,25 @@ std::string describe(const std::vector<CameraSetting>& settings) {
   return out;
 }
 
+FakeCameraManner framed(bool spaced, bool notifications, bool split) {
+  FakeCameraManner manner;
+  manner.spaced = spaced;
+  manner.notifications = notifications;
+  manner.split = split;
+  return manner;
+}
+
+FakeCameraManner refusingSessions() {
+  FakeCameraManner manner;
+  manner.refuseSession = true;
+  return manner;
+}
+
+FakeCameraManner answeringOnly(int count, FakeCameraManner manner) {
+  manner.answerCount = count;
+  return manner;
+}
+
 struct MannerCase {
   const char* name;
   FakeCameraManner manner;
@@ -119,10 +138,19 @@ TEST_P(ProbeAnswered, PrintsTheCamerasTableAndAsksOnlyWhatChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Framings, ProbeAnswered,
     ::testing::Values(MannerCase{"Compact", {}},
-                      MannerCase{"SpacedWithNotificationsBetween", {true, true, false, false, -1}},
-                      MannerCase{"SplitAcrossReads", {false, false, true, false, -1}},
-                      MannerCase{"AllAtOnce", {true, true, true, false, -1}}),
+                      MannerCase{"SpacedWithNotificationsBetween", framed(true, true, false)},
+                      MannerCase{"SplitAcrossReads", framed(false, false, true)},
+                      MannerCase{"AllAtOnce", framed(true, true, true)}),
     [](const ::testing::TestParamInfo<MannerCase>& info) { return std::string(info.param.name); });
+
+// A camera that writes `text` in place of its reply to msg_id `msgId`.
+FakeCameraManner replacing(int msgId, const std::string& text) {
+  FakeCameraManner manner;
+  manner.rewrite = [msgId, text](const Json::Value& request, const std::string& reply) {
+    return request["msg_id"].asInt() == msgId ? text : reply;
+  };
+  return manner;
+}
 
 struct FailureCase {
   const char* name;
@@ -162,20 +190,52 @@ INSTANTIATE_TEST_SUITE_P(
     Cameras, ProbeFails,
     ::testing::Values(
         FailureCase{"NoService", false, {}, "cannot connect to the camera's command service"},
-        FailureCase{"SessionHeldByAnotherClient",
-                    true,
-                    {false, false, false, true, -1},
+        FailureCase{"SessionHeldByAnotherClient", true, refusingSessions(),
                     "refused (rval -3), another client holds the session"},
+        FailureCase{"ListNotJson", true, replacing(3, R"({"rval":0,"msg_id":3,"param":[}")"),
+                    "asking for all settings (msg_id 3): the camera sent something that is not "
+                    "a JSON message"},
+        FailureCase{"ListNotAList", true, replacing(3, R"({"rval":0,"msg_id":3,"param":"all"})"),
+                    "the reply's \"param\" is not a list of settings"},
+        FailureCase{"TokenNotAnInteger", true,
+                    replacing(257, R"({"rval":0,"msg_id":257,"param":"abc"})"),
+                    "the reply's \"param\" is no integer token"},
+        FailureCase{"TokenRevoked", true, replacing(9, R"({ "rval": -4, "msg_id": 9 })"),
+                    "no longer takes the session's token (rval -4)"},
+        FailureCase{"SessionEndedMidway", true, replacing(9, R"({"msg_id":1793})"),
+                    "the camera ended the session (msg_id 1793)"},
+        FailureCase{"ReplyTooLong", true,
+                    replacing(3, R"({"rval":0,"msg_id":3,"param":[{"a":")" +
+                                     std::string(70000, 'x') + "\"}]}"),
+                    "a message longer than 65536 bytes"},
         // Answers the session and the list, then says nothing more.
-        FailureCase{"StopsAnswering",
-                    true,
-                    {true, true, false, false, 2},
+        FailureCase{"StopsAnswering", true, answeringOnly(2, framed(true, true, false)),
                     "asking for the options of \"system_mode\" (msg_id 9): no answer in time"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
+// A setting whose options the camera will not list is kept, with none, as one
+// that takes no value the probe could name.
+TEST(ProbeAnswered, SettingWhoseOptionsAreRefusedIsReadOnlyWithNone) {
+  REQUIRE_PRIVATE_WORLD();
+  FakeCameraManner manner;
+  manner.rewrite = [](const Json::Value& request, const std::string& reply) {
+    return request["param"].asString() == "video_resolution" ? R"({"rval":-13,"msg_id":9})" : reply;
+  };
+  FakeCamera camera(ownTable(), manner);
+  const ProbeRun run = runProbe();
+  ASSERT_EQ(0, run.exitCode) << run.errors;
+  std::vector<CameraSetting> read;
+  std::string problem;
+  ASSERT_TRUE(readSettingsDocument(run.out, read, problem)) << problem;
+  std::vector<CameraSetting> expected = ownTable();
+  expected[1].readOnly = true;
+  expected[1].options.clear();
+  EXPECT_EQ(describe(expected), describe(read));
+}
+
 TEST(ProbeFails, StopsAnsweringAfterTheReplyWaitNotAtOnce) {
   REQUIRE_PRIVATE_WORLD();
-  FakeCamera camera(ownTable(), {false, false, false, false, 1});
+  FakeCamera camera(ownTable(), answeringOnly(1, {}));
   const ProbeRun run = runProbe();
   EXPECT_EQ(1, run.exitCode);
   // It waited its 5 s for the list of settings, and told the camera it was done.
@@ -201,7 +261,7 @@ TEST(ProbeCommandLine, HelpAndVersion) {
 // What the probe printed on the default camera is what the checker reads.
 TEST(ProbeDocument, ReadBackByTheChecker) {
   REQUIRE_PRIVATE_WORLD();
-  FakeCamera camera(defaultCameraTable(), {true, true, false, false, -1});
+  FakeCamera camera(defaultCameraTable(), framed(true, true, false));
   const ProbeRun run = runProbe();
   ASSERT_EQ(0, run.exitCode) << run.errors;
   TempFolder dir;

@@ -101,7 +101,8 @@ void FakeCamera::serve() {
 void FakeCamera::write(int fd, const std::string& text) { writeAll(fd, text); }
 
 void FakeCamera::answer(int fd, const Json::Value& request) {
-  const std::string text = textOf(replyTo(request), manner_.spaced);
+  std::string text = textOf(replyTo(request), manner_.spaced);
+  if (manner_.rewrite) text = manner_.rewrite(request, text);
   std::string before, after;
   if (manner_.notifications) {
     Json::Value battery(Json::objectValue);

@@ -3,6 +3,7 @@
 #include <json/value.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -17,6 +18,8 @@ struct FakeCameraManner {
   bool split = false;          // every reply in two writes, a pause between
   bool refuseSession = false;  // 257 answered -3: another client holds the session
   int answerCount = -1;        // answers only this many requests, then reads on in silence
+  // When set, what is written in place of the reply to `request` (its text given).
+  std::function<std::string(const Json::Value& request, const std::string& reply)> rewrite;
 };
 
 // A camera's command service on 127.0.0.1:7878, played by a thread of the test
