@@ -177,13 +177,53 @@ TEST_F(CheckExecutable, UnreadableFileExitsTwo) {
   EXPECT_EQ("", folder.out);
 }
 
+// The sample is what a newcomer copies: the camera the desk plays takes every
+// setting change in it.
+TEST_F(CheckExecutable, SampleHasNothingTheDefaultCameraRefuses) {
+  const Outcome sample = run({"--quiet", "--camera", TOVRIN_DEFAULT_CAMERA, TOVRIN_SAMPLE_CONFIG});
+  EXPECT_EQ(0, sample.status) << sample.err;
+  EXPECT_EQ("", sample.out);
+  EXPECT_EQ("", sample.err);
+}
+
+// A camera settings document the checker cannot judge by stops it before any
+// finding: checking against half a camera would pass what that camera refuses.
+TEST_F(CheckExecutable, CameraSettingsItCannotReadExitTwo) {
+  write("presets.json", kClean);
+  const struct {
+    const char* text;
+    const char* problem;
+  } documents[] = {
+      {nullptr, "No such file or directory"},
+      {"{\"format\": \"tovrin-camera-settings\", \"version\": 2, \"settings\": []}",
+       "version 2: this reader knows version 1 only"},
+      {"{\"format\": \"camera\", \"version\": 1, \"settings\": []}",
+       "not a camera settings document"},
+      {"{\"format\": \"tovrin-camera-settings\", \"version\": 1, \"settings\": [{\"name\": "
+       "\"osd_enable\", \"value\": \"on\", \"permission\": \"writable\"}]}",
+       "permission \"writable\" is neither"},
+      {"[1, 2", "not a JSON object"},
+  };
+  for (const auto& document : documents) {
+    if (document.text) write("camera.json", document.text);
+    const Outcome outcome = run({"--camera", "camera.json", "presets.json"});
+    EXPECT_EQ(2, outcome.status) << outcome.err;
+    EXPECT_EQ("", outcome.out);
+    EXPECT_EQ(0u, outcome.err.find("camera.json: cannot read the camera's settings: "))
+        << outcome.err;
+    EXPECT_NE(std::string::npos, outcome.err.find(document.problem)) << outcome.err;
+  }
+}
+
 TEST_F(CheckExecutable, CommandLine) {
   const Outcome help = run({"--help"});
   EXPECT_EQ(0, help.status);
-  EXPECT_EQ(0u, help.out.find("Usage: tovrin-check [--quiet] [FILE]"));
+  EXPECT_EQ(0u, help.out.find("Usage: tovrin-check [--quiet] [--camera SETTINGS] [FILE]"));
 
   EXPECT_EQ(2, run({"--frobnicate"}).status);
   EXPECT_EQ(2, run({"a.json", "b.json"}).status);
+  EXPECT_EQ(2, run({"a.json", "--camera"}).status);
+  EXPECT_EQ(2, run({"--camera=", "a.json"}).status);
 
   // After "--" a name starting with a dash is a file.
   write("-odd.json", kClean);

@@ -22,6 +22,7 @@ struct Case {
   std::string name;
   std::string text;
   std::vector<Expected> findings;  // in file order; none for a clean file
+  const char* camera = nullptr;    // a camera settings document, as given with --camera
 };
 
 constexpr Severity E = Severity::kError;
@@ -67,6 +68,14 @@ const char kCleanConfig[] = R"(// Comments are allowed, as the program's reader 
   }
 }
 )";
+
+// A camera with a read-only setting and one that lists no values.
+const char kCamera[] = R"({"format": "tovrin-camera-settings", "version": 1, "settings": [
+  {"name": "video_resolution", "value": "1920x1080 30P 16:9", "permission": "settable",
+   "options": ["1920x1080 60P 16:9", "1920x1080 30P 16:9", "1280x720 120P 16:9"]},
+  {"name": "osd_enable", "value": "on", "permission": "settable", "options": ["on", "off"]},
+  {"name": "serial_number", "value": "A1", "permission": "readonly", "options": []},
+  {"name": "camera_clock", "value": "12:00", "permission": "settable", "options": []}]})";
 
 std::vector<Case> cases() {
   // One row per case, laid out by hand.
@@ -211,6 +220,41 @@ std::vector<Case> cases() {
       {"FindingsInOnePresetInFileOrder", inModes("  {\"colour\": 1, \"leds\": 3}"),
        {{2, 3, W, "has no \"name\""}, {2, 14, W, "\"colour\" is ignored"},
         {2, 25, E, "\"leds\" must be an array"}}},
+      // Setting changes against the camera given with --camera: warnings, as the
+      // program sends them as written and the camera refuses them.
+      {"CameraValueNotOffered",
+       inMessages("  {\"msg_id\": 2, \"type\": \"video_resolution\",\n   \"param\": \"1920x1080 30P\"}"),
+       {{3, 13, W, "\"1920x1080 30P\" is not among the camera's values for \"video_resolution\": it "
+                   "refuses this message; the closest it offers is \"1920x1080 30P 16:9\""}}, kCamera},
+      {"CameraClosestValueByLetters",
+       inMessages("  {\"msg_id\": 2, \"type\": \"video_resolution\",\n   \"param\": \"1280x720 120p\"}"),
+       {{3, 13, W, "the closest it offers is \"1280x720 120P 16:9\""}}, kCamera},
+      {"CameraValueNotAString",
+       inMessages("  {\"msg_id\": 2, \"type\": \"osd_enable\",\n   \"param\": true}"),
+       {{3, 13, W, "true is not among the camera's values for \"osd_enable\""}}, kCamera},
+      {"CameraChangeWithoutAValue", inMessages("  {\"msg_id\": 2, \"type\": \"osd_enable\"}"),
+       {{2, 3, W, "no \"param\" is not among the camera's values"}}, kCamera},
+      {"CameraSettingListingNoValues",
+       inMessages("  {\"msg_id\": 2, \"type\": \"camera_clock\",\n   \"param\": \"13:00\"}"),
+       {{3, 13, W, "it lists none"}}, kCamera},
+      {"CameraUnknownSetting", inMessages("  {\"msg_id\": 2, \"param\": \"on\",\n   \"type\": \"low_light\"}"),
+       {{3, 12, W, "the camera has no setting \"low_light\": it refuses this message"}}, kCamera},
+      {"CameraMisspeltSetting", inMessages("  {\"msg_id\": 2, \"param\": \"on\",\n   \"type\": \"osd_enabled\"}"),
+       {{3, 12, W, "no setting \"osd_enabled\"; did you mean \"osd_enable\"?"}}, kCamera},
+      {"CameraChangeWithoutASetting", inMessages("  {\"msg_id\": 2, \"param\": \"on\"}"),
+       {{2, 3, W, "without a string \"type\""}}, kCamera},
+      {"CameraReadOnlySetting", inMessages("  {\"msg_id\": 2, \"param\": \"A1\",\n   \"type\": \"serial_number\"}"),
+       {{3, 12, W, "\"serial_number\" is read-only on the camera"}}, kCamera},
+      {"CameraTakesTheChange",
+       inMessages("  {\"msg_id\": 2, \"type\": \"video_resolution\", \"param\": \"1280x720 120P 16:9\"},\n"
+                  "  {\"msg_id\": 2, \"type\": \"osd_enable\", \"param\": \"off\"}"), {}, kCamera},
+      // Only setting changes are judged; one written 2.0 is not taken for one.
+      {"CameraLeavesOtherMessages",
+       inMessages("  {\"msg_id\": 1, \"type\": \"low_light\"}, {\"msg_id\": 9, \"param\": \"x\"},\n"
+                  "  {\"type\": \"x\",\n   \"msg_id\": 2.0}"),
+       {{4, 14, W, "is not written as an integer"}}, kCamera},
+      {"CameraAbsentChecksNoSetting", inMessages("  {\"msg_id\": 2, \"type\": \"low_light\", \"param\": 1}"), {}},
+
       {"CarriageReturnsAndComments",
        "// presets\r\n{\"capture\": {\"modes\": [\r\n  /* first */ 5\r\n]}}",
        {{3, 15, E, "preset 0 of \"capture\" must be an object"}}},
@@ -264,7 +308,10 @@ class FindingTable : public testing::TestWithParam<Case> {};
 
 TEST_P(FindingTable, ReportsEachFindingAtItsPlace) {
   const Case& c = GetParam();
-  const CheckedConfig checked = checkConfigText(c.text);
+  std::vector<CameraSetting> camera;
+  std::string problem;
+  ASSERT_TRUE(!c.camera || readSettingsDocument(c.camera, camera, problem)) << problem;
+  const CheckedConfig checked = checkConfigText(c.text, c.camera ? &camera : nullptr);
   const LineMap lines(c.text);
   SCOPED_TRACE("findings:\n" + describe(checked.findings, lines));
   ASSERT_EQ(c.findings.size(), checked.findings.size());

@@ -45,7 +45,7 @@ TEST(ClientDisconnect, NewTokenAfterFiveSecondsThenTheSamePresetAgain) {
   ASSERT_TRUE(readHandshake(received, 1, opening)) << describeRun(session);
   const int secondToken = opening.token + 1;
   auto video = [](int token) {
-    return R"({   "msg_id" : 2,   "param" : "1920x1080 30P",   "token" : )" +
+    return R"({   "msg_id" : 2,   "param" : "1920x1080 30P 16:9",   "token" : )" +
            std::to_string(token) + R"(,   "type" : "video_resolution"})";
   };
   EXPECT_EQ(afterHandshake(received, opening),

@@ -73,9 +73,10 @@ TEST_P(FirstSystemModeReply, AppliesTheFirstPresetOfTheReportedMode) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, FirstSystemModeReply,
                          ::testing::Values(FirstReplyCase{"capture", "Switching capture to: photo",
-                                                          "photo_size", "12M"},
+                                                          "photo_size", "16M (4608x3456 4:3)"},
                                            FirstReplyCase{"record", "Switching record to: video",
-                                                          "video_resolution", "1920x1080 30P"}),
+                                                          "video_resolution",
+                                                          "1920x1080 30P 16:9"}),
                          [](const ::testing::TestParamInfo<FirstReplyCase>& info) {
                            return std::string(info.param.mode);
                          });
@@ -124,10 +125,11 @@ TEST(Session, SingleSwitchesReapplyAndDoubleSwitchesStepAndWrap) {
   const std::vector<std::string> received = textsOf(entriesOfKind(timeline, "recv"));
   Handshake opening;
   ASSERT_TRUE(readHandshake(received, 41, opening)) << describeRun(session);
-  const std::string video = presetMessage("video_resolution", "1920x1080 30P", opening.token);
-  const std::string photo = presetMessage("photo_size", "12M", opening.token);
-  const std::string slowMotion = presetMessage("video_resolution", "1280x720 120P", opening.token);
-  const std::string lowLight = presetMessage("low_light", "on", opening.token);
+  const std::string video = presetMessage("video_resolution", "1920x1080 30P 16:9", opening.token);
+  const std::string photo = presetMessage("photo_size", "16M (4608x3456 4:3)", opening.token);
+  const std::string slowMotion =
+      presetMessage("video_resolution", "1280x720 120P 16:9", opening.token);
+  const std::string lowLight = presetMessage("auto_low_light", "on", opening.token);
   EXPECT_EQ(afterHandshake(received, opening),
             (std::vector<std::string>{video, photo, video, slowMotion, video, lowLight, video}))
       << describeRun(session);

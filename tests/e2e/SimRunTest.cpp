@@ -17,12 +17,13 @@
 namespace {
 
 std::string photoMessage(int token) {
-  return R"({   "msg_id" : 2,   "param" : "12M",   "token" : )" + std::to_string(token) +
-         R"(,   "type" : "photo_size"})";
+  return R"x({   "msg_id" : 2,   "param" : "16M (4608x3456 4:3)",   "token" : )x" +
+         std::to_string(token) + R"(,   "type" : "photo_size"})";
 }
 
 // The first capture preset of the sample configuration, "photo".
-const std::vector<LedPattern> kPhotoLeds = {{"bluepower", "1", 1000}, {"wifi", "10", 500}};
+const std::vector<LedPattern> kPhotoLeds = {
+    {"bluepower", "1", 1000}, {"redpower", "0", 1000}, {"shutter", "0", 1000}, {"wifi", "10", 500}};
 
 // The end of the close leaves 250 ms to the next wifi edge.
 const char* const kScript = "# the first preset blinks wifi for a while\nwait 2250\nclose\n";

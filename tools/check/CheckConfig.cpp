@@ -1,5 +1,6 @@
 #include "tools/check/CheckConfig.h"
 
+#include "tools/check/CameraChecks.h"
 #include "tools/check/LineMap.h"
 #include "tools/check/ParseConfig.h"
 #include "tools/check/Quote.h"
@@ -38,7 +39,7 @@ void checkDroppedText(const ParsedConfig& parsed, const LineMap& lines,
 
 }  // namespace
 
-CheckedConfig checkConfigText(const std::string& text) {
+CheckedConfig checkConfigText(const std::string& text, const std::vector<CameraSetting>* camera) {
   ParsedConfig parsed = parseConfig(text);
   CheckedConfig result;
   result.parsed = parsed.parsed;
@@ -46,6 +47,11 @@ CheckedConfig checkConfigText(const std::string& text) {
     result.findings = std::move(parsed.syntaxErrors);
   } else {
     result.findings = checkStructure(parsed.root);
+    if (camera) {
+      for (Finding& finding : checkAgainstCamera(parsed.root, *camera)) {
+        result.findings.push_back(std::move(finding));
+      }
+    }
     for (Finding& finding : result.findings) finding.offset += parsed.markSize;
     checkDroppedText(parsed, LineMap(text), result.findings);
     result.root = std::move(parsed.root);

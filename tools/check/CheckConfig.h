@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "probe/SettingsDocument.h"
 #include "tools/check/Finding.h"
 
 struct CheckedConfig {
@@ -14,5 +15,6 @@ struct CheckedConfig {
 };
 
 // Parses `text` and, when it parses, checks its structure against what the
-// program reads.
-CheckedConfig checkConfigText(const std::string& text);
+// program reads, and with `camera` its setting changes against that camera.
+CheckedConfig checkConfigText(const std::string& text,
+                              const std::vector<CameraSetting>* camera = nullptr);

@@ -1,10 +1,9 @@
 #include "tools/check/ProgramRules.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <vector>
 
+#include "tools/check/EditDistance.h"
 #include "tools/check/Quote.h"
 #include "util/JsonSupport.h"
 
@@ -37,21 +36,6 @@ std::string trimmedLowerCase(const std::string& text) {
   std::string out = text.substr(first, last - first + 1);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
-}
-
-std::size_t editDistance(const std::string& a, const std::string& b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
+#include "probe/SettingsDocument.h"
 #include "tools/check/CheckConfig.h"
 #include "tools/check/FileText.h"
 #include "tools/check/Finding.h"
@@ -18,7 +20,7 @@ constexpr int kExitErrors = 1;
 constexpr int kExitUnreadable = 2;
 
 const char kUsage[] =
-    "Usage: tovrin-check [--quiet] [FILE]\n"
+    "Usage: tovrin-check [--quiet] [--camera SETTINGS] [FILE]\n"
     "\n"
     "Checks a tovrin preset file the way the program reads it. FILE defaults to\n"
     "tovrin.json in the current directory.\n"
@@ -32,10 +34,15 @@ const char kUsage[] =
     "output, findings first; a file that cannot be read is reported on standard error.\n"
     "\n"
     "  -q, --quiet   print the findings only, not the presets\n"
+    "  --camera SETTINGS\n"
+    "                also check every setting change (msg_id 2) against the camera\n"
+    "                that SETTINGS describes (what tovrin-probe printed on it): a\n"
+    "                setting it lacks, a value it does not offer, a read-only setting\n"
     "  -h, --help    print this help\n"
     "\n"
-    "Exit status: 0 no errors (warnings allowed), 1 errors, 2 FILE cannot be read\n"
-    "(it must be a regular file of at most 16 MiB) or the command line is wrong.\n";
+    "Exit status: 0 no errors (warnings allowed), 1 errors, 2 FILE or SETTINGS cannot\n"
+    "be read (each must be a regular file of at most 16 MiB) or the command line is\n"
+    "wrong.\n";
 
 int usageError(const std::string& problem) {
   std::cerr << "tovrin-check: " << problem << "\n" << kUsage;
@@ -49,6 +56,7 @@ int main(int argc, char** argv) {
   bool havePath = false;
   bool quiet = false;
   bool optionsEnded = false;
+  std::string cameraPath;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (!optionsEnded && (arg == "-h" || arg == "--help")) {
@@ -57,6 +65,10 @@ int main(int argc, char** argv) {
     }
     if (!optionsEnded && (arg == "-q" || arg == "--quiet")) {
       quiet = true;
+    } else if (!optionsEnded && (arg == "--camera" || arg.rfind("--camera=", 0) == 0)) {
+      if (arg == "--camera" && i + 1 == argc) return usageError("--camera needs a file");
+      cameraPath = arg == "--camera" ? argv[++i] : arg.substr(std::strlen("--camera="));
+      if (cameraPath.empty()) return usageError("--camera needs a file");
     } else if (!optionsEnded && arg == "--") {
       optionsEnded = true;
     } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
@@ -76,7 +88,17 @@ int main(int argc, char** argv) {
     return kExitUnreadable;
   }
 
-  const CheckedConfig checked = checkConfigText(text);
+  std::vector<CameraSetting> camera;
+  if (!cameraPath.empty()) {
+    std::string cameraText;
+    if (!readFileText(cameraPath, cameraText, problem) ||
+        !readSettingsDocument(cameraText, camera, problem)) {
+      std::cerr << cameraPath << ": cannot read the camera's settings: " << problem << "\n";
+      return kExitUnreadable;
+    }
+  }
+
+  const CheckedConfig checked = checkConfigText(text, cameraPath.empty() ? nullptr : &camera);
   const LineMap lines(text);
   for (const Finding& finding : checked.findings) {
     std::cout << formatFinding(path, lines, finding) << "\n";

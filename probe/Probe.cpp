@@ -1,0 +1,206 @@
+#include "probe/Probe.h"
+
+#include <json/value.h>
+
+#include <set>
+
+#include "probe/ProbeLink.h"
+#include "util/JsonSupport.h"
+
+namespace {
+
+constexpr int kTokenRequest = 257;
+constexpr int kSessionEnd = 258;
+constexpr int kAllSettings = 3;
+constexpr int kSettingOptions = 9;
+constexpr int kRefusedAnotherClient = -3;
+constexpr int kTokenInvalid = -4;
+// Far above the some 55 settings of a real camera; one request each.
+constexpr unsigned kMaxSettings = 1000;
+
+Json::Value request(int msgId, int token) {
+  Json::Value message(Json::objectValue);
+  message["msg_id"] = msgId;
+  message["token"] = token;
+  return message;
+}
+
+class Session {
+ public:
+  Session() : runDeadline_(ProbeClock::now() + kProbeWait) {}
+
+  bool run(std::vector<CameraSetting>& settings, std::string& problem) {
+    if (!link_.connect(replyDeadline(), problem)) return false;
+    const bool done = openSession(problem) && listSettings(settings, problem) &&
+                      listAllOptions(settings, problem);
+    if (haveToken_) endSession(done);
+    return done;
+  }
+
+ private:
+  ProbeClock::time_point replyDeadline() const {
+    const ProbeClock::time_point reply = ProbeClock::now() + kReplyWait;
+    return reply < runDeadline_ ? reply : runDeadline_;
+  }
+
+  // Sends `message` and takes its reply, which must carry an integer rval.
+  bool ask(const Json::Value& message, const std::string& what, Json::Value& reply, int& rval,
+           std::string& problem) {
+    const int msgId = memberOf(message, "msg_id").asInt();
+    if (!link_.send(message, replyDeadline(), problem) ||
+        !link_.awaitReply(msgId, replyDeadline(), reply, problem)) {
+      problem = what + ": " + problem;
+      return false;
+    }
+    const Json::Value& result = memberOf(reply, "rval");
+    if (!result.isIntegral() || !result.isInt()) {
+      problem = what + ": the reply has no integer \"rval\"";
+      return false;
+    }
+    rval = result.asInt();
+    if (rval == kTokenInvalid) {
+      problem = what + ": the camera no longer takes the session's token (rval -4)";
+      return false;
+    }
+    return true;
+  }
+
+  bool openSession(std::string& problem) {
+    Json::Value reply;
+    int rval = 0;
+    const char* what = "asking for a session (msg_id 257)";
+    if (!ask(request(kTokenRequest, 0), what, reply, rval, problem)) return false;
+    if (rval == kRefusedAnotherClient) {
+      problem = std::string(what) +
+                ": refused (rval -3), another client holds the session; close the phone app "
+                "or stop the other client and run the probe again";
+      return false;
+    }
+    if (rval != 0) {
+      problem = std::string(what) + ": refused (rval " + std::to_string(rval) + ")";
+      return false;
+    }
+    const Json::Value& param = memberOf(reply, "param");
+    if (!param.isIntegral() || !param.isInt()) {
+      problem = std::string(what) + ": the reply's \"param\" is no integer token";
+      return false;
+    }
+    token_ = param.asInt();
+    haveToken_ = true;
+    return true;
+  }
+
+  bool listSettings(std::vector<CameraSetting>& settings, std::string& problem) {
+    Json::Value reply;
+    int rval = 0;
+    const std::string what = "asking for all settings (msg_id 3)";
+    if (!ask(request(kAllSettings, token_), what, reply, rval, problem)) return false;
+    if (rval != 0) {
+      problem = what + ": refused (rval " + std::to_string(rval) + ")";
+      return false;
+    }
+    // A list of one-member objects, {"name": "value"}, in the camera's order.
+    const Json::Value& list = memberOf(reply, "param");
+    if (!list.isArray()) {
+      problem = what + ": the reply's \"param\" is not a list of settings";
+      return false;
+    }
+    if (list.size() > kMaxSettings) {
+      problem = what + ": the camera lists " + std::to_string(list.size()) +
+                " settings, more than the " + std::to_string(kMaxSettings) + " the probe reads";
+      return false;
+    }
+    std::set<std::string> names;
+    for (const Json::Value& entry : list) {
+      if (!entry.isObject() || entry.size() != 1) {
+        problem = what + ": an entry of the list is not one {\"setting\": \"value\"} pair";
+        return false;
+      }
+      CameraSetting setting;
+      setting.name = entry.getMemberNames().front();
+      const Json::Value& value = memberOf(entry, setting.name);
+      if (!value.isString()) {
+        problem = what + ": the value of \"" + setting.name + "\" is not a string";
+        return false;
+      }
+      if (!names.insert(setting.name).second) {
+        problem = what + ": the camera lists \"" + setting.name + "\" twice";
+        return false;
+      }
+      setting.value = value.asString();
+      settings.push_back(std::move(setting));
+    }
+    return true;
+  }
+
+  bool listAllOptions(std::vector<CameraSetting>& settings, std::string& problem) {
+    for (CameraSetting& setting : settings) {
+      if (!listOptions(setting, problem)) return false;
+    }
+    return true;
+  }
+
+  bool listOptions(CameraSetting& setting, std::string& problem) {
+    Json::Value message = request(kSettingOptions, token_);
+    message["param"] = setting.name;
+    Json::Value reply;
+    int rval = 0;
+    const std::string what = "asking for the options of \"" + setting.name + "\" (msg_id 9)";
+    if (!ask(message, what, reply, rval, problem)) return false;
+    if (rval != 0) {
+      // The camera names no values for it, so none can be set from a list.
+      setting.readOnly = true;
+      return true;
+    }
+    const Json::Value& permission = memberOf(reply, "permission");
+    if (permission.isString() && permission.asString() == "readonly") {
+      setting.readOnly = true;
+    } else if (!permission.isNull() &&
+               !(permission.isString() && permission.asString() == "settable")) {
+      problem = what + ": \"permission\" is neither \"settable\" nor \"readonly\"";
+      return false;
+    }
+    const Json::Value& options = memberOf(reply, "options");
+    if (options.isNull()) return true;
+    if (!options.isArray()) {
+      problem = what + ": \"options\" is not a list";
+      return false;
+    }
+    for (const Json::Value& option : options) {
+      if (!option.isString()) {
+        problem = what + ": an option is not a string";
+        return false;
+      }
+      setting.options.push_back(option.asString());
+    }
+    return true;
+  }
+
+  // Hands the session back, so that the phone app or the program can take it.
+  // After a failure the camera may not be answering, so nothing is waited for.
+  void endSession(bool waitForReply) {
+    std::string ignored;
+    if (!link_.send(request(kSessionEnd, token_), replyDeadline(), ignored) || !waitForReply) {
+      return;
+    }
+    // Its reply is read so that the request is not lost when the connection
+    // closes with unread data.
+    Json::Value reply;
+    link_.awaitReply(kSessionEnd, replyDeadline(), reply, ignored);
+  }
+
+  ProbeClock::time_point runDeadline_;
+  ProbeLink link_;
+  int token_ = 0;
+  bool haveToken_ = false;
+};
+
+}  // namespace
+
+bool probeCamera(std::vector<CameraSetting>& settings, std::string& problem) {
+  std::vector<CameraSetting> read;
+  Session session;
+  if (!session.run(read, problem)) return false;
+  settings = std::move(read);
+  return true;
+}

@@ -1,0 +1,285 @@
+// tovrin-probe, the real executable, against a camera played from a settings
+// table on 127.0.0.1:7878 in the test's private network: the document it prints,
+// what it sends, and each way the camera can fail it.
+#include <gtest/gtest.h>
+#include <json/value.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "TovrinVersion.h"
+#include "probe/SettingsDocument.h"
+#include "tests/support/FakeCamera.h"
+#include "tests/support/Files.h"
+#include "tests/support/PrivateWorld.h"
+#include "tests/support/Process.h"
+#include "tests/support/ProgramUnderTest.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+// TOVRIN_PROBE_EXE names a camera build, run through TOVRIN_RUNNER as the
+// program is.
+std::vector<std::string> probeCommand(const std::vector<std::string>& args = {}) {
+  const char* exe = std::getenv("TOVRIN_PROBE_EXE");
+  std::vector<std::string> command = commandFor(exe && *exe ? exe : TOVRIN_PROBE_DEFAULT_EXE);
+  command.insert(command.end(), args.begin(), args.end());
+  return command;
+}
+
+struct ProbeRun {
+  int exitCode = -1;
+  std::string out;
+  std::string errors;
+  std::chrono::milliseconds took{0};
+};
+
+ProbeRun runProbe(const std::vector<std::string>& args = {}) {
+  Process probe;
+  probe.keepErrorsApart();
+  const auto start = std::chrono::steady_clock::now();
+  ProbeRun run;
+  if (!probe.start(probeCommand(args))) {
+    ADD_FAILURE() << "cannot start " << probeCommand()[0];
+    return run;
+  }
+  EXPECT_TRUE(probe.waitForExit(scaledMs(30000))) << "the probe did not end by itself";
+  run.took = std::chrono::duration_cast<std::chrono::milliseconds>(probe.exitedAt() - start);
+  run.exitCode = probe.exitCode();
+  run.out = probe.text();
+  run.errors = probe.errors();
+  return run;
+}
+
+// A camera of the test's own: a read-only setting, an empty option list, a value
+// with characters that need escaping.
+std::vector<CameraSetting> ownTable() {
+  return {
+      {"system_mode", "record", false, {"capture", "record"}},
+      {"video_resolution",
+       "1280x720 120P 16:9",
+       false,
+       {"1920x1080 60P 16:9", "1280x720 120P 16:9"}},
+      {"serial_number", "A\"1\\2", true, {}},
+      {"camera_clock", "2026-12-25 16:00:00", false, {}},
+  };
+}
+
+std::string describe(const std::vector<CameraSetting>& settings) {
+  std::string out;
+  for (const CameraSetting& s : settings) {
+    out += s.name + "=" + s.value + (s.readOnly ? " readonly [" : " settable [");
+    for (const std::string& option : s.options) out += option + ";";
+    out += "]\n";
+  }
+  return out;
+}
+
+FakeCameraManner framed(bool spaced, bool notifications, bool split) {
+  FakeCameraManner manner;
+  manner.spaced = spaced;
+  manner.notifications = notifications;
+  manner.split = split;
+  return manner;
+}
+
+FakeCameraManner refusingSessions() {
+  FakeCameraManner manner;
+  manner.refuseSession = true;
+  return manner;
+}
+
+FakeCameraManner answeringOnly(int count, FakeCameraManner manner) {
+  manner.answerCount = count;
+  return manner;
+}
+
+struct MannerCase {
+  const char* name;
+  FakeCameraManner manner;
+};
+
+class ProbeAnswered : public ::testing::TestWithParam<MannerCase> {};
+
+TEST_P(ProbeAnswered, PrintsTheCamerasTableAndAsksOnlyWhatChangesNothing) {
+  REQUIRE_PRIVATE_WORLD();
+  const std::vector<CameraSetting> table = ownTable();
+  FakeCamera camera(table, GetParam().manner);
+  ASSERT_TRUE(camera.listening());
+  const ProbeRun run = runProbe();
+  ASSERT_EQ(0, run.exitCode) << run.errors;
+  EXPECT_EQ("", run.errors);
+
+  std::vector<CameraSetting> read;
+  std::string problem;
+  ASSERT_TRUE(readSettingsDocument(run.out, read, problem)) << problem << "\n" << run.out;
+  EXPECT_EQ(describe(table), describe(read)) << run.out;
+
+  // A session, all settings, each setting's options in the camera's order, the
+  // session's end: each with the granted token, nothing else.
+  const std::vector<Json::Value> requests = camera.requests();
+  std::vector<std::string> asked;
+  for (const Json::Value& r : requests) {
+    std::string line =
+        std::to_string(r["msg_id"].asInt()) + " token " + r["token"].toStyledString();
+    line.pop_back();
+    if (r.isMember("param")) line += " " + r["param"].asString();
+    asked.push_back(line);
+  }
+  std::vector<std::string> expected = {"257 token 0", "3 token 1"};
+  for (const CameraSetting& s : table) expected.push_back("9 token 1 " + s.name);
+  expected.push_back("258 token 1");
+  EXPECT_EQ(expected, asked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Framings, ProbeAnswered,
+    ::testing::Values(MannerCase{"Compact", {}},
+                      MannerCase{"SpacedWithNotificationsBetween", framed(true, true, false)},
+                      MannerCase{"SplitAcrossReads", framed(false, false, true)},
+                      MannerCase{"AllAtOnce", framed(true, true, true)}),
+    [](const ::testing::TestParamInfo<MannerCase>& info) { return std::string(info.param.name); });
+
+// A camera that writes `text` in place of its reply to msg_id `msgId`.
+FakeCameraManner replacing(int msgId, const std::string& text) {
+  FakeCameraManner manner;
+  manner.rewrite = [msgId, text](const Json::Value& request, const std::string& reply) {
+    return request["msg_id"].asInt() == msgId ? text : reply;
+  };
+  return manner;
+}
+
+struct FailureCase {
+  const char* name;
+  bool cameraThere;
+  FakeCameraManner manner;
+  const char* errorPart;
+};
+
+class ProbeFails : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(ProbeFails, SaysWhyOnOneLineAndPrintsNoDocument) {
+  REQUIRE_PRIVATE_WORLD();
+  const FailureCase& c = GetParam();
+  std::unique_ptr<FakeCamera> camera;
+  if (c.cameraThere) {
+    camera = std::make_unique<FakeCamera>(ownTable(), c.manner);
+    ASSERT_TRUE(camera->listening());
+  }
+  const ProbeRun run = runProbe();
+  EXPECT_EQ(1, run.exitCode);
+  EXPECT_EQ("", run.out);
+  ASSERT_FALSE(run.errors.empty());
+  EXPECT_EQ(run.errors.size() - 1, run.errors.find('\n')) << "not one line: " << run.errors;
+  EXPECT_EQ(0u, run.errors.rfind("tovrin-probe: ", 0)) << run.errors;
+  EXPECT_NE(std::string::npos, run.errors.find(c.errorPart)) << run.errors;
+  // Within the 20 s a start-up script may give it, even on a camera that went quiet.
+  EXPECT_LT(run.took.count(), scaledMs(20000)) << run.errors;
+  if (camera) {
+    for (const Json::Value& r : camera->requests()) {
+      const int id = r["msg_id"].asInt();
+      EXPECT_TRUE(id == 257 || id == 3 || id == 9 || id == 258) << r.toStyledString();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cameras, ProbeFails,
+    ::testing::Values(
+        FailureCase{"NoService", false, {}, "cannot connect to the camera's command service"},
+        FailureCase{"SessionHeldByAnotherClient", true, refusingSessions(),
+                    "refused (rval -3), another client holds the session"},
+        FailureCase{"ListNotJson", true, replacing(3, R"({"rval":0,"msg_id":3,"param":[}")"),
+                    "asking for all settings (msg_id 3): the camera sent something that is not "
+                    "a JSON message"},
+        FailureCase{"ListNotAList", true, replacing(3, R"({"rval":0,"msg_id":3,"param":"all"})"),
+                    "the reply's \"param\" is not a list of settings"},
+        FailureCase{"TokenNotAnInteger", true,
+                    replacing(257, R"({"rval":0,"msg_id":257,"param":"abc"})"),
+                    "the reply's \"param\" is no integer token"},
+        FailureCase{"TokenRevoked", true, replacing(9, R"({ "rval": -4, "msg_id": 9 })"),
+                    "no longer takes the session's token (rval -4)"},
+        FailureCase{"SessionEndedMidway", true, replacing(9, R"({"msg_id":1793})"),
+                    "the camera ended the session (msg_id 1793)"},
+        FailureCase{"ReplyTooLong", true,
+                    replacing(3, R"({"rval":0,"msg_id":3,"param":[{"a":")" +
+                                     std::string(70000, 'x') + "\"}]}"),
+                    "a message longer than 65536 bytes"},
+        // Answers the session and the list, then says nothing more.
+        FailureCase{"StopsAnswering", true, answeringOnly(2, framed(true, true, false)),
+                    "asking for the options of \"system_mode\" (msg_id 9): no answer in time"}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// A setting whose options the camera will not list is kept, with none, as one
+// that takes no value the probe could name.
+TEST(ProbeAnswered, SettingWhoseOptionsAreRefusedIsReadOnlyWithNone) {
+  REQUIRE_PRIVATE_WORLD();
+  FakeCameraManner manner;
+  manner.rewrite = [](const Json::Value& request, const std::string& reply) {
+    return request["param"].asString() == "video_resolution" ? R"({"rval":-13,"msg_id":9})" : reply;
+  };
+  FakeCamera camera(ownTable(), manner);
+  const ProbeRun run = runProbe();
+  ASSERT_EQ(0, run.exitCode) << run.errors;
+  std::vector<CameraSetting> read;
+  std::string problem;
+  ASSERT_TRUE(readSettingsDocument(run.out, read, problem)) << problem;
+  std::vector<CameraSetting> expected = ownTable();
+  expected[1].readOnly = true;
+  expected[1].options.clear();
+  EXPECT_EQ(describe(expected), describe(read));
+}
+
+TEST(ProbeFails, StopsAnsweringAfterTheReplyWaitNotAtOnce) {
+  REQUIRE_PRIVATE_WORLD();
+  FakeCamera camera(ownTable(), answeringOnly(1, {}));
+  const ProbeRun run = runProbe();
+  EXPECT_EQ(1, run.exitCode);
+  // It waited its 5 s for the list of settings, and told the camera it was done.
+  EXPECT_GE(run.took.count(), 4900) << run.errors;
+  const std::vector<Json::Value> requests = camera.requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(258, requests.back()["msg_id"].asInt());
+}
+
+TEST(ProbeCommandLine, HelpAndVersion) {
+  const ProbeRun version = runProbe({"--version"});
+  EXPECT_EQ(0, version.exitCode);
+  EXPECT_EQ(std::string("tovrin-probe ") + TOVRIN_VERSION + "\n", version.out);
+  const ProbeRun help = runProbe({"--help"});
+  EXPECT_EQ(0, help.exitCode);
+  EXPECT_NE(std::string::npos, help.out.find("127.0.0.1:7878"));
+  const ProbeRun wrong = runProbe({"--camera"});
+  EXPECT_EQ(2, wrong.exitCode);
+  EXPECT_EQ("", wrong.out);
+  EXPECT_NE(std::string::npos, wrong.errors.find("unexpected argument --camera"));
+}
+
+// What the probe printed on the default camera is what the checker reads.
+TEST(ProbeDocument, ReadBackByTheChecker) {
+  REQUIRE_PRIVATE_WORLD();
+  FakeCamera camera(defaultCameraTable(), framed(true, true, false));
+  const ProbeRun run = runProbe();
+  ASSERT_EQ(0, run.exitCode) << run.errors;
+  TempFolder dir;
+  ASSERT_TRUE(writeFile(dir.file("camera.json"), run.out));
+  ASSERT_TRUE(writeFile(dir.file("presets.json"),
+                        R"({"record": {"modes": [{"name": "v", "messages": [
+  {"msg_id": 2, "type": "video_resolution", "param": "1920x1080 60P 16:9"},
+  {"msg_id": 2, "type": "video_resolution", "param": "1920x1080 30P"}]}]}})"));
+  Process check;
+  ASSERT_TRUE(check.start({TOVRIN_CHECK_EXECUTABLE, "--quiet", "--camera", dir.file("camera.json"),
+                           dir.file("presets.json")}));
+  ASSERT_TRUE(check.waitForExit(10000));
+  EXPECT_EQ(0, check.exitCode()) << check.output();
+  EXPECT_EQ(dir.file("presets.json") +
+                ":3:54: warning: \"1920x1080 30P\" is not among the camera's values for "
+                "\"video_resolution\": it refuses this message; the closest it offers is "
+                "\"1920x1080 30P 16:9\"\n",
+            check.text());
+}
+
+}  // namespace

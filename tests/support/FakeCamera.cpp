@@ -1,0 +1,191 @@
+#include "tests/support/FakeCamera.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <utility>
+
+#include "link/FrameScanner.h"
+#include "link/Framing.h"
+#include "link/MessageQueue.h"
+#include "tests/support/LoopbackPair.h"
+#include "util/JsonSupport.h"
+
+namespace {
+
+// Compact JSON, or with spaces inside as firmware writes it.
+std::string textOf(const Json::Value& value, bool spaced) {
+  if (value.isObject()) {
+    std::string out = spaced ? "{ " : "{";
+    bool first = true;
+    for (const std::string& name : value.getMemberNames()) {
+      if (!first) out += spaced ? ", " : ",";
+      first = false;
+      out += Json::Value(name).toStyledString();
+      out.pop_back();  // toStyledString ends with a newline
+      out += spaced ? ": " : ":";
+      out += textOf(value[name], spaced);
+    }
+    return out + (spaced ? " }" : "}");
+  }
+  if (value.isArray()) {
+    std::string out = "[";
+    for (unsigned i = 0; i < value.size(); ++i) {
+      if (i > 0) out += spaced ? ", " : ",";
+      out += textOf(value[i], spaced);
+    }
+    return out + "]";
+  }
+  std::string scalar = value.toStyledString();
+  scalar.pop_back();
+  return scalar;
+}
+
+Json::Value reply(int rval, int msgId) {
+  Json::Value message(Json::objectValue);
+  message["rval"] = rval;
+  message["msg_id"] = msgId;
+  return message;
+}
+
+}  // namespace
+
+FakeCamera::FakeCamera(std::vector<CameraSetting> table, FakeCameraManner manner)
+    : table_(std::move(table)), manner_(manner) {
+  listener_ = listenOnLoopback(7878);
+  if (listener_ >= 0) thread_ = std::thread([this] { serve(); });
+}
+
+FakeCamera::~FakeCamera() {
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
+  if (listener_ >= 0) close(listener_);
+}
+
+std::vector<Json::Value> FakeCamera::requests() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return requests_;
+}
+
+void FakeCamera::serve() {
+  int fd = -1;
+  while (!stop_ && fd < 0) fd = acceptWithin(listener_, 50);
+  if (fd < 0) return;
+  std::string buffer;
+  FrameScanner scanner;
+  while (!stop_) {
+    pollfd entry{fd, POLLIN, 0};
+    if (poll(&entry, 1, 50) <= 0) continue;
+    char chunk[4096];
+    const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+    if (n <= 0) break;
+    buffer.append(chunk, static_cast<std::size_t>(n));
+    MessageQueue queue;
+    frameMessages(buffer, scanner, queue);
+    for (; !queue.empty(); queue.pop()) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        requests_.push_back(queue.front());
+      }
+      if (manner_.answerCount < 0 || answered_ < manner_.answerCount) {
+        ++answered_;
+        answer(fd, queue.front());
+      }
+    }
+  }
+  close(fd);
+}
+
+void FakeCamera::write(int fd, const std::string& text) { writeAll(fd, text); }
+
+void FakeCamera::answer(int fd, const Json::Value& request) {
+  std::string text = textOf(replyTo(request), manner_.spaced);
+  if (manner_.rewrite) text = manner_.rewrite(request, text);
+  std::string before, after;
+  if (manner_.notifications) {
+    Json::Value battery(Json::objectValue);
+    battery["msg_id"] = 7;
+    battery["type"] = "battery";
+    battery["param"] = "81";
+    before = textOf(battery, manner_.spaced) + "\n";
+    after = R"({"msg_id":7,"type":"vf_start"})";
+  }
+  if (manner_.split) {
+    const std::size_t half = text.size() / 2;
+    write(fd, before + text.substr(0, half));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    write(fd, text.substr(half) + after);
+  } else {
+    write(fd, before + text + after);
+  }
+}
+
+Json::Value FakeCamera::replyTo(const Json::Value& request) {
+  int msgId = 0;
+  readInt(memberOf(request, "msg_id"), msgId);
+  const Json::Value& token = memberOf(request, "token");
+  if (msgId == 257) {
+    if (manner_.refuseSession) return reply(-3, 257);
+    token_ = nextToken_++;
+    Json::Value granted = reply(0, 257);
+    granted["param"] = token_;
+    return granted;
+  }
+  if (msgId != 258 && msgId != 1 && msgId != 2 && msgId != 3 && msgId != 9)
+    return reply(-23, msgId);
+  if (token_ == 0 || !token.isInt() || token.asInt() != token_) return reply(-4, msgId);
+  if (msgId == 258) {
+    token_ = 0;
+    return reply(0, 258);
+  }
+  if (msgId == 3) {
+    Json::Value all = reply(0, 3);
+    all["param"] = Json::Value(Json::arrayValue);
+    for (const CameraSetting& setting : table_) {
+      Json::Value entry(Json::objectValue);
+      entry[setting.name] = setting.value;
+      all["param"].append(entry);
+    }
+    return all;
+  }
+  const std::string name = memberOf(request, msgId == 9 ? "param" : "type").asString();
+  for (CameraSetting& setting : table_) {
+    if (setting.name != name) continue;
+    Json::Value found = reply(0, msgId);
+    if (msgId == 9) {
+      found["param"] = name;
+      found["permission"] = setting.readOnly ? "readonly" : "settable";
+      found["options"] = Json::Value(Json::arrayValue);
+      for (const std::string& option : setting.options) found["options"].append(option);
+    } else if (msgId == 1) {
+      found["type"] = name;
+      found["param"] = setting.value;
+    } else {
+      const std::string value = memberOf(request, "param").asString();
+      bool offered = false;
+      for (const std::string& option : setting.options) offered = offered || option == value;
+      if (setting.readOnly || !offered) return reply(-13, 2);
+      setting.value = value;
+      found["type"] = name;
+    }
+    return found;
+  }
+  return reply(-13, msgId);
+}
+
+std::vector<CameraSetting> defaultCameraTable() {
+  return {
+      {"system_mode", "capture", false, {"capture", "record"}},
+      {"video_resolution",
+       "1920x1080 30P 16:9",
+       false,
+       {"1920x1080 60P 16:9", "1920x1080 30P 16:9", "1280x720 120P 16:9"}},
+      {"photo_size", "16M (4608x3456 4:3)", false, {"16M (4608x3456 4:3)"}},
+      {"burst_capture_number", "7 p / s", false, {"7 p / s"}},
+      {"osd_enable", "on", false, {"on", "off"}},
+      {"auto_low_light", "off", false, {"on", "off"}},
+      {"buzzer_ring", "on", false, {"on", "off"}},
+  };
+}

@@ -1,0 +1,107 @@
+#include "tools/check/CameraChecks.h"
+
+#include <string>
+
+#include "tools/check/EditDistance.h"
+#include "tools/check/ProgramRules.h"
+#include "tools/check/Quote.h"
+#include "util/JsonSupport.h"
+
+namespace {
+
+constexpr int kSetSetting = 2;
+
+const CameraSetting* settingNamed(const std::vector<CameraSetting>& camera,
+                                  const std::string& name) {
+  for (const CameraSetting& setting : camera) {
+    if (setting.name == name) return &setting;
+  }
+  return nullptr;
+}
+
+// The known text nearest `text`; the first of equals, in the camera's order.
+const std::string* closestOf(const std::string& text, const std::vector<std::string>& known) {
+  const std::string* closest = nullptr;
+  std::size_t best = 0;
+  for (const std::string& candidate : known) {
+    const std::size_t distance = editDistance(text, candidate);
+    if (!closest || distance < best) {
+      closest = &candidate;
+      best = distance;
+    }
+  }
+  return closest;
+}
+
+void checkMessage(const Json::Value& message, const std::vector<CameraSetting>& camera,
+                  std::vector<Finding>& findings) {
+  const auto warn = [&findings](const Json::Value& at, const std::string& text) {
+    findings.push_back(Finding{at.getOffsetStart(), Severity::kWarning, text});
+  };
+  const Json::Value& type = memberOf(message, "type");
+  if (!type.isString()) {
+    warn(message.isMember("type") ? type : message,
+         "setting change without a string \"type\": the camera refuses it, having no such "
+         "setting");
+    return;
+  }
+  const CameraSetting* setting = settingNamed(camera, type.asString());
+  if (!setting) {
+    std::vector<std::string> names;
+    for (const CameraSetting& known : camera) names.push_back(known.name);
+    const std::string* closest = closestOf(type.asString(), names);
+    // A name more than a few letters off is no misspelling of it.
+    const bool near = closest && editDistance(type.asString(), *closest) <= 3;
+    warn(type, "the camera has no setting " + quoted(type.asString()) +
+                   (near ? "; did you mean " + quoted(*closest) + "?" : "") +
+                   ": it refuses this message");
+    return;
+  }
+  if (setting->readOnly) {
+    warn(type, "setting " + quoted(setting->name) +
+                   " is read-only on the camera: it refuses this message");
+    return;
+  }
+  const Json::Value& param = memberOf(message, "param");
+  if (param.isString()) {
+    for (const std::string& option : setting->options) {
+      if (option == param.asString()) return;
+    }
+  }
+  const Json::Value& at = message.isMember("param") ? param : message;
+  const std::string value =
+      message.isMember("param") ? describeValue(param) : std::string("no \"param\"");
+  if (setting->options.empty()) {
+    warn(at, value + " is not a value the camera offers for " + quoted(setting->name) +
+                 ": it lists none, and refuses this message");
+    return;
+  }
+  const std::string* closest =
+      closestOf(param.isString() ? param.asString() : "", setting->options);
+  warn(at, value + " is not among the camera's values for " + quoted(setting->name) +
+               ": it refuses this message; the closest it offers is " + quoted(*closest));
+}
+
+}  // namespace
+
+std::vector<Finding> checkAgainstCamera(const Json::Value& root,
+                                        const std::vector<CameraSetting>& camera) {
+  std::vector<Finding> findings;
+  if (!root.isObject()) return findings;
+  for (const std::string& mode : root.getMemberNames()) {
+    const Json::Value& presets = memberOf(memberOf(root, mode), "modes");
+    if (!presets.isArray()) continue;
+    for (const Json::Value& preset : presets) {
+      const Json::Value& messages = memberOf(preset, "messages");
+      if (!messages.isArray()) continue;
+      for (const Json::Value& message : messages) {
+        if (!message.isObject()) continue;
+        const Json::Value& msgId = memberOf(message, "msg_id");
+        if (isMessageId(msgId) && msgId.asLargestInt() == kSetSetting) {
+          checkMessage(message, camera, findings);
+        }
+      }
+    }
+  }
+  return findings;
+}

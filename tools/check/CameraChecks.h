@@ -1,0 +1,15 @@
+#pragma once
+
+#include <json/value.h>
+
+#include <vector>
+
+#include "probe/SettingsDocument.h"
+#include "tools/check/Finding.h"
+
+// Every setting change (msg_id 2) in the presets, judged against one camera's
+// settings: a setting it does not have, a value it does not offer, a setting it
+// does not let be changed. All warnings, since the program sends each message as
+// written and only the camera refuses it. Unsorted.
+std::vector<Finding> checkAgainstCamera(const Json::Value& root,
+                                        const std::vector<CameraSetting>& camera);
