@@ -101,9 +101,9 @@ TEST_P(SwitchBetweenSessions, SendsNothingAndTheNextSessionAppliesTheChosenPrese
   const int secondToken = opening.token + 1;
   EXPECT_EQ(
       afterHandshake(received, opening),
-      (std::vector<std::string>{presetMessage("video_resolution", "1920x1080 30P", opening.token),
-                                kTokenRequestWire, systemModeQueryWire(secondToken),
-                                presetMessage(c.type, c.param, secondToken)}))
+      (std::vector<std::string>{
+          presetMessage("video_resolution", "1920x1080 30P 16:9", opening.token), kTokenRequestWire,
+          systemModeQueryWire(secondToken), presetMessage(c.type, c.param, secondToken)}))
       << describeRun(session);
 
   const std::string applied = c.applied;
@@ -117,9 +117,9 @@ TEST_P(SwitchBetweenSessions, SendsNothingAndTheNextSessionAppliesTheChosenPrese
 INSTANTIATE_TEST_SUITE_P(
     Gap, SwitchBetweenSessions,
     ::testing::Values(GapCase{"SingleSwitch", "switch capture", "Switching capture to: photo",
-                              "photo_size", "12M"},
+                              "photo_size", "16M (4608x3456 4:3)"},
                       GapCase{"DoubleSwitch", "double", "Switching record to: slow motion",
-                              "video_resolution", "1280x720 120P"}),
+                              "video_resolution", "1280x720 120P 16:9"}),
     [](const ::testing::TestParamInfo<GapCase>& info) { return std::string(info.param.name); });
 
 TEST(TokenInvalid, EndsTheSessionAsADisconnectDoesAndThePresetComesBack) {
@@ -136,11 +136,11 @@ TEST(TokenInvalid, EndsTheSessionAsADisconnectDoesAndThePresetComesBack) {
   Handshake opening;
   ASSERT_TRUE(readHandshake(received, 1, opening)) << describeRun(session);
   const int secondToken = opening.token + 1;
-  EXPECT_EQ(
-      afterHandshake(received, opening),
-      (std::vector<std::string>{presetMessage("video_resolution", "1920x1080 30P", opening.token),
-                                kTokenRequestWire, systemModeQueryWire(secondToken),
-                                presetMessage("video_resolution", "1920x1080 30P", secondToken)}))
+  EXPECT_EQ(afterHandshake(received, opening),
+            (std::vector<std::string>{
+                presetMessage("video_resolution", "1920x1080 30P 16:9", opening.token),
+                kTokenRequestWire, systemModeQueryWire(secondToken),
+                presetMessage("video_resolution", "1920x1080 30P 16:9", secondToken)}))
       << describeRun(session);
 
   const std::vector<std::string> lines = session.program.lines();
@@ -184,8 +184,9 @@ TEST(SessionRefused, TheTokenIsAskedForAgainEveryFiveSeconds) {
   const std::vector<std::string> received = textsOf(entriesOfKind(timeline, "recv"));
   ASSERT_GE(received.size(), 2u) << describeRun(session);
   const std::vector<std::string> tail(received.end() - 2, received.end());
-  EXPECT_EQ(tail, (std::vector<std::string>{systemModeQueryWire(1),
-                                            presetMessage("video_resolution", "1920x1080 30P", 1)}))
+  EXPECT_EQ(tail,
+            (std::vector<std::string>{systemModeQueryWire(1),
+                                      presetMessage("video_resolution", "1920x1080 30P 16:9", 1)}))
       << describeRun(session);
   for (std::size_t i = 0; i + 2 < received.size(); ++i) {
     EXPECT_EQ(received[i], kTokenRequestWire) << describeRun(session);
