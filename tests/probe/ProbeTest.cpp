@@ -17,6 +17,7 @@
 #include "tests/support/PrivateWorld.h"
 #include "tests/support/Process.h"
 #include "tests/support/ProgramUnderTest.h"
+#include "tests/support/Simulator.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -280,6 +281,34 @@ TEST(ProbeDocument, ReadBackByTheChecker) {
                 "\"video_resolution\": it refuses this message; the closest it offers is "
                 "\"1920x1080 30P 16:9\"\n",
             check.text());
+}
+
+// The camera the desk plays: the probe reads the simulator's own table, and a
+// simulator given the probe's document plays that camera back to the probe.
+TEST(ProbeDocument, TheSimulatorsCameraRoundTrips) {
+  REQUIRE_PRIVATE_WORLD();
+  std::vector<CameraSetting> expected;
+  std::string problem;
+  ASSERT_TRUE(readSettingsDocument(contentOf(TOVRIN_DEFAULT_CAMERA), expected, problem)) << problem;
+
+  TempFolder dir;
+  std::string document;
+  for (const char* round : {"default", "probed"}) {
+    SCOPED_TRACE(round);
+    std::vector<std::string> arguments;
+    if (!document.empty()) {
+      ASSERT_TRUE(writeFile(dir.file("probed.json"), document));
+      arguments = {"--camera", dir.file("probed.json")};
+    }
+    Process sim;
+    ASSERT_TRUE(startSimulator(sim, dir, "wait 30000\n", arguments)) << sim.output();
+    const ProbeRun run = runProbe();
+    ASSERT_EQ(0, run.exitCode) << run.errors << "\n" << sim.output();
+    std::vector<CameraSetting> read;
+    ASSERT_TRUE(readSettingsDocument(run.out, read, problem)) << problem << "\n" << run.out;
+    EXPECT_EQ(describe(expected), describe(read));
+    document = run.out;
+  }
 }
 
 }  // namespace
