@@ -18,20 +18,29 @@
 
 namespace {
 
-// A configuration whose presets each send one message naming them.
+// Presets that each send one message naming them.
+std::string presetList(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) {
+    if (!text.empty()) text += ",\n";
+    text += R"({ "name": ")" + name +
+            R"(", "messages": [ { "msg_id": 2, "type": "preset", "param": ")" + name + "\" } ] }";
+  }
+  return text;
+}
+
+// A configuration of such presets, with a section for a third mode when `other`
+// names one.
 std::string presetsConfig(const std::vector<std::string>& record,
-                          const std::vector<std::string>& capture = {"photo"}) {
-  const auto list = [](const std::vector<std::string>& names) {
-    std::string text;
-    for (const std::string& name : names) {
-      if (!text.empty()) text += ",\n";
-      text += R"({ "name": ")" + name +
-              R"(", "messages": [ { "msg_id": 2, "type": "preset", "param": ")" + name + "\" } ] }";
-    }
-    return text;
-  };
-  return "// presets\n{ \"record\": { \"modes\": [\n" + list(record) +
-         "\n] },\n  \"capture\": { \"modes\": [\n" + list(capture) + "\n] } }\n";
+                          const std::vector<std::string>& capture = {"photo"},
+                          const std::string& other = "",
+                          const std::vector<std::string>& otherPresets = {}) {
+  std::string text = "// presets\n{ \"record\": { \"modes\": [\n" + presetList(record) +
+                     "\n] },\n  \"capture\": { \"modes\": [\n" + presetList(capture) + "\n] }";
+  if (!other.empty()) {
+    text += ",\n  \"" + other + "\": { \"modes\": [\n" + presetList(otherPresets) + "\n] }";
+  }
+  return text + " }\n";
 }
 
 std::string presetWire(const std::string& name, int token) {
@@ -91,6 +100,51 @@ INSTANTIATE_TEST_SUITE_P(
         ReloadCase{"IndexStillInRange", {"r0", "r1", "r2"}, true, {"n0", "n1"}, {"r0", "r1", "n1"}},
         ReloadCase{"IndexOutOfRange", {"r0", "r1", "r2"}, true, {"n0"}, {"r0", "r1", "n0"}}),
     [](const ::testing::TestParamInfo<ReloadCase>& info) { return std::string(info.param.name); });
+
+// Record's index is record's own: a reload while the camera reports a mode with a
+// shorter list leaves it alone, and the next switch to record applies the preset
+// it was at.
+TEST(Reload, AThirdModeLeavesRecordsIndexAlone) {
+  REQUIRE_PRIVATE_WORLD();
+  RunWithSimulator session;
+  const std::string config = presetsConfig({"r0", "r1", "r2"}, {"photo"}, "timelapse", {"t0"});
+  ASSERT_TRUE(startRun(session, config,
+                       "wait 300\ndouble\nwait 700\ndouble\nwait 700\n"
+                       R"(send {"rval":0,"msg_id":1,"type":"system_mode","param":"timelapse"})"
+                       "\nwait 3000\nswitch record\nwait 20000\nclose\n",
+                       {"--mode", "record"}));
+  ASSERT_TRUE(waitForReceived(session.sim, "\"r2\"", scaledMs(5000))) << describeRun(session);
+  ASSERT_TRUE(session.program.waitForLine(
+      [](const std::string& line) {
+        return line.find(R"("param" : "timelapse")") != std::string::npos;
+      },
+      scaledMs(5000)))
+      << describeRun(session);
+  // The unchanged file.
+  session.program.sendSignal(SIGHUP);
+  ASSERT_TRUE(session.program.waitForLine("Reloading the configuration", scaledMs(1000)))
+      << describeRun(session);
+  ASSERT_TRUE(session.program.waitForLine("single click!", scaledMs(8000))) << describeRun(session);
+  session.program.sendSignal(SIGTERM);
+  ASSERT_TRUE(finishRun(session, scaledMs(5000)));
+  EXPECT_TRUE(session.program.exitedWith(0)) << session.program.statusText();
+
+  const std::vector<std::string> lines = session.program.lines();
+  EXPECT_TRUE(containsInOrder(lines, {"Reloading the configuration", "SUCCESS", "single click!",
+                                      "Switching record to: r2"}))
+      << describeRun(session);
+  // Timelapse has no third preset: the reload there applied nothing.
+  EXPECT_EQ(countOf(lines, "Switching timelapse to: t0"), 0) << describeRun(session);
+  const std::vector<std::string> received = textsOf(entriesOfKind(session.timeline(), "recv"));
+  Handshake opening;
+  ASSERT_TRUE(readHandshake(received, 1, opening)) << describeRun(session);
+  EXPECT_EQ(afterHandshake(received, opening),
+            (std::vector<std::string>{presetWire("r0", opening.token),
+                                      presetWire("r1", opening.token),
+                                      presetWire("r2", opening.token),
+                                      presetWire("r2", opening.token)}))
+      << describeRun(session);
+}
 
 // A file that does not load leaves the last good one in force: the next single
 // switch applies a preset from it.
