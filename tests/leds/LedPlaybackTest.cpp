@@ -110,4 +110,31 @@ TEST(LedPlayback, LateLoopPassRunsOneTickWithTheTimeItReads) {
   EXPECT_EQ(controller.ledTicks, 8u);
 }
 
+// The elapsed milliseconds wrap after 49.7 days: a pattern started before goes on
+// in step, and a preset applied after lights its LEDs.
+TEST(LedPlayback, PatternsGoOnAcrossTheClockWrapping) {
+  ModeController controller;
+  controller.config = configFrom(R"({ "record": { "modes": [
+      { "leds": [ { "id": "redpower", "pattern": "10", "interval": 100 } ] },
+      { "leds": [ { "id": "bluepower", "pattern": "10", "interval": 100 } ] } ] } })");
+  controller.cameraMode = "record";
+  const uint32_t started = 4294967040u;  // 256 ms before the wrap, on a tick
+  clearPinWrites();
+  uint32_t ms = started;
+  for (int passes = 0; passes <= 600; ++passes, ++ms) {
+    setFakeElapsedMs(ms);
+    if (ms == started) controller.applyPreset(0);
+    if (ms == 200) controller.applyPreset(1);
+    controller.updateLeds();
+  }
+  // 300 ms after the start is 44 after the wrap; the tick that sees it is at 45.
+  EXPECT_EQ(pinWrites(), (std::vector<PinWrite>{{54, 1, started},
+                                                {54, 0, started + 100},
+                                                {54, 1, started + 200},
+                                                {54, 0, 45},
+                                                {54, 1, 145},
+                                                {6, 1, 200},
+                                                {6, 0, 300}}));
+}
+
 }  // namespace
