@@ -58,6 +58,7 @@ class ModeController {
   void handleMessage(const Json::Value& message);
 
   // presets/Config.cpp: true when the file loaded; `config` is kept otherwise.
+  // Loads from the executable's folder, or `startFolder` when that has no file.
   static std::string executableDirectory();
   bool loadConfig();
 
@@ -84,6 +85,9 @@ class ModeController {
   void updateLeds();
 
   Json::Value config;
+  // The executable's folder at start, where a reload looks when the executable's
+  // path no longer leads to a configuration.
+  std::string startFolder;
   int32_t sock;
   int32_t token;
   uint32_t lastTokenRequestMs;

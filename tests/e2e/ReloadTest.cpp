@@ -2,9 +2,14 @@
 // preset from the new file at once, the preset indices stay where they still fit,
 // and a file that does not load leaves the last good one in force.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/Files.h"
@@ -138,11 +143,67 @@ TEST(Reload, AThirdModeLeavesRecordsIndexAlone) {
   const std::vector<std::string> received = textsOf(entriesOfKind(session.timeline(), "recv"));
   Handshake opening;
   ASSERT_TRUE(readHandshake(received, 1, opening)) << describeRun(session);
-  EXPECT_EQ(afterHandshake(received, opening),
-            (std::vector<std::string>{presetWire("r0", opening.token),
-                                      presetWire("r1", opening.token),
-                                      presetWire("r2", opening.token),
-                                      presetWire("r2", opening.token)}))
+  EXPECT_EQ(
+      afterHandshake(received, opening),
+      (std::vector<std::string>{presetWire("r0", opening.token), presetWire("r1", opening.token),
+                                presetWire("r2", opening.token), presetWire("r2", opening.token)}))
+      << describeRun(session);
+}
+
+// A card mounted on a folder for as long as it lives, unmounted lazily at the end.
+class CardMount {
+ public:
+  explicit CardMount(std::string at) : at_(std::move(at)) {}
+  ~CardMount() { detach(); }
+  CardMount(const CardMount&) = delete;
+  CardMount& operator=(const CardMount&) = delete;
+
+  // Mounts `card` there; "" or why not.
+  std::string attach(const std::string& card) {
+    if (mount(card.c_str(), at_.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+      return "bind mount onto " + at_ + ": " + std::strerror(errno);
+    }
+    mounted_ = true;
+    return "";
+  }
+  // As the camera does when the card is pulled or shared over USB: the mount goes
+  // at once, and what still runs from it keeps running.
+  void detach() {
+    if (mounted_) umount2(at_.c_str(), MNT_DETACH);
+    mounted_ = false;
+  }
+
+ private:
+  std::string at_;
+  bool mounted_ = false;
+};
+
+// After the card was unmounted and mounted again, the program's own path names a
+// file in the detached mount; a reload still reads the file on the card.
+TEST(Reload, AfterTheCardWasMountedAgainTheFileOnTheCardIsRead) {
+  REQUIRE_PRIVATE_WORLD();
+  RunWithSimulator session;
+  TempFolder card;
+  ASSERT_FALSE(installProgram(card, presetsConfig({"video"})).empty());
+  const std::string mountPoint = session.dir.file("card");
+  ASSERT_EQ(mkdir(mountPoint.c_str(), 0755), 0) << std::strerror(errno);
+  CardMount mounted(mountPoint);
+  const std::string attached = mounted.attach(card.path());
+  if (!attached.empty()) STOP_WITHOUT_PRIVATE_WORLD(attached);
+  ASSERT_TRUE(
+      startRunWith(session, mountPoint + "/tovrin", "wait 20000\nclose\n", {"--mode", "record"}));
+  ASSERT_TRUE(waitForReceived(session.sim, "\"video\"", scaledMs(5000))) << describeRun(session);
+
+  mounted.detach();
+  ASSERT_EQ(mounted.attach(card.path()), "");
+  ASSERT_TRUE(writeFile(card.file("tovrin.json"), presetsConfig({"night"})));
+  session.program.sendSignal(SIGHUP);
+  ASSERT_TRUE(waitForReceived(session.sim, "\"night\"", scaledMs(5000))) << describeRun(session);
+  session.program.sendSignal(SIGTERM);
+  ASSERT_TRUE(finishRun(session, scaledMs(5000)));
+  EXPECT_TRUE(session.program.exitedWith(0)) << session.program.statusText();
+  EXPECT_TRUE(containsInOrder(session.program.lines(), {"Reloading the configuration", "SUCCESS",
+                                                        "Switching record to: night"}))
       << describeRun(session);
 }
 
