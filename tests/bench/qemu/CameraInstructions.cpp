@@ -194,6 +194,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  printFigureHeader();
   bool withinBudget = true;
   const std::string where = std::string(family->name) + " (" + family->cpu + ")";
   for (const Scenario& scenario : scenarios()) {
