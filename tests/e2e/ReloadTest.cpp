@@ -116,7 +116,7 @@ TEST(Reload, AThirdModeLeavesRecordsIndexAlone) {
   ASSERT_TRUE(startRun(session, config,
                        "wait 300\ndouble\nwait 700\ndouble\nwait 700\n"
                        R"(send {"rval":0,"msg_id":1,"type":"system_mode","param":"timelapse"})"
-                       "\nwait 3000\nswitch record\nwait 20000\nclose\n",
+                       "\nwait 3000\nswitch record\nwait 1500\nclose\n",
                        {"--mode", "record"}));
   ASSERT_TRUE(waitForReceived(session.sim, "\"r2\"", scaledMs(5000))) << describeRun(session);
   ASSERT_TRUE(session.program.waitForLine(
@@ -129,9 +129,8 @@ TEST(Reload, AThirdModeLeavesRecordsIndexAlone) {
   session.program.sendSignal(SIGHUP);
   ASSERT_TRUE(session.program.waitForLine("Reloading the configuration", scaledMs(1000)))
       << describeRun(session);
-  ASSERT_TRUE(session.program.waitForLine("single click!", scaledMs(8000))) << describeRun(session);
-  session.program.sendSignal(SIGTERM);
-  ASSERT_TRUE(finishRun(session, scaledMs(5000)));
+  // The camera closes the connection once the single switch's preset is in.
+  ASSERT_TRUE(finishRun(session, scaledMs(10000)));
   EXPECT_TRUE(session.program.exitedWith(0)) << session.program.statusText();
 
   const std::vector<std::string> lines = session.program.lines();
