@@ -2,11 +2,15 @@
 #include "app/ModeController.h"
 
 uint32_t millisecondsBetween(const ClockReading& start, const ClockReading& now) {
-  // Signed division truncates toward zero; the sum wraps as unsigned 32-bit,
-  // after about 49.7 days.
-  const int64_t ms =
-      (now.seconds - start.seconds) * 1000 + (now.microseconds - start.microseconds) / 1000;
-  return static_cast<uint32_t>(static_cast<uint64_t>(ms));
+  // Only the result modulo 2^32 counts, so 32-bit arithmetic gives the same: a
+  // 64-bit division would be a library call on a 32-bit camera, on every loop pass.
+  // Both readings' microseconds are below a million, so their difference fits,
+  // and its signed division truncates toward zero.
+  const uint32_t seconds =
+      static_cast<uint32_t>(now.seconds) - static_cast<uint32_t>(start.seconds);
+  const int32_t microseconds =
+      static_cast<int32_t>(now.microseconds) - static_cast<int32_t>(start.microseconds);
+  return seconds * 1000u + static_cast<uint32_t>(microseconds / 1000);
 }
 
 uint32_t ModeController::elapsedMs() const { return millisecondsBetween(startTime, readClock()); }

@@ -19,7 +19,8 @@ LedChannel channelFor(StatusLedIndex led) {
 }  // namespace
 
 ModeController::ModeController()
-    : sock(-1),
+    : startFolder(executableDirectory()),
+      sock(-1),
       token(-1),
       tokenRequestMade(false),
       lastTokenRequestMs(0),

@@ -60,6 +60,7 @@ class ModeController {
   void endSession();
 
   // presets/Config.cpp: true when the file loaded; `config` is kept otherwise.
+  // Loads from the executable's folder, or `startFolder` when that has no file.
   static std::string executableDirectory();
   bool loadConfig();
 
@@ -86,6 +87,9 @@ class ModeController {
   void updateLeds();
 
   Json::Value config;
+  // The executable's folder at start, where a reload looks when the executable's
+  // path no longer leads to a configuration.
+  std::string startFolder;
   int32_t sock;
   int32_t token;
   // When the last token request went out (or the session ended); none counts

@@ -29,7 +29,19 @@ void LedChannel::update(uint32_t now) {
     startMs = now;
     lastStep = length;
   }
-  const uint32_t step = ((now - startMs) / intervalMs) % length;
+  uint32_t elapsed = now - startMs;
+  // Moved on by whole cycles, so that the time since the start never reaches the
+  // 2^32 ms where it would wrap out of step: a pattern may play for months.
+  const uint64_t cycle = static_cast<uint64_t>(intervalMs) * length;
+  if (elapsed >= cycle) {
+    const uint32_t whole = elapsed - elapsed % static_cast<uint32_t>(cycle);
+    // 0 would read as "not started"; the next cycle moves it instead.
+    if (startMs + whole != 0) {
+      startMs += whole;
+      elapsed -= whole;
+    }
+  }
+  const uint32_t step = (elapsed / intervalMs) % length;
   if (step == lastStep) return;
   const char shown = pattern[step];
   if (shown == '1') {

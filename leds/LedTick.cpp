@@ -10,7 +10,9 @@ constexpr uint32_t kLedTickMs = 5;
 void ModeController::updateLeds() {
   const uint32_t now = elapsedMs();
   const uint32_t tick = (now - ledEpochMs) / kLedTickMs;
-  if (ledTicks >= tick) return;
+  // Not `>=`: when the elapsed milliseconds wrap, tick numbers start again from 0,
+  // and the LEDs would stand still for another 49.7 days.
+  if (tick == ledTicks) return;
   for (int led = 0; led < kStatusLedCount; ++led) ledChannel(led).update(now);
   ledTicks = tick;
 }

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -12,6 +13,11 @@
 namespace {
 
 constexpr const char* kConfigFileName = "tovrin.json";
+
+bool isRegularFile(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
 
 }  // namespace
 
@@ -29,7 +35,12 @@ std::string ModeController::executableDirectory() {
 }
 
 bool ModeController::loadConfig() {
-  const std::string path = executableDirectory() + kConfigFileName;
+  // After the card was unmounted and mounted again, "/proc/self/exe" names the
+  // binary by a path within the detached mount, which leads nowhere; the folder
+  // found at start is where the card is now.
+  std::string folder = executableDirectory();
+  if (!isRegularFile(folder + kConfigFileName)) folder = startFolder;
+  const std::string path = folder + kConfigFileName;
   std::ifstream file(path);
   std::stringstream content;
   content << file.rdbuf();

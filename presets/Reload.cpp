@@ -19,10 +19,11 @@ void ModeController::reloadConfig() {
     return;
   }
   keepInRange(capturePresetIndex, presetCount("capture"));
-  // The record slot serves every mode name but "capture": it is checked against
-  // the list of the camera's mode, or of "record" while no other mode is known.
-  const bool otherMode = !cameraMode.empty() && cameraMode != "capture";
-  keepInRange(recordPresetIndex, presetCount(otherMode ? cameraMode : "record"));
+  // The record slot also serves every other mode name, but only a double switch
+  // in record moves it, so record's own list decides whether it still fits. In
+  // another mode, applying checks it against that mode's list and changes nothing
+  // past the end, as a single switch there would.
+  keepInRange(recordPresetIndex, presetCount("record"));
   // As a single switch would: with no mode known yet, the system-mode reply
   // applies the preset when it comes.
   if (!cameraMode.empty()) applyPreset(currentPresetIndex());

@@ -2,9 +2,14 @@
 // preset from the new file at once, the preset indices stay where they still fit,
 // and a file that does not load leaves the last good one in force.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/Files.h"
@@ -18,20 +23,29 @@
 
 namespace {
 
-// A configuration whose presets each send one message naming them.
+// Presets that each send one message naming them.
+std::string presetList(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) {
+    if (!text.empty()) text += ",\n";
+    text += R"({ "name": ")" + name +
+            R"(", "messages": [ { "msg_id": 2, "type": "preset", "param": ")" + name + "\" } ] }";
+  }
+  return text;
+}
+
+// A configuration of such presets, with a section for a third mode when `other`
+// names one.
 std::string presetsConfig(const std::vector<std::string>& record,
-                          const std::vector<std::string>& capture = {"photo"}) {
-  const auto list = [](const std::vector<std::string>& names) {
-    std::string text;
-    for (const std::string& name : names) {
-      if (!text.empty()) text += ",\n";
-      text += R"({ "name": ")" + name +
-              R"(", "messages": [ { "msg_id": 2, "type": "preset", "param": ")" + name + "\" } ] }";
-    }
-    return text;
-  };
-  return "// presets\n{ \"record\": { \"modes\": [\n" + list(record) +
-         "\n] },\n  \"capture\": { \"modes\": [\n" + list(capture) + "\n] } }\n";
+                          const std::vector<std::string>& capture = {"photo"},
+                          const std::string& other = "",
+                          const std::vector<std::string>& otherPresets = {}) {
+  std::string text = "// presets\n{ \"record\": { \"modes\": [\n" + presetList(record) +
+                     "\n] },\n  \"capture\": { \"modes\": [\n" + presetList(capture) + "\n] }";
+  if (!other.empty()) {
+    text += ",\n  \"" + other + "\": { \"modes\": [\n" + presetList(otherPresets) + "\n] }";
+  }
+  return text + " }\n";
 }
 
 std::string presetWire(const std::string& name, int token) {
@@ -91,6 +105,106 @@ INSTANTIATE_TEST_SUITE_P(
         ReloadCase{"IndexStillInRange", {"r0", "r1", "r2"}, true, {"n0", "n1"}, {"r0", "r1", "n1"}},
         ReloadCase{"IndexOutOfRange", {"r0", "r1", "r2"}, true, {"n0"}, {"r0", "r1", "n0"}}),
     [](const ::testing::TestParamInfo<ReloadCase>& info) { return std::string(info.param.name); });
+
+// Record's index is record's own: a reload while the camera reports a mode with a
+// shorter list leaves it alone, and the next switch to record applies the preset
+// it was at.
+TEST(Reload, AThirdModeLeavesRecordsIndexAlone) {
+  REQUIRE_PRIVATE_WORLD();
+  RunWithSimulator session;
+  const std::string config = presetsConfig({"r0", "r1", "r2"}, {"photo"}, "timelapse", {"t0"});
+  ASSERT_TRUE(startRun(session, config,
+                       "wait 300\ndouble\nwait 700\ndouble\nwait 700\n"
+                       R"(send {"rval":0,"msg_id":1,"type":"system_mode","param":"timelapse"})"
+                       "\nwait 3000\nswitch record\nwait 1500\nclose\n",
+                       {"--mode", "record"}));
+  ASSERT_TRUE(waitForReceived(session.sim, "\"r2\"", scaledMs(5000))) << describeRun(session);
+  ASSERT_TRUE(session.program.waitForLine(
+      [](const std::string& line) {
+        return line.find(R"("param" : "timelapse")") != std::string::npos;
+      },
+      scaledMs(5000)))
+      << describeRun(session);
+  // The unchanged file.
+  session.program.sendSignal(SIGHUP);
+  ASSERT_TRUE(session.program.waitForLine("Reloading the configuration", scaledMs(1000)))
+      << describeRun(session);
+  // The camera closes the connection once the single switch's preset is in.
+  ASSERT_TRUE(finishRun(session, scaledMs(10000)));
+  EXPECT_TRUE(session.program.exitedWith(0)) << session.program.statusText();
+
+  const std::vector<std::string> lines = session.program.lines();
+  EXPECT_TRUE(containsInOrder(lines, {"Reloading the configuration", "SUCCESS", "single click!",
+                                      "Switching record to: r2"}))
+      << describeRun(session);
+  // Timelapse has no third preset: the reload there applied nothing.
+  EXPECT_EQ(countOf(lines, "Switching timelapse to: t0"), 0) << describeRun(session);
+  const std::vector<std::string> received = textsOf(entriesOfKind(session.timeline(), "recv"));
+  Handshake opening;
+  ASSERT_TRUE(readHandshake(received, 1, opening)) << describeRun(session);
+  EXPECT_EQ(
+      afterHandshake(received, opening),
+      (std::vector<std::string>{presetWire("r0", opening.token), presetWire("r1", opening.token),
+                                presetWire("r2", opening.token), presetWire("r2", opening.token)}))
+      << describeRun(session);
+}
+
+// A card mounted on a folder for as long as it lives, unmounted lazily at the end.
+class CardMount {
+ public:
+  explicit CardMount(std::string at) : at_(std::move(at)) {}
+  ~CardMount() { detach(); }
+  CardMount(const CardMount&) = delete;
+  CardMount& operator=(const CardMount&) = delete;
+
+  // Mounts `card` there; "" or why not.
+  std::string attach(const std::string& card) {
+    if (mount(card.c_str(), at_.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+      return "bind mount onto " + at_ + ": " + std::strerror(errno);
+    }
+    mounted_ = true;
+    return "";
+  }
+  // As the camera does when the card is pulled or shared over USB: the mount goes
+  // at once, and what still runs from it keeps running.
+  void detach() {
+    if (mounted_) umount2(at_.c_str(), MNT_DETACH);
+    mounted_ = false;
+  }
+
+ private:
+  std::string at_;
+  bool mounted_ = false;
+};
+
+// After the card was unmounted and mounted again, the program's own path names a
+// file in the detached mount; a reload still reads the file on the card.
+TEST(Reload, AfterTheCardWasMountedAgainTheFileOnTheCardIsRead) {
+  REQUIRE_PRIVATE_WORLD();
+  RunWithSimulator session;
+  TempFolder card;
+  ASSERT_FALSE(installProgram(card, presetsConfig({"video"})).empty());
+  const std::string mountPoint = session.dir.file("card");
+  ASSERT_EQ(mkdir(mountPoint.c_str(), 0755), 0) << std::strerror(errno);
+  CardMount mounted(mountPoint);
+  const std::string attached = mounted.attach(card.path());
+  if (!attached.empty()) STOP_WITHOUT_PRIVATE_WORLD(attached);
+  ASSERT_TRUE(
+      startRunWith(session, mountPoint + "/tovrin", "wait 20000\nclose\n", {"--mode", "record"}));
+  ASSERT_TRUE(waitForReceived(session.sim, "\"video\"", scaledMs(5000))) << describeRun(session);
+
+  mounted.detach();
+  ASSERT_EQ(mounted.attach(card.path()), "");
+  ASSERT_TRUE(writeFile(card.file("tovrin.json"), presetsConfig({"night"})));
+  session.program.sendSignal(SIGHUP);
+  ASSERT_TRUE(waitForReceived(session.sim, "\"night\"", scaledMs(5000))) << describeRun(session);
+  session.program.sendSignal(SIGTERM);
+  ASSERT_TRUE(finishRun(session, scaledMs(5000)));
+  EXPECT_TRUE(session.program.exitedWith(0)) << session.program.statusText();
+  EXPECT_TRUE(containsInOrder(session.program.lines(), {"Reloading the configuration", "SUCCESS",
+                                                        "Switching record to: night"}))
+      << describeRun(session);
+}
 
 // A file that does not load leaves the last good one in force: the next single
 // switch applies a preset from it.

@@ -110,4 +110,58 @@ TEST(LedPlayback, LateLoopPassRunsOneTickWithTheTimeItReads) {
   EXPECT_EQ(controller.ledTicks, 8u);
 }
 
+// The elapsed milliseconds wrap after 49.7 days: a pattern started before goes on
+// in step, and a preset applied after lights its LEDs.
+TEST(LedPlayback, PatternsGoOnAcrossTheClockWrapping) {
+  ModeController controller;
+  controller.config = configFrom(R"({ "record": { "modes": [
+      { "leds": [ { "id": "redpower", "pattern": "10", "interval": 100 } ] },
+      { "leds": [ { "id": "bluepower", "pattern": "10", "interval": 100 } ] } ] } })");
+  controller.cameraMode = "record";
+  const uint32_t started = 4294967040u;  // 256 ms before the wrap, on a tick
+  clearPinWrites();
+  uint32_t ms = started;
+  for (int passes = 0; passes <= 600; ++passes, ++ms) {
+    setFakeElapsedMs(ms);
+    if (ms == started) controller.applyPreset(0);
+    if (ms == 200) controller.applyPreset(1);
+    controller.updateLeds();
+  }
+  // 300 ms after the start is 44 after the wrap; the tick that sees it is at 45.
+  EXPECT_EQ(pinWrites(), (std::vector<PinWrite>{{54, 1, started},
+                                                {54, 0, started + 100},
+                                                {54, 1, started + 200},
+                                                {54, 0, 45},
+                                                {54, 1, 145},
+                                                {6, 1, 200},
+                                                {6, 0, 300}}));
+}
+
+// A pattern that has played for more than 2^32 ms keeps its rhythm: no step is
+// cut short or drawn out where the time since its start would wrap.
+TEST(LedPlayback, APatternOlderThanTheClockRangeKeepsItsRhythm) {
+  ModeController controller;
+  controller.redLed.assign(100, "10");
+  setFakeElapsedMs(1000);
+  controller.updateLeds();
+  tickLedsEachMs(controller, 1001, 1300);
+  clearPinWrites();
+  // 2^32 ms after its start is 1000 after the wrap.
+  uint32_t ms = 4294967296u - 700;
+  for (int passes = 0; passes < 3000; ++passes, ++ms) {
+    setFakeElapsedMs(ms);
+    controller.updateLeds();
+  }
+  const std::vector<PinWrite>& writes = pinWrites();
+  ASSERT_GE(writes.size(), 25u);
+  for (std::size_t i = 1; i < writes.size(); ++i) {
+    SCOPED_TRACE("write " + std::to_string(i) + " at " + std::to_string(writes[i].atMs));
+    EXPECT_NE(writes[i].level, writes[i - 1].level);
+    const uint32_t gap = writes[i].atMs - writes[i - 1].atMs;
+    // Each step is written on the first 5 ms tick at or after its edge.
+    EXPECT_GE(gap, 95u);
+    EXPECT_LE(gap, 105u);
+  }
+}
+
 }  // namespace

@@ -79,6 +79,12 @@ const ClickCase kClickCases[] = {
     {"another mode name shares the record slot and reads its own section", -1, 1,
      {{1000, "night"}, {1100, "night"}, {1200, "record"}, {1700, nullptr}},
      {"Switching night to: n0", "single click!", "Switching record to: r0"}, -1, 0},
+    {"a window opened just before the clock wraps closes 500 ms later, after it", -1, 1,
+     {{4294967000u, "record"}, {203, nullptr}, {204, nullptr}},
+     {"single click!", "Switching record to: r1"}, -1, 1},
+    {"a second switch across the wrap within 500 ms is a double click", -1, 1,
+     {{4294967100u, "record"}, {299, "record"}, {1000, nullptr}},
+     {"Switching record to: r2"}, -1, 2},
     {"the empty mode name shares the record slot and reads its own section", 1, 0,
      {{1000, ""}, {1100, ""}}, {"Switching  to: e1"}, 1, 1},
 };

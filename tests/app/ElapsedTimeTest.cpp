@@ -1,0 +1,40 @@
+// Elapsed milliseconds between two clock readings: whole seconds and a signed
+// microsecond difference truncated toward zero, wrapping as unsigned 32-bit.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "app/Clock.h"
+
+namespace {
+
+struct ElapsedCase {
+  const char* what;
+  ClockReading start;
+  ClockReading now;
+  uint32_t ms;
+};
+
+// clang-format off
+const ElapsedCase kElapsedCases[] = {
+    {"less than a millisecond is 0", {7, 0}, {7, 999}, 0},
+    {"a whole millisecond", {7, 0}, {7, 1000}, 1},
+    {"the microseconds fall back across a second", {5, 999999}, {6, 0}, 1},
+    {"a negative microsecond difference truncates toward zero", {5, 500000}, {6, 499999}, 1000},
+    {"a clock far from zero", {4000000000LL, 250000}, {4000000003LL, 750000}, 3500},
+    {"the last millisecond before the wrap", {100, 0}, {100 + 4294967, 295999}, 4294967295u},
+    {"the wrap itself", {100, 0}, {100 + 4294967, 296000}, 0},
+    {"past the wrap", {100, 0}, {100 + 4294967, 297000}, 1},
+    {"a whole 2^32 seconds later wraps to the same milliseconds", {1, 0}, {1 + 4294967296LL + 2, 5000}, 2005},
+};
+// clang-format on
+
+TEST(ElapsedTime, MillisecondsBetweenReadings) {
+  for (const ElapsedCase& c : kElapsedCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(millisecondsBetween(c.start, c.now), c.ms);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,234 @@
+// Counts the guest instructions the camera builds execute under qemu-user on the
+// oldest CPU model of their family, against the simulator, in a few scenarios,
+// and prints instructions per loop pass and per scenario beside the budgets.
+// Wall time under emulation means nothing; executed instructions do.
+//
+//   tovrin_camera_instructions --family arm|arm64 --exe TOVRIN --plugin LIB
+//                              [--range START-END]...
+//
+// --range gives, in hex, where the library's software division lies in TOVRIN
+// (from its symbols); none may run in an idle pass. Exits 1 when a budget is
+// not met, 2 when it cannot measure.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/bench/FigureTable.h"
+#include "tests/support/PrivateWorld.h"
+#include "tests/support/Process.h"
+#include "tests/support/ProgramUnderTest.h"
+#include "tests/support/Simulator.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+struct Family {
+  const char* name;
+  const char* qemu;
+  const char* cpu;
+  // The system calls of one select() in a loop pass.
+  std::vector<int> passSyscalls;
+  // What an idle pass may cost, in instructions.
+  double idlePassBudget;
+};
+
+// arm: _newselect, pselect6, pselect6_time64; arm64: pselect6.
+const Family kFamilies[] = {
+    {"arm", "qemu-arm", "arm926", {142, 335, 413}, 750},
+    {"arm64", "qemu-aarch64", "cortex-a53", {72}, 420},
+};
+
+struct Scenario {
+  const char* name;
+  std::string config;
+  std::string script;
+  int skipPasses;  // the handshake and what the first reply applies
+  // The log shows the scenario happened: at least this many lines that start so.
+  const char* logLine;
+  int logLines;
+};
+
+std::string fourLedsConfig() {
+  return R"({ "record": { "modes": [ { "name": "blink", "leds": [
+    { "id": "bluepower", "pattern": "10", "interval": 100 },
+    { "id": "redpower", "pattern": "1100", "interval": 50 },
+    { "id": "shutter", "pattern": "10", "interval": 250 },
+    { "id": "wifi", "pattern": "1110", "interval": 40 } ] } ] } })";
+}
+
+std::string burstScript() {
+  std::string script = "wait 500\n";
+  for (int i = 0; i < 1000; ++i)
+    script += R"(send {"msg_id":7,"type":"battery","param":)" + std::to_string(i) + "}\n";
+  // Just under the 1 MiB the receive buffer holds, so that it is read, not dropped.
+  const std::string big = R"({"msg_id":2,"type":"big","param":""})";
+  script +=
+      "send " + big.substr(0, big.size() - 2) + std::string((1 << 20) - big.size(), 'x') + "\"}\n";
+  return script + "wait 3000\nclose\n";
+}
+
+std::string doublesConfig() {
+  std::string presets;
+  for (const char* name : {"first", "second"}) {
+    if (!presets.empty()) presets += ",";
+    presets += std::string(R"({ "name": ")") + name +
+               R"(", "leds": [ { "id": "redpower", "pattern": "10", "interval": 200 } ],
+      "messages": [ { "msg_id": 2, "type": "video_resolution", "param": "1920x1080 30P" },
+                    { "msg_id": 2, "type": "video_quality", "param": "S.Fine" } ] })";
+  }
+  return R"({ "record": { "modes": [ )" + presets + " ] } }";
+}
+
+std::string doublesScript() {
+  std::string script = "wait 500\n";
+  for (int i = 0; i < 50; ++i) script += "double\nwait 600\n";
+  return script + "close\n";
+}
+
+std::vector<Scenario> scenarios() {
+  return {
+      {"idle", "{}", "wait 4000\nclose\n", 200, "SUCCESS", 1},
+      {"four LEDs blinking", fourLedsConfig(), "wait 4000\nclose\n", 200,
+       "Switching record to: blink", 1},
+      {"1,000 notifications and one 1 MiB message", "{}", burstScript(), 100,
+       "handleMessage: ", 1000 + 1 + 2},
+      // The first reply applies the first preset, then each double switch steps on.
+      {"50 double switches", doublesConfig(), doublesScript(), 100,
+       "Switching record to: ", 1 + 50},
+  };
+}
+
+struct Counts {
+  std::map<std::string, double> values;
+  double operator[](const char* name) const {
+    const auto found = values.find(name);
+    return found == values.end() ? 0 : found->second;
+  }
+};
+
+bool readCounts(const std::string& path, Counts& counts) {
+  std::ifstream file(path);
+  std::string name;
+  double value = 0;
+  while (file >> name >> value) counts.values[name] = value;
+  return counts.values.count("loop_executed") != 0;
+}
+
+bool run(const Family& family, const Scenario& scenario, const std::string& exe,
+         const std::string& plugin, const std::vector<std::string>& ranges, Counts& counts) {
+  const std::string problem = preparePrivateWorldForTest();
+  if (!problem.empty()) {
+    std::fprintf(stderr, "no private world: %s\n", problem.c_str());
+    return false;
+  }
+  TempFolder dir;
+  const std::string copy = installCopy(dir, exe, "tovrin", scenario.config);
+  if (copy.empty()) return false;
+  const std::string out = dir.file("counts.txt");
+  std::string options = plugin + ",out=" + out + ",skip=" + std::to_string(scenario.skipPasses);
+  for (int syscall : family.passSyscalls) options += ",pass=" + std::to_string(syscall);
+  for (const std::string& range : ranges) options += ",range=" + range;
+
+  Process sim;
+  if (!startSimulator(sim, dir, scenario.script, {"--mode", "record", "--gpio", kGpioPath})) {
+    std::fprintf(stderr, "the simulator did not start:\n%s\n", sim.output().c_str());
+    return false;
+  }
+  Process program;
+  if (!program.start({family.qemu, "-cpu", family.cpu, "-plugin", options, copy}, dir.path())) {
+    return false;
+  }
+  const bool ended = program.waitForExit(300000) && sim.waitForExit(10000);
+  if (!ended || !readCounts(out, counts)) {
+    std::fprintf(stderr, "%s, %s: no counts (%s)\n%s\n", family.name, scenario.name,
+                 program.statusText().c_str(), program.errors().c_str());
+    return false;
+  }
+  int seen = 0;
+  for (const std::string& line : program.lines()) {
+    if (line.rfind(scenario.logLine, 0) == 0) ++seen;
+  }
+  if (seen < scenario.logLines) {
+    std::fprintf(stderr, "%s, %s: %d log lines start \"%s\", not %d\n", family.name, scenario.name,
+                 seen, scenario.logLine, scenario.logLines);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Family* family = nullptr;
+  std::string exe, plugin;
+  std::vector<std::string> ranges;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string option = argv[i];
+    const std::string value = argv[i + 1];
+    if (option == "--family") {
+      for (const Family& known : kFamilies) {
+        if (value == known.name) family = &known;
+      }
+    } else if (option == "--exe") {
+      exe = value;
+    } else if (option == "--plugin") {
+      plugin = value;
+    } else if (option == "--range") {
+      ranges.push_back(value);
+    }
+  }
+  if (!family || exe.empty() || plugin.empty()) {
+    std::fprintf(stderr,
+                 "usage: tovrin_camera_instructions --family arm|arm64 --exe TOVRIN --plugin LIB "
+                 "[--range START-END]...\n");
+    return 2;
+  }
+  if (!enterPrivateWorld()) {
+    std::fprintf(stderr, "cannot make a private world: %s\n", privateWorldProblem().c_str());
+    return 2;
+  }
+
+  printFigureHeader();
+  bool withinBudget = true;
+  const std::string where = std::string(family->name) + " (" + family->cpu + ")";
+  for (const Scenario& scenario : scenarios()) {
+    Counts counts;
+    if (!run(*family, scenario, exe, plugin, ranges, counts)) return 2;
+    const double passes = counts["counted_passes"];
+    if (passes < 1) {
+      std::fprintf(stderr, "%s: no loop passes counted\n", scenario.name);
+      return 2;
+    }
+    const double perPass = counts["loop_executed"] / passes;
+    const double divisionPerPass = counts["loop_in_ranges"] / passes;
+    const bool idle = std::strcmp(scenario.name, "idle") == 0;
+    Figure figure;
+    figure.what = where + ", " + scenario.name + ": instructions per loop pass";
+    figure.measured =
+        format("%.0f (%.0f in software division); %.3g over %.0f passes, %.3g in all", perPass,
+               divisionPerPass, counts["loop_executed"], passes, counts["executed"]);
+    if (idle) {
+      figure.limit = format("%.0f", family->idlePassBudget);
+      figure.ratioToLimit = perPass / family->idlePassBudget;
+      if (figure.ratioToLimit > 1) withinBudget = false;
+    }
+    printFigure(figure);
+    if (idle) {
+      // The one budget with no room: the loop's own path calls no division routine.
+      Figure division;
+      division.what = where + ", idle: software division instructions in the loop";
+      division.measured = format("%.0f", counts["loop_in_ranges"]);
+      division.limit = "0";
+      division.ratioToLimit = counts["loop_in_ranges"] > 0 ? HUGE_VAL : 0;
+      if (counts["loop_in_ranges"] > 0) withinBudget = false;
+      printFigure(division);
+    }
+  }
+  return withinBudget ? 0 : 1;
+}
