@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "TovrinVersion.h"
 #include "tools/check/CheckConfig.h"
 #include "tools/check/FileText.h"
 #include "tools/check/Finding.h"
@@ -33,6 +34,7 @@ const char kUsage[] =
     "\n"
     "  -q, --quiet   print the findings only, not the presets\n"
     "  -h, --help    print this help\n"
+    "      --version print the version\n"
     "\n"
     "Exit status: 0 no errors (warnings allowed), 1 errors, 2 FILE cannot be read\n"
     "(it must be a regular file of at most 16 MiB) or the command line is wrong.\n";
@@ -53,6 +55,10 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (!optionsEnded && (arg == "-h" || arg == "--help")) {
       std::cout << kUsage;
+      return kExitClean;
+    }
+    if (!optionsEnded && arg == "--version") {
+      std::cout << "tovrin-check " TOVRIN_VERSION "\n";
       return kExitClean;
     }
     if (!optionsEnded && (arg == "-q" || arg == "--quiet")) {
