@@ -82,7 +82,8 @@ case "$check" in
     text=$3
     # As a user would look: strings(1) finds it on a line of its own.
     command -v strings >/dev/null || fail "strings not found (Debian package binutils)"
-    strings -a "$exe" | grep -qxF "$text" || fail "$exe does not hold the text '$text'"
+    # grep reads to the end (no -q), so strings never dies of a closed pipe.
+    strings -a "$exe" | grep -xF "$text" >/dev/null || fail "$exe does not hold the text '$text'"
     ;;
 
   runs)
