@@ -84,7 +84,9 @@ case "$check" in
     trap 'rm -rf "$work"' EXIT
     git clone -q --no-checkout "$repo" "$work/tovrin"
     git -C "$work/tovrin" checkout -q "$(git -C "$repo" rev-parse HEAD)"
+    # The JsonCpp tree the first release was built from.
     jsoncpp="${TOVRIN_JSONCPP_SOURCE_DIR:-$repo/build-camera/jsoncpp-src}"
+    [ -d "$jsoncpp" ] || fail "no JsonCpp source at $jsoncpp (set TOVRIN_JSONCPP_SOURCE_DIR as for the release)"
     (cd "$work/tovrin" && scripts/release --jsoncpp-source "$jsoncpp" --out "$work/dist") >"$work/log" 2>&1 ||
       { cat "$work/log"; fail "the second release failed"; }
     diff <(cd "$dist" && ls) <(cd "$work/dist" && ls) || fail "the second release wrote other files"
