@@ -17,6 +17,10 @@ endif()
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
   set(CMAKE_BUILD_TYPE MinSizeRel CACHE STRING "Build type" FORCE)
 endif()
+# `cmake --install` fills the folder for the card, not the build machine's /usr/local.
+if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
+  set(CMAKE_INSTALL_PREFIX "${PROJECT_BINARY_DIR}/card" CACHE PATH "Install prefix" FORCE)
+endif()
 
 # Unused functions and data go at link time. No PIE: Debian's cross compilers
 # default to it, and it only costs size in a static program. Static, so it needs
