@@ -135,10 +135,13 @@ unshare --net --mount --propagation private --fork -- bash -c '
   for _ in $(seq 300); do [ -e "$ready" ] && break; sleep 0.1; done
   [ -e "$ready" ] || { echo "no network in the namespace" >&2; exit 1; }
   ip link set lo up
+  # A real machine'"'"'s / is a mount point; the tests'"'"' private worlds remount it.
+  mount --bind "$root" "$root"
   mount -t proc proc "$root/proc"
   mount --rbind /dev "$root/dev"
   mount -t tmpfs tmpfs "$root/tmp"
-  exec chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 FRESH_CAMERA="$camera" FRESH_QUICK_SUITE="$quick_suite" \
+  exec chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
+    FRESH_CAMERA="$camera" FRESH_QUICK_SUITE="$quick_suite" \
     ${CMAKE_BUILD_PARALLEL_LEVEL:+CMAKE_BUILD_PARALLEL_LEVEL="$CMAKE_BUILD_PARALLEL_LEVEL"} \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     bash /root/fresh-steps.sh
