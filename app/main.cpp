@@ -1,6 +1,16 @@
+#include "TovrinVersion.h"
 #include "app/ModeController.h"
 
+namespace {
+
+// So that `strings tovrin` tells which version is on a card. The program never
+// prints it; the empty asm statement only keeps the text through --gc-sections.
+const char kIdentification[] = "tovrin " TOVRIN_VERSION;
+
+}  // namespace
+
 int main() {
+  asm volatile("" : : "r"(kIdentification));
   keepStandardDescriptorsOpen();
   installSignalHandlers();
   {

@@ -5,8 +5,17 @@
 # source tree into a static library linked into the program. The same path can be
 # taken on the host with -DTOVRIN_JSONCPP_SOURCE_DIR=... (scripts/build-camera
 # fetches such a tree).
-set(TOVRIN_JSONCPP_SOURCE_DIR "" CACHE PATH
-  "JsonCpp source tree (with src/lib_json and include) to build from; required when cross-compiling")
+set(_jsoncpp_doc "JsonCpp source tree (with src/lib_json and include) to build from; required when cross-compiling")
+set(TOVRIN_JSONCPP_SOURCE_DIR "" CACHE PATH "${_jsoncpp_doc}")
+# A cross build not told where takes the environment's, else the tree
+# scripts/build-camera fetched, so `cmake --preset camera-arm` needs no more.
+if(CMAKE_CROSSCOMPILING AND NOT TOVRIN_JSONCPP_SOURCE_DIR)
+  if(DEFINED ENV{TOVRIN_JSONCPP_SOURCE_DIR} AND NOT "$ENV{TOVRIN_JSONCPP_SOURCE_DIR}" STREQUAL "")
+    set(TOVRIN_JSONCPP_SOURCE_DIR "$ENV{TOVRIN_JSONCPP_SOURCE_DIR}" CACHE PATH "${_jsoncpp_doc}" FORCE)
+  elseif(EXISTS "${PROJECT_SOURCE_DIR}/build-camera/jsoncpp-src/include/json/json.h")
+    set(TOVRIN_JSONCPP_SOURCE_DIR "${PROJECT_SOURCE_DIR}/build-camera/jsoncpp-src" CACHE PATH "${_jsoncpp_doc}" FORCE)
+  endif()
+endif()
 
 if(NOT CMAKE_CROSSCOMPILING AND NOT TOVRIN_JSONCPP_SOURCE_DIR)
   find_package(jsoncpp CONFIG REQUIRED)
@@ -16,8 +25,8 @@ endif()
 set(_jsoncpp_dir "${TOVRIN_JSONCPP_SOURCE_DIR}")
 if(NOT _jsoncpp_dir)
   message(FATAL_ERROR
-    "A cross build needs JsonCpp's source: pass -DTOVRIN_JSONCPP_SOURCE_DIR=<dir> "
-    "(scripts/build-camera fetches it).")
+    "A cross build needs JsonCpp's source: pass -DTOVRIN_JSONCPP_SOURCE_DIR=<dir>, "
+    "or run scripts/build-camera once, which fetches it into build-camera/jsoncpp-src.")
 endif()
 if(NOT EXISTS "${_jsoncpp_dir}/src/lib_json/json_reader.cpp"
    OR NOT EXISTS "${_jsoncpp_dir}/include/json/json.h")

@@ -1,6 +1,7 @@
 # The camera builds scripts/build-camera makes, one per ARM family, and how this
 # machine runs each: qemu-user's program, the oldest CPU model of the family (the
-# whole end-to-end suite runs on it) and newer ones for a short smoke run.
+# whole end-to-end suite runs on it) and newer ones for a short smoke run, which
+# the released archives' programs get too (tests/release).
 #
 #   cmake -S . -B build -DTOVRIN_CAMERA_ARM_EXE=$PWD/build-camera/arm/tovrin \
 #     -DTOVRIN_CAMERA_ARM64_EXE=$PWD/build-camera/arm64/tovrin
@@ -27,3 +28,11 @@ set(tovrin_camera_arm64_qemu qemu-aarch64)
 set(tovrin_camera_arm64_oldest_cpu cortex-a53)
 set(tovrin_camera_arm64_smoke_cpus "")
 set(tovrin_camera_arm64_file_type "ELF 64-bit LSB executable, ARM aarch64")
+
+# The smoke run (of e2e_timed_tests): start, token, a preset applied with its LED
+# writes and messages, the camera closing; and a SIGTERM mid-session. Both exit 0.
+set(camera_smoke_tests
+  Leds.PatternsPlayAtTheirIntervalsAndRestartWhenReapplied
+  Signals/StopSignal.EndsTheRunPromptlyWithStatusZero/SIGTERM)
+list(LENGTH camera_smoke_tests camera_smoke_count)
+list(JOIN camera_smoke_tests ":" camera_smoke_filter)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "probe/SettingsDocument.h"
+#include "TovrinVersion.h"
 #include "tools/check/CheckConfig.h"
 #include "tools/check/FileText.h"
 #include "tools/check/Finding.h"
@@ -39,6 +40,7 @@ const char kUsage[] =
     "                that SETTINGS describes (what tovrin-probe printed on it): a\n"
     "                setting it lacks, a value it does not offer, a read-only setting\n"
     "  -h, --help    print this help\n"
+    "      --version print the version\n"
     "\n"
     "Exit status: 0 no errors (warnings allowed), 1 errors, 2 FILE or SETTINGS cannot\n"
     "be read (each must be a regular file of at most 16 MiB) or the command line is\n"
@@ -61,6 +63,10 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (!optionsEnded && (arg == "-h" || arg == "--help")) {
       std::cout << kUsage;
+      return kExitClean;
+    }
+    if (!optionsEnded && arg == "--version") {
+      std::cout << "tovrin-check " TOVRIN_VERSION "\n";
       return kExitClean;
     }
     if (!optionsEnded && (arg == "-q" || arg == "--quiet")) {

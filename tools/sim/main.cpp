@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "TovrinVersion.h"
 #include "tools/sim/CameraSession.h"
 #include "tools/sim/ChildProcess.h"
 #include "tools/sim/GpioFifo.h"
@@ -63,6 +64,10 @@ bool loadScript(const Options& options, bool live, std::vector<ScriptCommand>& c
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    std::printf("tovrin-sim %s\n", TOVRIN_VERSION);
+    return 0;
+  }
   Options options;
   std::string problem;
   if (!parseOptions(argc, argv, options, problem)) {
