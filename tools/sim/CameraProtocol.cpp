@@ -47,7 +47,7 @@ std::optional<std::string> answerTo(const std::string& text, CameraState& state)
   }
   if (id == std::to_string(kQueryId) && type.isString() && type.asString() == "system_mode") {
     return "{\"msg_id\":" + id + ",\"rval\":0,\"type\":\"system_mode\",\"param\":\"" +
-           modeName(state.mode) + "\"}";
+           reportedMode(state) + "\"}";
   }
   std::string answer = "{\"msg_id\":" + id + ",\"rval\":0";
   if (request.isMember("type")) answer += ",\"type\":" + compactJson(type);
@@ -60,3 +60,7 @@ std::string switchNotice(CameraMode now) {
 }
 
 std::string clientDisconnectedNotice() { return "{\"msg_id\":1793}"; }
+
+std::string reportedMode(const CameraState& state) {
+  return state.otherMode.empty() ? modeName(state.mode) : state.otherMode;
+}
