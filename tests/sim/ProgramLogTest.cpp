@@ -23,6 +23,7 @@ TEST(ProgramLogFilter, LeavesOutDumpsAndEchoesOnly) {
       {"handleMessage: {", false},
       {"   \"msg_id\" : 257", false},
       {"}", false},
+      {"", false},
       {"TOKEN RESPONSE", true},
       {"Switching capture to: {odd}", true},
       {"MSG 2 not handled", true},

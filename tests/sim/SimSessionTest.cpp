@@ -209,6 +209,27 @@ TEST_F(ScriptedSim, RunStartsTheProgramInAPrivateFolderAndShowsItsOutput) {
   EXPECT_FALSE(exists(privateFolder)) << "private folder left behind";
 }
 
+// --config with no PROGRAM: the preview build of this tree runs as a copy beside
+// the file, which has a third section the script's "mode NAME" reports.
+TEST_F(ScriptedSim, ConfigRunsThePreviewBesideTheFileAndAnyModeNameIsReported) {
+  const std::string config = folder.file("my presets.json");
+  ASSERT_TRUE(writeFile(config,
+                        "{ \"capture\": { \"modes\": [ { \"name\": \"mine\" } ] },\n"
+                        "  \"timelapse\": { \"modes\": [ { \"name\": \"slow\" } ] } }\n"));
+  startSim("mode timelapse\nwait 1000\nclose\n", {"--config", config});
+  finishSim();
+  const std::vector<std::string> events = timelineEvents(sim.lines());
+  const auto has = [&events](const std::string& event) {
+    return std::find(events.begin(), events.end(), event) != events.end();
+  };
+  EXPECT_TRUE(has(R"(send {"msg_id":1,"rval":0,"type":"system_mode","param":"timelapse"})"))
+      << sim.output();
+  EXPECT_TRUE(has("log Switching timelapse to: slow")) << sim.output();
+  // The configuration the program logs is left out of the timeline, not its verdict.
+  EXPECT_TRUE(has("log SUCCESS")) << sim.output();
+  EXPECT_FALSE(has("log {")) << sim.output();
+}
+
 TEST_F(ScriptedSim, ProgramThatIgnoresTerminationIsKilledAfterTheGraceTimes) {
   const std::string program =
       "trap '' TERM\n"

@@ -6,7 +6,7 @@ bool ProgramLogFilter::shows(const std::string& line) {
     if (line.size() == 1 && line[0] == closing_) closing_ = 0;
     return false;
   }
-  if (line.compare(0, 17, "SENDING MESSAGE: ") == 0) return false;
+  if (line.empty() || line.compare(0, 17, "SENDING MESSAGE: ") == 0) return false;
   // A dump begins on a line of its own ("SUCCESS" and the like come before it)
   // or after "handleMessage: ".
   const bool opens =

@@ -10,7 +10,7 @@ class ProgramLogFilter {
  public:
   // Whether `line` is shown; false inside a multi-line JSON dump (from a line
   // "{" or "[", or "handleMessage: {", to the line that closes it at the left
-  // edge) and for "SENDING MESSAGE: " lines.
+  // edge), for "SENDING MESSAGE: " lines and for empty ones.
   bool shows(const std::string& line);
 
  private:

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "TovrinVersion.h"
@@ -186,11 +187,12 @@ int main(int argc, char** argv) {
     setup.program = &program;
   }
 
-  LiveView view(STDOUT_FILENO);
+  const LiveLook look = liveLookFor(std::getenv("NO_COLOR"), std::getenv("TERM"));
+  LiveView view(STDOUT_FILENO, look);
   int status = 0;
   if (live) {
     setup.keysFd = STDIN_FILENO;
-    if (!enterLiveTerminal(STDIN_FILENO, STDOUT_FILENO, problem)) {
+    if (!enterLiveTerminal(STDIN_FILENO, STDOUT_FILENO, look != LiveLook::Lines, problem)) {
       complain(problem);
       return kExitFailed;
     }
