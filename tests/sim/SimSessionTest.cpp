@@ -189,7 +189,8 @@ TEST_F(ScriptedSim, RunStartsTheProgramInAPrivateFolderAndShowsItsOutput) {
       "head -c 33 <&3; echo\n"
       "cat <&3 >/dev/null\n"
       "echo last; exit 3\n";
-  startSim("wait 300\nclose\n", {"--run", "bash", "-c", program});
+  // --log: every line the program prints, the empty one too.
+  startSim("wait 300\nclose\n", {"--log", "--run", "bash", "-c", program});
   finishSim();
 
   const std::vector<std::string> events = timelineEvents(sim.lines());
