@@ -43,8 +43,9 @@ std::vector<ToolOption> optionTable(CheckOptions& options) {
          return true;
        }},
       {"format", 0, "FORMAT",
-       "text (the default) or json: one JSON object on standard\n"
-       "output with every file's findings, for editors and scripts",
+       "text (the default) or json: one JSON object on\n"
+       "standard output with every file's findings, for\n"
+       "editors and scripts",
        [&options](const char* value, std::string& problem) {
          const std::string format = value;
          if (format != "text" && format != "json") {
@@ -80,7 +81,8 @@ std::string usageText() {
          "each plays and the messages it sends.\n"
          "Errors are parts the program skips or cannot read; warnings are parts it uses\n"
          "differently from how they may look. Findings and presets both go to standard\n"
-         "output, findings first; a file that cannot be read is reported on standard error.\n"
+         "output, findings first; a file that cannot be read is reported on standard\n"
+         "error.\n"
          "\n" +
          optionsHelp(optionTable(unused)) +
          "\n"
