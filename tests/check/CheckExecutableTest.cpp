@@ -1,13 +1,17 @@
 // The built tovrin-check, run as a user would: exit statuses and what it prints.
 
 #include <gtest/gtest.h>
+#include <json/reader.h>
+#include <json/value.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "TovrinVersion.h"
 #include "tests/support/Files.h"
 #include "tests/support/Process.h"
 #include "tests/support/TempFolder.h"
@@ -215,19 +219,96 @@ TEST_F(CheckExecutable, CameraSettingsItCannotReadExitTwo) {
   }
 }
 
-TEST_F(CheckExecutable, CommandLine) {
+TEST_F(CheckExecutable, HelpVersionAndTheEndOfOptions) {
   const Outcome help = run({"--help"});
   EXPECT_EQ(0, help.status);
-  EXPECT_EQ(0u, help.out.find("Usage: tovrin-check [--quiet] [--camera SETTINGS] [FILE]"));
+  EXPECT_EQ(0u, help.out.find("Usage: tovrin-check [OPTIONS] [FILE...]"));
+  EXPECT_EQ(std::string("tovrin-check ") + TOVRIN_VERSION + "\n", run({"-V"}).out);
 
-  EXPECT_EQ(2, run({"--frobnicate"}).status);
-  EXPECT_EQ(2, run({"a.json", "b.json"}).status);
-  EXPECT_EQ(2, run({"a.json", "--camera"}).status);
-  EXPECT_EQ(2, run({"--camera=", "a.json"}).status);
-
-  // After "--" a name starting with a dash is a file.
+  // After "--" a name starting with a dash is a file; options may follow files.
   write("-odd.json", kClean);
   EXPECT_EQ(0, run({"--", "-odd.json"}).status);
+  EXPECT_EQ("", run({write("clean.json", kClean), "-q"}).out);
+}
+
+TEST_F(CheckExecutable, UsageMistakeIsOneLineAndStatusTwo) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* problem;
+  } cases[] = {
+      {{"--frobnicate"}, "unknown option '--frobnicate'"},
+      {{"-x", "a.json"}, "unknown option '-x'"},
+      {{"--quiet=yes"}, "option --quiet takes no value"},
+      {{"--format"}, "option --format needs a value (--format=FORMAT)"},
+      {{"--format=xml"}, "--format takes text or json, not 'xml'"},
+      {{"-", "-"}, "standard input (-) can be checked only once"},
+      {{"a.json", "--camera"}, "option --camera needs a value (--camera=SETTINGS)"},
+      {{"--camera=", "a.json"}, "--camera needs a file"},
+  };
+  for (const auto& bad : cases) {
+    const Outcome r = run(bad.arguments);
+    EXPECT_EQ(2, r.status) << bad.problem;
+    EXPECT_EQ(std::string("tovrin-check: ") + bad.problem + "\nTry 'tovrin-check --help'.\n",
+              r.err);
+    EXPECT_EQ("", r.out);
+  }
+}
+
+// Each file is checked and reported under its own name; the status is the worst.
+TEST_F(CheckExecutable, SeveralFilesExitWithTheWorstStatus) {
+  const std::string clean = write("clean.json", kClean);
+  const std::string bad = write("bad.json", "{\"capture\": 3}");
+  const std::string error = bad + ":1:13: error: mode \"capture\" must be an object";
+  EXPECT_EQ(0, run({"-q", clean, clean}).status);
+  const Outcome errors = run({"-q", clean, bad});
+  EXPECT_EQ(1, errors.status);
+  EXPECT_EQ(0u, errors.out.rfind(error, 0)) << errors.out;
+  const Outcome missing = run({"-q", bad, "missing.json", clean});
+  EXPECT_EQ(2, missing.status);
+  EXPECT_EQ(0u, missing.out.rfind(error, 0)) << missing.out;
+  EXPECT_EQ("missing.json: cannot read: No such file or directory\n", missing.err);
+}
+
+TEST_F(CheckExecutable, DashReadsStandardInputAsStdin) {
+  write("piped.json", "{\"capture\": 3}");
+  Process checker;
+  checker.keepErrorsApart();
+  ASSERT_TRUE(checker.start({"sh", "-c", "exec \"$0\" -q - < piped.json", TOVRIN_CHECK_EXECUTABLE},
+                            folder.path()));
+  ASSERT_TRUE(checker.waitForExit(30000));
+  EXPECT_EQ(1, checker.exitCode());
+  EXPECT_EQ(0u, checker.text().rfind("<stdin>:1:13: error: mode \"capture\" must be an object", 0))
+      << checker.text();
+}
+
+// The JSON form read back as a script would: every file, every finding's place.
+TEST_F(CheckExecutable, JsonFormatParsesBackToTheFindings) {
+  const std::string bad =
+      write("bad.json",
+            "{\"capture\": {\"modes\": [{\"name\": \"p\",\n"
+            "  \"leds\": [{\"id\": \"wifi\", \"pattern\": \"1\", \"interval\": 0}],\n"
+            "  \"colour\": 1}]}}\n");
+  const Outcome r = run({"--format", "json", bad, "missing.json"});
+  EXPECT_EQ(2, r.status);
+  Json::Value root;
+  Json::CharReaderBuilder builder;
+  std::string problem;
+  std::istringstream in(r.out);
+  ASSERT_TRUE(Json::parseFromStream(builder, in, &root, &problem)) << problem << r.out;
+  const Json::Value& files = root["files"];
+  ASSERT_EQ(2u, files.size()) << r.out;
+  EXPECT_EQ(bad, files[0]["file"].asString());
+  EXPECT_TRUE(files[0]["readable"].asBool());
+  const Json::Value& findings = files[0]["findings"];
+  ASSERT_EQ(2u, findings.size()) << r.out;
+  EXPECT_EQ(2, findings[0]["line"].asInt());
+  EXPECT_EQ(55, findings[0]["column"].asInt());
+  EXPECT_EQ("error", findings[0]["severity"].asString());
+  EXPECT_EQ(0u, findings[0]["message"].asString().rfind("LED entry skipped", 0));
+  EXPECT_EQ("warning", findings[1]["severity"].asString());
+  EXPECT_EQ("missing.json", files[1]["file"].asString());
+  EXPECT_FALSE(files[1]["readable"].asBool());
+  EXPECT_EQ("No such file or directory", files[1]["problem"].asString());
 }
 
 }  // namespace

@@ -14,6 +14,11 @@ executable is asked what it finds, and:
   - any other row with errors (the reader's own: syntax, nesting) must not be
     accepted: it must fail to load or fail to validate.
 KNOWN_DIFFERENCES names the cases where the schema cannot say what the checker does.
+
+Each description that states a rule of reading the file is held to the checker:
+RULES gives, per description, the words that state the rule and small files with
+what the checker must say about them; every other description is named in
+NO_RULE, so a new one must be placed in one or the other.
 """
 
 import json
@@ -124,6 +129,107 @@ def check(path):
     return findings
 
 
+def preset_with(leds="", messages="", extra=""):
+    """A file whose capture mode has one preset with these LED entries and messages."""
+    return ('{"capture": {"modes": [{"name": "p", "leds": [%s], "messages": [%s]%s}]}}'
+            % (leds, messages, extra))
+
+
+def led(pattern='"10"', interval="500", led_id='"wifi"'):
+    return '{"id": %s, "pattern": %s, "interval": %s}' % (led_id, pattern, interval)
+
+
+# (description's place in the schema, words of it that state the rule, cases):
+# each case is a file and what the checker says on it: None for no finding at
+# all, else a pattern one finding's "severity: message" must match.
+RULES = [
+    ("/$defs/ledEntry/properties/pattern", "One byte per step", [
+        (preset_with(led('"10"')), None),
+        (preset_with(led('"\u00e91"')),
+         r"warning: pattern \"\u00e91\" plays as 3 steps, one per byte"),
+    ]),
+    ("/$defs/ledEntry/properties/pattern", "any other byte keeps the LED as it is", [
+        (preset_with(led('"1x0"')), r"warning: .*\"x\" are neither '0' nor '1': the LED keeps"),
+    ]),
+    ("/$defs/ledEntry/properties/pattern", "An empty pattern leaves the LED at its last level", [
+        (preset_with(led('""')), r"warning: empty pattern: the LED stays at its last level"),
+    ]),
+    ("/$defs/ledEntry/properties/interval", "a whole number from 1 to 2147483647", [
+        (preset_with(led(interval="1")), None),
+        (preset_with(led(interval="2147483647")), None),
+        (preset_with(led(interval="0")), r'error: LED entry skipped: "interval" must be'),
+        (preset_with(led(interval="2147483648")), r'error: LED entry skipped: "interval" must be'),
+        (preset_with(led(interval="1.5")), r'error: LED entry skipped: "interval" must be'),
+    ]),
+    ("/$defs/ledEntry/properties/id", '"bluepower", "redpower", "shutter" or "wifi"', [
+        (preset_with(",".join(led(led_id='"%s"' % n)
+                              for n in ["bluepower", "redpower", "shutter", "wifi"])), None),
+        (preset_with(led(led_id='"Wifi"')), r"error: .*unknown LED"),
+    ]),
+    ("/$defs/ledEntry", 'skipped unless it has all of "id", "pattern" and "interval"', [
+        (preset_with('{"id": "wifi", "pattern": "1"}'), r'error: LED entry skipped: .*"interval"'),
+    ]),
+    ("/$defs/ledEntry", "Other members are ignored", [
+        (preset_with('{"id": "wifi", "pattern": "1", "interval": 5, "colour": 1}'),
+         r'warning: "colour" is ignored'),
+    ]),
+    ("/$defs/preset", 'Members other than "name", "leds" and "messages" are ignored', [
+        (preset_with(led(), extra=', "colour": 1'), r'warning: "colour" is ignored'),
+    ]),
+    ("/$defs/preset/properties/name", "the checker warns on any other kind of value", [
+        ('{"capture": {"modes": [{"name": 7}]}}', r'warning: "name" is not a string'),
+    ]),
+    ("/$defs/preset/properties/name", "without a name the log names no preset", [
+        ('{"capture": {"modes": [{}]}}', r'warning: preset 0 of "capture" has no "name"'),
+    ]),
+    ("/$defs/preset/properties/leds", "a later entry for the same LED wins", [
+        (preset_with(led() + "," + led('"1"')),
+         r'warning: second entry for "wifi" .*replaces the earlier one'),
+    ]),
+    ("/$defs/message/properties/msg_id", "without a fraction or exponent (it is sent as written)", [
+        (preset_with(messages='{"msg_id": 2}'), None),
+        (preset_with(messages='{"msg_id": 2.0}'), r"warning: .*msg_id"),
+    ]),
+    ("/$defs/message/properties/token", "A message with its own token is sent unchanged", [
+        (preset_with(messages='{"msg_id": 2, "token": 5}'),
+         r'warning: message has its own "token": it is sent unchanged'),
+    ]),
+    ("/$defs/preset/properties/messages", 'a message with its own "token" is sent unchanged', [
+        (preset_with(messages='{"msg_id": 2, "token": 5}'),
+         r'warning: message has its own "token": it is sent unchanged'),
+    ]),
+    ("", "Comments are allowed in the file", [
+        ('// presets\n{"capture": /* mine */ {"modes": [{"name": "p"}]}}\n', None),
+    ]),
+    ("/additionalProperties", "A member that is not an object is no section", [
+        ('{"timelapse": 3}', r"warning: .*not a camera mode's section .*the program ignores it"),
+    ]),
+    ("/$defs/modeSection", 'Members other than "modes" are ignored', [
+        ('{"capture": {"modes": [], "x": 1}}', r'warning: "x" is ignored'),
+    ]),
+]
+
+# Descriptions that say what a part is for, with no rule a file could break.
+NO_RULE = {
+    "/properties/capture", "/properties/record", "/$defs/modeSection/properties/modes",
+    "/$defs/message",
+}
+
+
+def descriptions(value, pointer=""):
+    """{JSON pointer: description} of every schema in `value`."""
+    found = {}
+    if isinstance(value, dict):
+        if isinstance(value.get("description"), str):
+            found[pointer] = value["description"]
+        for key, member in value.items():
+            found.update(descriptions(member, pointer + "/" + key))
+    elif isinstance(value, list):
+        for index, item in enumerate(value):
+            found.update(descriptions(item, pointer + "/" + str(index)))
+    return found
+
+
 class SchemaTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -139,6 +245,27 @@ class SchemaTest(unittest.TestCase):
         sample = load_stripped(SAMPLE)
         self.assertIsNotNone(sample, "the sample does not load once comments are stripped")
         self.assertEqual([], [e.message for e in self.validator.iter_errors(sample)])
+
+    def test_each_description_that_states_a_rule_holds_for_the_checker(self):
+        texts = descriptions(self.schema)
+        ruled = {pointer for pointer, *_ in RULES}
+        self.assertEqual(set(), set(texts) - ruled - NO_RULE,
+                         "descriptions neither held to the checker nor said to state no rule")
+        with tempfile.TemporaryDirectory() as scratch:
+            path = os.path.join(scratch, "case.json")
+            for pointer, words, cases in RULES:
+                with self.subTest(description=pointer, words=words):
+                    self.assertIn(pointer, texts)
+                    self.assertIn(words, texts[pointer])
+                    for text, says in cases:
+                        with open(path, "w", encoding="utf-8") as f:
+                            f.write(text)
+                        findings = [f"{severity}: {message}" for severity, message in check(path)]
+                        if says is None:
+                            self.assertEqual([], findings, text)
+                        else:
+                            self.assertTrue(any(re.match(says, f) for f in findings),
+                                            f"{text}\nwants {says}\nchecker: {findings}")
 
     def test_schema_agrees_with_the_checker_on_each_row_of_its_table(self):
         with tempfile.TemporaryDirectory() as rows:

@@ -35,7 +35,7 @@ std::string liveFrame(const std::vector<SimEvent>& events) {
   int fds[2];
   if (pipe(fds) != 0) return "";
   SessionStatus status;
-  LiveView view(fds[1]);
+  LiveView view(fds[1], LiveLook::Colour);
   view.watch(&status);
   for (const SimEvent& event : events) view.onEvent(event);
   view.redraw();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "TovrinVersion.h"
 #include "tests/sim/SimHarness.h"
 #include "tests/support/Files.h"
 #include "tests/support/PrivateWorld.h"
@@ -219,7 +220,8 @@ TEST_F(ScriptedSim, RunStartsTheProgramInAPrivateFolderAndShowsItsOutput) {
       "head -c 33 <&3; echo\n"
       "cat <&3 >/dev/null\n"
       "echo last; exit 3\n";
-  startSim("wait 300\nclose\n", {"--run", "bash", "-c", program});
+  // --log: every line the program prints, the empty one too.
+  startSim("wait 300\nclose\n", {"--log", "--run", "bash", "-c", program});
   finishSim();
 
   const std::vector<std::string> events = timelineEvents(sim.lines());
@@ -239,6 +241,27 @@ TEST_F(ScriptedSim, RunStartsTheProgramInAPrivateFolderAndShowsItsOutput) {
   EXPECT_FALSE(exists(privateFolder)) << "private folder left behind";
 }
 
+// --config with no PROGRAM: the preview build of this tree runs as a copy beside
+// the file, which has a third section the script's "mode NAME" reports.
+TEST_F(ScriptedSim, ConfigRunsThePreviewBesideTheFileAndAnyModeNameIsReported) {
+  const std::string config = folder.file("my presets.json");
+  ASSERT_TRUE(writeFile(config,
+                        "{ \"capture\": { \"modes\": [ { \"name\": \"mine\" } ] },\n"
+                        "  \"timelapse\": { \"modes\": [ { \"name\": \"slow\" } ] } }\n"));
+  startSim("mode timelapse\nwait 1000\nclose\n", {"--config", config});
+  finishSim();
+  const std::vector<std::string> events = timelineEvents(sim.lines());
+  const auto has = [&events](const std::string& event) {
+    return std::find(events.begin(), events.end(), event) != events.end();
+  };
+  EXPECT_TRUE(has(R"(send {"msg_id":1,"rval":0,"type":"system_mode","param":"timelapse"})"))
+      << sim.output();
+  EXPECT_TRUE(has("log Switching timelapse to: slow")) << sim.output();
+  // The configuration the program logs is left out of the timeline, not its verdict.
+  EXPECT_TRUE(has("log SUCCESS")) << sim.output();
+  EXPECT_FALSE(has("log {")) << sim.output();
+}
+
 TEST_F(ScriptedSim, ProgramThatIgnoresTerminationIsKilledAfterTheGraceTimes) {
   const std::string program =
       "trap '' TERM\n"
@@ -255,29 +278,32 @@ TEST_F(ScriptedSim, ProgramThatIgnoresTerminationIsKilledAfterTheGraceTimes) {
   EXPECT_LT(killed - closed, 11000) << sim.output();
 }
 
-TEST(SimCommandLine, BadScriptOrOptionStopsBeforeListening) {
-  TempFolder folder;
+// A mistake on the command line is one line and a pointer to --help, status 2,
+// before anything listens.
+TEST(SimCommandLine, UsageMistakeIsOneLineAndStatusTwo) {
   const struct {
-    std::string script;
-    std::vector<std::string> extra;
-    const char* error;
+    std::vector<std::string> arguments;
+    const char* problem;
   } cases[] = {
-      {"wait 10\n\nswitch sideways\n", {}, "line 3: switch needs capture or record"},
-      {"# fine\nflip\n", {}, "line 2: unknown command \"flip\""},
-      {"close\n", {"--mode", "video"}, "--mode takes capture or record"},
-      {"close\n", {"--token", "-1"}, "--token takes"},
-      {"close\n", {"--run"}, "--run needs a program"},
-      {"close\n", {"--frobnicate"}, "unknown option --frobnicate"},
+      {{"--frobnicate"}, "unknown option '--frobnicate'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"--s=a"}, "option '--s' is ambiguous: it may be --script, --svg"},
+      {{"--script"}, "option --script needs a value (--script=FILE)"},
+      {{"-t"}, "option --token needs a value (--token=N)"},
+      {{"--log=yes"}, "option --log takes no value"},
+      {{"--mode", "video"}, "--mode takes capture or record, not 'video'"},
+      {{"--token=-1"}, "--token takes a whole number from 0 on, not '-1'"},
+      {{"-t", "x"}, "--token takes a whole number from 0 on, not 'x'"},
+      {{"--run"}, "--run needs a program"},
+      {{"--svg", "a.svg"}, "--svg draws a scripted session: give --script FILE too"},
   };
   for (const auto& bad : cases) {
-    ASSERT_TRUE(writeFile(folder.file("bad.sim"), bad.script));
-    std::vector<std::string> arguments = {"--script", folder.file("bad.sim")};
-    arguments.insert(arguments.end(), bad.extra.begin(), bad.extra.end());
     SimRun sim;
-    ASSERT_TRUE(sim.start(arguments));
+    ASSERT_TRUE(sim.start(bad.arguments));
     ASSERT_TRUE(sim.waitForExit(5000)) << sim.output();
-    EXPECT_EQ(sim.exitCode(), 2) << bad.error << "\n" << sim.output();
-    EXPECT_NE(sim.errors().find(bad.error), std::string::npos) << sim.output();
+    EXPECT_EQ(sim.exitCode(), 2) << bad.problem;
+    EXPECT_EQ(sim.errors(),
+              std::string("tovrin-sim: ") + bad.problem + "\nTry 'tovrin-sim --help'.\n");
     EXPECT_TRUE(sim.lines().empty()) << sim.output();
   }
 }
@@ -387,6 +413,45 @@ TEST(SimCommandLine, BadCameraFileStopsBeforeListening) {
   EXPECT_EQ(missing.exitCode(), 2) << missing.output();
   EXPECT_NE(missing.errors().find("cannot read " + folder.file("missing.json")), std::string::npos)
       << missing.output();
+}
+
+TEST(SimCommandLine, HelpAndVersionSayTheirPieceAndExitZero) {
+  SimRun help;
+  ASSERT_TRUE(help.start({"--log", "-h"}));
+  ASSERT_TRUE(help.waitForExit(5000));
+  EXPECT_EQ(help.exitCode(), 0);
+  EXPECT_EQ(help.text().rfind("Usage: tovrin-sim [OPTIONS] [--run] PROGRAM [ARGS...]\n", 0), 0u);
+  EXPECT_NE(help.text().find("  -c, --config=FILE"), std::string::npos) << help.text();
+
+  SimRun version;
+  ASSERT_TRUE(version.start({"-V"}));
+  ASSERT_TRUE(version.waitForExit(5000));
+  EXPECT_EQ(version.exitCode(), 0);
+  EXPECT_EQ(version.text(), std::string("tovrin-sim ") + TOVRIN_VERSION + "\n");
+}
+
+// Every bad line of a script, in the form compilers use, and nothing starts.
+TEST(SimCommandLine, BadScriptReportsEveryMistakeWithItsPlace) {
+  TempFolder folder;
+  const std::string path = folder.file("bad.sim");
+  ASSERT_TRUE(writeFile(path, "wait 10\n\nswitch sideways\n# fine\nswtich record\nclose\n"));
+  SimRun sim;
+  ASSERT_TRUE(sim.start({"--script", path}));
+  ASSERT_TRUE(sim.waitForExit(5000)) << sim.output();
+  EXPECT_EQ(sim.exitCode(), 2);
+  EXPECT_EQ(sim.errors(), path + ":3:8: error: switch needs capture or record\n" + path +
+                              ":5:1: error: unknown command \"swtich\"; did you mean "
+                              "\"switch\"?\n");
+  EXPECT_TRUE(sim.lines().empty()) << sim.output();
+
+  // A script on standard input is named as compilers name it.
+  Process piped;
+  piped.keepErrorsApart();
+  ASSERT_TRUE(piped.start(
+      {"sh", "-c", "printf 'wait 1\\n  flip\\n' | exec \"$0\" --script -", TOVRIN_SIM_EXECUTABLE}));
+  ASSERT_TRUE(piped.waitForExit(5000)) << piped.output();
+  EXPECT_EQ(piped.exitCode(), 2);
+  EXPECT_EQ(piped.errors(), "<stdin>:2:3: error: unknown command \"flip\"\n");
 }
 
 // A folder would play as an empty script, and a device like /dev/zero would be

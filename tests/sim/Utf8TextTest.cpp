@@ -54,14 +54,15 @@ TEST(Utf8Text, TimelineLiveViewAndPictureShowBytesThatAreNotUtf8AsEscapes) {
   LiveHistory history;
   history.log.push_back(logLine);
   std::string screen;
-  for (const std::string& row : renderLiveScreen(status, history, 80, 40)) screen += row + "\n";
+  for (const std::string& row : renderLiveScreen(status, history, 80, 40, true))
+    screen += row + "\n";
   EXPECT_NE(screen.find("Switching capture to: " + shown), std::string::npos) << screen;
   EXPECT_NE(screen.find("\"type\":\"\\xFF\"}"), std::string::npos) << screen;
 
   TimelineMarks marks;
   marks.endMs = 1000;
-  marks.presets.push_back({0, "capture: Caf\xe9 Rouge"});
-  marks.cameraSwitches.push_back({500, "\x01\xef\xbf\xbe"});
+  marks.presets.push_back({0, "capture: Caf\xe9 Rouge", ""});
+  marks.cameraSwitches.push_back({500, "\x01\xef\xbf\xbe", ""});
   const std::string svg = timelineSvg(marks, "tovrin-sim --script caf\xe9.sim");
   EXPECT_NE(svg.find(">capture: " + shown + "</text>"), std::string::npos);
   EXPECT_NE(svg.find(">\\x01\\xEF\\xBF\\xBE</text>"), std::string::npos);

@@ -27,20 +27,23 @@ SIM, PREVIEW = sys.argv[1:3] if len(sys.argv) >= 3 else [None] * 2
 SKIP = 77
 
 # Capture: redpower steady on, wifi steady off, bluepower blinking 400 ms on, 400
-# ms off. Record: redpower off, wifi on; bluepower and shutter not named.
+# ms off. Record: redpower off, wifi on; bluepower and shutter not named. Record's
+# preset has a name far too long to fit after its mark near the right edge.
 PRESETS = """{
   "capture": { "modes": [ { "name": "lit",
     "leds": [ { "id": "redpower", "pattern": "1", "interval": 1000 },
               { "id": "wifi", "pattern": "0", "interval": 1000 },
               { "id": "bluepower", "pattern": "10", "interval": 400 } ] } ] },
-  "record": { "modes": [ { "name": "dark",
+  "record": { "modes": [ { "name": "dark, with a name long enough to run past the right edge",
     "leds": [ { "id": "redpower", "pattern": "0", "interval": 1000 },
               { "id": "wifi", "pattern": "1", "interval": 1000 } ] } ] }
 }
 """
 # The program applies capture's preset on connecting; the switch at 1500 ms is a
-# single one, so record's preset follows 500 ms later, at about 2000 ms.
-SCRIPT = "wait 1500\nswitch record\nwait 2000\nclose\n"
+# single one, so record's preset follows 500 ms later, at about 2000 ms. The double
+# switch at 3500 ms applies it again at once (record has one preset), near the end.
+SCRIPT = "wait 1500\nswitch record\nwait 2000\ndouble\nwait 300\nclose\n"
+LONG_LABEL = "record: dark, with a name long enough to run past the right edge"
 
 # (LED, ms after the connection, what the picture must show there). The times
 # keep 150 ms or more from every change, against the program's start-up and its
@@ -116,6 +119,12 @@ def read_png(path):
         rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
         previous = line
     return width, height, rows
+
+
+def titles(svg_path):
+    """The tooltip of every element that has one."""
+    return ["".join(t.itertext()) for t in
+            ElementTree.parse(svg_path).iter("{http://www.w3.org/2000/svg}title")]
 
 
 def text_elements(svg_path):
@@ -199,10 +208,40 @@ class SvgPictureTest(unittest.TestCase):
             self.assertEqual({"bluepower", "redpower", "shutter", "wifi"}, set(rows))
 
             # The presets the program switched to, a message it sent and the camera's
-            # switch are marked too.
-            labels = {t for t, *_ in texts}
-            for label in ["capture: lit", "record: dark", "system_mode", "to record"]:
+            # switches are marked too, the double switch as one event.
+            labels = [t for t, *_ in texts]
+            for label in ["capture: lit", LONG_LABEL, "system_mode", "to record",
+                          "double switch"]:
                 self.assertIn(label, labels)
+            self.assertNotIn("to capture", labels, "the double switch drawn as two switches")
+
+            # Every mark and stretch tells its time on hovering.
+            tips = titles(svg)
+            self.assertTrue(any(re.fullmatch(r"capture: lit at \d+\.\d{3} s", t) for t in tips), tips)
+            self.assertTrue(any(re.fullmatch(
+                r"double switch at [\d.]+ s \(to capture at [\d.]+ s, to record at [\d.]+ s\)",
+                t) for t in tips), tips)
+            self.assertTrue(any(re.fullmatch(r"redpower on from 0\.\d{3} s to [\d.]+ s", t)
+                                for t in tips), tips)
+
+            # The legend says what on, off and never written look like, in the
+            # colours the rows use.
+            legend = {t: (x, y) for t, x, y, c in texts if c == "legend"}
+            for words in ["LED on (its own colour)", "off", "never written"]:
+                self.assertIn(words, legend)
+            off_x, off_y = legend["off"]
+            self.assertEqual("off", looks("wifi", pixels[round(off_y) - 4][round(off_x) - 10]))
+            unset_x, unset_y = legend["never written"]
+            self.assertEqual("none",
+                             looks("wifi", pixels[round(unset_y) - 4][round(unset_x) - 10]))
+
+            # No label is cut at the right edge: the last columns are background,
+            # and the late long label starts left of its mark to fit.
+            for x in range(width - 3, width):
+                column = {pixels[y][x] for y in range(height)}
+                self.assertEqual({(255, 255, 255)}, column, f"ink in column {x}")
+            long_x = max(x for t, x, _, c in texts if t == LONG_LABEL)
+            self.assertLess(long_x + len(LONG_LABEL) * 6.2, width)
 
             for led, after_connecting, want in EXPECTED:
                 ms = connected + after_connecting

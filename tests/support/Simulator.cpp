@@ -71,7 +71,8 @@ bool startSimulator(Process& sim, const TempFolder& dir, const std::string& scri
   if (simulatorExe().empty()) return false;  // built without tools/sim
   const std::string scriptPath = dir.file("session.sim");
   if (!writeFile(scriptPath, script)) return false;
-  std::vector<std::string> command = {simulatorExe(), "--script", scriptPath};
+  // The tests read the program's whole log, configuration dumps and echoes too.
+  std::vector<std::string> command = {simulatorExe(), "--log", "--script", scriptPath};
   command.insert(command.end(), arguments.begin(), arguments.end());
   if (!sim.start(command, dir.path())) return false;
   return sim.waitForLine(kListeningLine, 5000);

@@ -9,6 +9,31 @@
 
 namespace {
 
+std::string tooLargeText() {
+  return "larger than " + std::to_string(kLargestConfigFileBytes / (1024 * 1024)) +
+         " MiB, far more than a preset file";
+}
+
+bool readAll(int fd, std::string& text, std::string& problem) {
+  text.clear();
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got == 0) return true;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      problem = std::strerror(errno);
+      return false;
+    }
+    text.append(buffer, static_cast<std::size_t>(got));
+    // A file may grow while it is read, and a pipe has no size to check first.
+    if (text.size() > kLargestConfigFileBytes) {
+      problem = tooLargeText();
+      return false;
+    }
+  }
+}
+
 bool readOpenFile(int fd, std::string& text, std::string& problem) {
   struct stat status;
   if (fstat(fd, &status) != 0) {
@@ -23,30 +48,11 @@ bool readOpenFile(int fd, std::string& text, std::string& problem) {
     problem = "not a regular file";
     return false;
   }
-  const std::string tooLarge = "larger than " +
-                               std::to_string(kLargestConfigFileBytes / (1024 * 1024)) +
-                               " MiB, far more than a preset file";
   if (static_cast<unsigned long long>(status.st_size) > kLargestConfigFileBytes) {
-    problem = tooLarge;
+    problem = tooLargeText();
     return false;
   }
-  text.clear();
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got == 0) return true;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      problem = std::strerror(errno);
-      return false;
-    }
-    text.append(buffer, static_cast<std::size_t>(got));
-    // The file may grow while it is read.
-    if (text.size() > kLargestConfigFileBytes) {
-      problem = tooLarge;
-      return false;
-    }
-  }
+  return readAll(fd, text, problem);
 }
 
 }  // namespace
@@ -62,4 +68,8 @@ bool readFileText(const std::string& path, std::string& text, std::string& probl
   const bool read = readOpenFile(fd, text, problem);
   close(fd);
   return read;
+}
+
+bool readStandardInputText(std::string& text, std::string& problem) {
+  return readAll(STDIN_FILENO, text, problem);
 }

@@ -12,3 +12,7 @@ constexpr std::size_t kLargestConfigFileBytes = 16 * 1024 * 1024;
 // a device, FIFO or socket, which could block or never end, or the size limit
 // for a file above kLargestConfigFileBytes.
 bool readFileText(const std::string& path, std::string& text, std::string& problem);
+
+// Reads standard input to its end, whatever it is (a pipe, a terminal, a file),
+// up to the same limit.
+bool readStandardInputText(std::string& text, std::string& problem);

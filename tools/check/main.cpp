@@ -1,118 +1,208 @@
-// tovrin-check: checks a preset file on the user's computer before it goes onto
-// the camera's card, where the program only logs that it could not load it.
+// tovrin-check: checks preset files on the user's computer before they go onto
+// the camera's card, where the program only logs that it could not load one.
 
-#include <cstring>
+#include <json/value.h>
+#include <json/writer.h>
+
+#include <algorithm>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "probe/SettingsDocument.h"
 #include "TovrinVersion.h"
+#include "probe/SettingsDocument.h"
 #include "tools/check/CheckConfig.h"
 #include "tools/check/FileText.h"
 #include "tools/check/Finding.h"
 #include "tools/check/LineMap.h"
 #include "tools/check/Summary.h"
+#include "tools/cli/CommandLine.h"
 
 namespace {
 
+constexpr char kTool[] = "tovrin-check";
 constexpr int kExitClean = 0;
 constexpr int kExitErrors = 1;
 constexpr int kExitUnreadable = 2;
 
-const char kUsage[] =
-    "Usage: tovrin-check [--quiet] [--camera SETTINGS] [FILE]\n"
-    "\n"
-    "Checks a tovrin preset file the way the program reads it. FILE defaults to\n"
-    "tovrin.json in the current directory.\n"
-    "\n"
-    "Prints every finding as FILE:LINE:COLUMN: error|warning: message, in file order\n"
-    "(COLUMN counts characters, as editors do), then, for each camera mode, its\n"
-    "presets in the order a double switch steps through them, with the LED patterns\n"
-    "each plays and the messages it sends.\n"
-    "Errors are parts the program skips or cannot read; warnings are parts it uses\n"
-    "differently from how they may look. Findings and presets both go to standard\n"
-    "output, findings first; a file that cannot be read is reported on standard error.\n"
-    "\n"
-    "  -q, --quiet   print the findings only, not the presets\n"
-    "  --camera SETTINGS\n"
-    "                also check every setting change (msg_id 2) against the camera\n"
-    "                that SETTINGS describes (what tovrin-probe printed on it): a\n"
-    "                setting it lacks, a value it does not offer, a read-only setting\n"
-    "  -h, --help    print this help\n"
-    "      --version print the version\n"
-    "\n"
-    "Exit status: 0 no errors (warnings allowed), 1 errors, 2 FILE or SETTINGS cannot\n"
-    "be read (each must be a regular file of at most 16 MiB) or the command line is\n"
-    "wrong.\n";
+// What standard input ("-") is called in findings, as compilers call it.
+constexpr char kStandardInputName[] = "<stdin>";
 
-int usageError(const std::string& problem) {
-  std::cerr << "tovrin-check: " << problem << "\n" << kUsage;
-  return kExitUnreadable;
+struct CheckOptions {
+  bool quiet = false;
+  std::string cameraPath;
+  bool json = false;
+  bool help = false;
+  bool version = false;
+};
+
+std::vector<ToolOption> optionTable(CheckOptions& options) {
+  return {
+      {"quiet", 'q', nullptr, "print the findings only, not the presets",
+       [&options](const char*, std::string&) {
+         options.quiet = true;
+         return true;
+       }},
+      {"camera", 'c', "SETTINGS",
+       "also check every setting change (msg_id 2)\n"
+       "against the camera SETTINGS describes (what\n"
+       "tovrin-probe printed on it): a setting it lacks,\n"
+       "a value it does not offer, a read-only setting",
+       [&options](const char* value, std::string& problem) {
+         options.cameraPath = value;
+         if (options.cameraPath.empty()) problem = "--camera needs a file";
+         return !options.cameraPath.empty();
+       }},
+      {"format", 0, "FORMAT",
+       "text (the default) or json: one JSON object on\n"
+       "standard output with every file's findings, for\n"
+       "editors and scripts",
+       [&options](const char* value, std::string& problem) {
+         const std::string format = value;
+         if (format != "text" && format != "json") {
+           problem = "--format takes text or json, not '" + format + "'";
+           return false;
+         }
+         options.json = format == "json";
+         return true;
+       }},
+      {"help", 'h', nullptr, "print this help and exit",
+       [&options](const char*, std::string&) {
+         options.help = true;
+         return true;
+       }},
+      {"version", 'V', nullptr, "print the version and exit",
+       [&options](const char*, std::string&) {
+         options.version = true;
+         return true;
+       }},
+  };
 }
 
-}  // namespace
+std::string usageText() {
+  CheckOptions unused;
+  return "Usage: tovrin-check [OPTIONS] [FILE...]\n"
+         "\n"
+         "Checks tovrin preset files the way the program reads them. FILE defaults to\n"
+         "tovrin.json in the current directory; - reads standard input, named <stdin>.\n"
+         "\n"
+         "Prints every finding as FILE:LINE:COLUMN: error|warning: message, in file order\n"
+         "(COLUMN counts characters, as editors do), then, for each camera mode, its\n"
+         "presets in the order a double switch steps through them, with the LED patterns\n"
+         "each plays and the messages it sends.\n"
+         "Errors are parts the program skips or cannot read; warnings are parts it uses\n"
+         "differently from how they may look. Findings and presets both go to standard\n"
+         "output, findings first; a file that cannot be read is reported on standard\n"
+         "error.\n"
+         "\n" +
+         optionsHelp(optionTable(unused)) +
+         "\n"
+         "With --format=json: {\"files\": [{\"file\": NAME, \"readable\": true,\n"
+         "\"findings\": [{\"line\": N, \"column\": N, \"severity\": \"error\"|\"warning\",\n"
+         "\"message\": TEXT}, ...]}, ...]}; a file that cannot be read has\n"
+         "\"readable\": false and \"problem\": TEXT instead of findings.\n"
+         "\n"
+         "Exit status, the worst over all files:\n"
+         "  0  no errors (warnings allowed)\n"
+         "  1  errors in a file\n"
+         "  2  a file or SETTINGS cannot be read (each must be a regular file of at\n"
+         "     most 16 MiB), or the command line is wrong\n";
+}
 
-int main(int argc, char** argv) {
-  std::string path = "tovrin.json";
-  bool havePath = false;
-  bool quiet = false;
-  bool optionsEnded = false;
-  std::string cameraPath;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (!optionsEnded && (arg == "-h" || arg == "--help")) {
-      std::cout << kUsage;
-      return kExitClean;
-    }
-    if (!optionsEnded && arg == "--version") {
-      std::cout << "tovrin-check " TOVRIN_VERSION "\n";
-      return kExitClean;
-    }
-    if (!optionsEnded && (arg == "-q" || arg == "--quiet")) {
-      quiet = true;
-    } else if (!optionsEnded && (arg == "--camera" || arg.rfind("--camera=", 0) == 0)) {
-      if (arg == "--camera" && i + 1 == argc) return usageError("--camera needs a file");
-      cameraPath = arg == "--camera" ? argv[++i] : arg.substr(std::strlen("--camera="));
-      if (cameraPath.empty()) return usageError("--camera needs a file");
-    } else if (!optionsEnded && arg == "--") {
-      optionsEnded = true;
-    } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-      return usageError("unknown option " + arg);
-    } else if (havePath) {
-      return usageError("only one FILE can be checked at a time");
-    } else {
-      path = arg;
-      havePath = true;
-    }
-  }
+// One file's outcome: printed as text at once, or gathered for JSON.
+int checkOne(const std::string& argument, const CheckOptions& options,
+             const std::vector<CameraSetting>* camera, Json::Value& report) {
+  const bool standardInput = argument == "-";
+  const std::string name = standardInput ? kStandardInputName : argument;
+  Json::Value& file = report.append(Json::objectValue);
+  file["file"] = name;
 
   std::string text;
   std::string problem;
-  if (!readFileText(path, text, problem)) {
-    std::cerr << path << ": cannot read: " << problem << "\n";
+  const bool read =
+      standardInput ? readStandardInputText(text, problem) : readFileText(argument, text, problem);
+  if (!read) {
+    std::cerr << name << ": cannot read: " << problem << "\n";
+    file["readable"] = false;
+    file["problem"] = problem;
     return kExitUnreadable;
   }
+  file["readable"] = true;
+  file["findings"] = Json::arrayValue;
 
-  std::vector<CameraSetting> camera;
-  if (!cameraPath.empty()) {
-    std::string cameraText;
-    if (!readFileText(cameraPath, cameraText, problem) ||
-        !readSettingsDocument(cameraText, camera, problem)) {
-      std::cerr << cameraPath << ": cannot read the camera's settings: " << problem << "\n";
-      return kExitUnreadable;
-    }
-  }
-
-  const CheckedConfig checked = checkConfigText(text, cameraPath.empty() ? nullptr : &camera);
+  const CheckedConfig checked = checkConfigText(text, camera);
   const LineMap lines(text);
   for (const Finding& finding : checked.findings) {
-    std::cout << formatFinding(path, lines, finding) << "\n";
+    if (!options.json) {
+      std::cout << formatFinding(name, lines, finding) << "\n";
+      continue;
+    }
+    const TextPosition at = lines.positionOf(finding.offset);
+    Json::Value& entry = file["findings"].append(Json::objectValue);
+    entry["line"] = at.line;
+    entry["column"] = at.column;
+    entry["severity"] = finding.severity == Severity::kError ? "error" : "warning";
+    entry["message"] = finding.message;
   }
-  if (checked.parsed && !quiet) {
+  if (checked.parsed && !options.quiet && !options.json) {
     if (!checked.findings.empty()) std::cout << "\n";
     std::cout << describePresets(checked.root);
   }
   std::cout.flush();
   return hasErrors(checked.findings) ? kExitErrors : kExitClean;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CheckOptions options;
+  std::vector<std::string> files;
+  std::string problem;
+  if (!parseCommandLine(argc, argv, optionTable(options), false, files, problem)) {
+    return usageMistake(kTool, problem);
+  }
+  if (options.help) {
+    std::cout << usageText();
+    return kExitClean;
+  }
+  if (options.version) {
+    std::cout << kTool << " " << TOVRIN_VERSION << "\n";
+    return kExitClean;
+  }
+  if (files.empty()) files.push_back("tovrin.json");
+  if (std::count(files.begin(), files.end(), "-") > 1) {
+    return usageMistake(kTool, "standard input (-) can be checked only once");
+  }
+
+  // Checking against half a camera would pass what that camera refuses, so a
+  // settings document that cannot be read stops the check before any finding.
+  std::vector<CameraSetting> camera;
+  if (!options.cameraPath.empty()) {
+    std::string cameraText;
+    if (!readFileText(options.cameraPath, cameraText, problem) ||
+        !readSettingsDocument(cameraText, camera, problem)) {
+      std::cerr << options.cameraPath << ": cannot read the camera's settings: " << problem << "\n";
+      return kExitUnreadable;
+    }
+  }
+
+  Json::Value report(Json::arrayValue);
+  int status = kExitClean;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    // A blank line between files' text output keeps each file's summary apart.
+    if (i > 0 && !options.json && !options.quiet) std::cout << "\n";
+    status = std::max(status, checkOne(files[i], options,
+                                       options.cameraPath.empty() ? nullptr : &camera, report));
+  }
+  if (options.json) {
+    Json::Value root(Json::objectValue);
+    root["files"] = report;
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "  ";
+    builder["emitUTF8"] = true;
+    std::cout << Json::writeString(builder, root) << "\n";
+  }
+  std::cout.flush();
+  return status;
 }

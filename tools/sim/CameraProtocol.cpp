@@ -50,7 +50,7 @@ bool holdsToken(const Json::Value& request, const CameraState& state) {
 
 // The setting's value as the camera reports it.
 std::string currentValue(const CameraSetting& setting, const CameraState& state) {
-  return setting.name == kSystemMode ? modeName(state.mode) : setting.value;
+  return setting.name == kSystemMode ? reportedMode(state) : setting.value;
 }
 
 // The setting a request names in `member`, or null (with the refusal in `refusal`).
@@ -66,7 +66,7 @@ Answer query(const Json::Value& request, const std::string& id, CameraState& sta
   // The switch always has a position, listed in the table or not.
   const Json::Value& type = request.get("type", Json::Value());
   if (type.isString() && type.asString() == kSystemMode && !state.settings.find(kSystemMode)) {
-    return succeeded(id, ",\"type\":\"system_mode\",\"param\":" + quoted(modeName(state.mode)));
+    return succeeded(id, ",\"type\":\"system_mode\",\"param\":" + quoted(reportedMode(state)));
   }
   Answer refusal;
   const CameraSetting* setting = namedSetting(request, "type", id, state, refusal);
@@ -90,6 +90,7 @@ Answer set(const Json::Value& request, const std::string& id, CameraState& state
     const std::optional<CameraMode> mode = parseMode(param.asString());
     if (!mode) return refused(id, kInvalidValue, "not a value this camera offers");
     state.mode = *mode;
+    state.otherMode.clear();
   }
   setting->value = param.asString();
   return succeeded(id, ",\"type\":" + quoted(setting->name));
@@ -162,4 +163,8 @@ std::string notification(const std::string& type, const std::string& param) {
   std::string text = "{\"msg_id\":7,\"type\":" + quoted(type);
   if (!param.empty()) text += ",\"param\":" + quoted(param);
   return text + "}";
+}
+
+std::string reportedMode(const CameraState& state) {
+  return state.otherMode.empty() ? modeName(state.mode) : state.otherMode;
 }

@@ -28,7 +28,10 @@ constexpr int kUnknownId = -23;
 constexpr const char* kSystemMode = "system_mode";
 
 struct CameraState {
-  CameraMode mode = CameraMode::Capture;
+  CameraMode mode = CameraMode::Capture;  // where the mode switch stands
+  // A mode of another name the camera reports (a script's "mode NAME") until
+  // the switch is moved; empty for the switch's own mode.
+  std::string otherMode;
   // The value the next token grant hands out; each grant takes a new one.
   int64_t nextToken = 1;
   // The session token in force, if one was granted and not withdrawn since.
@@ -44,6 +47,9 @@ struct Answer {
   // For a refusal: why, in words, e.g. "not a value this camera offers".
   std::string why;
 };
+
+// The name the camera gives as its system mode.
+std::string reportedMode(const CameraState& state);
 
 // The firmware's answer to one framed message from the program, or nothing when
 // the text is not a JSON object with an integer msg_id. A token grant or a

@@ -260,6 +260,7 @@ void CameraSession::execute(const ScriptCommand& command) {
       break;
     case CommandKind::Switch:
       status_.camera.mode = command.mode;
+      status_.camera.otherMode.clear();
       sendText(switchNotice(command.mode));
       break;
     case CommandKind::Double: {
@@ -281,7 +282,10 @@ void CameraSession::execute(const ScriptCommand& command) {
       sendText(clientDisconnectedNotice());
       break;
     case CommandKind::SetMode:
-      status_.camera.mode = command.mode;
+      // Another name leaves the switch where it stands: a double switch from there
+      // goes away from that position and back.
+      if (command.modeName.empty()) status_.camera.mode = command.mode;
+      status_.camera.otherMode = command.modeName;
       break;
     case CommandKind::Send:
       sendText(command.text);
@@ -311,7 +315,10 @@ void CameraSession::execute(const ScriptCommand& command) {
 void CameraSession::enqueueLive(const ScriptCommand& command, SimClock::time_point now) {
   if (status_.phase != ConnectionPhase::Connected) {
     // Nobody to notify, but the mode still counts for the next system_mode query.
-    if (command.kind == CommandKind::Switch) status_.camera.mode = command.mode;
+    if (command.kind == CommandKind::Switch) {
+      status_.camera.mode = command.mode;
+      status_.camera.otherMode.clear();
+    }
     return;
   }
   if (pending_.empty()) resumeAt_ = std::max(resumeAt_, now);

@@ -51,7 +51,10 @@ std::string phaseText(const SessionStatus& status) {
   return "";
 }
 
-std::string ledRow(const SessionStatus& status) {
+const char* ledStateWord(int state) { return state == 1 ? "on" : state == 0 ? "off" : "never set"; }
+
+std::string ledRow(const SessionStatus& status, bool colour) {
+  if (!colour) return " LEDs      " + ledStatesText(status);
   std::string row = " LEDs      ";
   for (int i = 0; i < kLedCount; ++i) {
     if (status.leds[i] == 1) {
@@ -65,6 +68,48 @@ std::string ledRow(const SessionStatus& status) {
 }
 
 }  // namespace
+
+LiveLook liveLookFor(const char* noColor, const char* term) {
+  if (!term || !*term || std::string(term) == "dumb") return LiveLook::Lines;
+  if (noColor && *noColor) return LiveLook::Plain;
+  return LiveLook::Colour;
+}
+
+bool notePresetSwitch(const std::string& logLine, LiveHistory& history) {
+  // The program logs "Switching <mode> to: <preset name>" when it applies a preset.
+  const std::string start = "Switching ";
+  const std::string middle = " to: ";
+  if (logLine.compare(0, start.size(), start) != 0) return false;
+  const std::size_t at = logLine.find(middle, start.size());
+  if (at == std::string::npos) return false;
+  const std::string mode = logLine.substr(start.size(), at - start.size());
+  const std::string preset = logLine.substr(at + middle.size());
+  for (auto& entry : history.presets) {
+    if (entry.first == mode) {
+      entry.second = preset;
+      return true;
+    }
+  }
+  history.presets.emplace_back(mode, preset);
+  return true;
+}
+
+std::string ledStatesText(const SessionStatus& status) {
+  std::string text;
+  for (int i = 0; i < kLedCount; ++i) {
+    text += std::string(i ? ", " : "") + kLeds[i].name + " " + ledStateWord(status.leds[i]);
+  }
+  return text;
+}
+
+std::string presetsText(const LiveHistory& history) {
+  if (history.presets.empty()) return "none applied yet";
+  std::string text;
+  for (const auto& entry : history.presets) {
+    text += (text.empty() ? "" : ", ") + entry.first + ": " + entry.second;
+  }
+  return text;
+}
 
 std::string withoutJsonSpace(const std::string& text) {
   std::string compact;
@@ -90,7 +135,10 @@ std::string withoutJsonSpace(const std::string& text) {
 }
 
 std::vector<std::string> renderLiveScreen(const SessionStatus& status, const LiveHistory& history,
-                                          int columns, int rows) {
+                                          int columns, int rows, bool colour) {
+  const std::string reset = colour ? kReset : "";
+  const std::string bold = colour ? kBold : "";
+  const std::string inverse = colour ? kInverse : "";
   const int textWidth = columns - 4;
   std::vector<std::string> screen;
   auto plain = [&](const std::string& text) { screen.push_back(clip(text, columns)); };
@@ -99,20 +147,21 @@ std::vector<std::string> renderLiveScreen(const SessionStatus& status, const Liv
   };
 
   screen.push_back(
-      std::string(kInverse) +
-      clip(" tovrin-sim: the camera on your desk" + std::string(columns, ' '), columns) + kReset);
+      inverse + clip(" tovrin-sim: the camera on your desk" + std::string(columns, ' '), columns) +
+      reset);
   plain("");
   const std::string modeLabel = " mode      ";
-  const std::string mode = modeName(status.camera.mode);
+  const std::string mode = printable(reportedMode(status.camera));
   const std::string token = status.camera.token ? std::to_string(*status.camera.token) : "none";
-  screen.push_back(modeLabel + kBold + mode + kReset +
+  screen.push_back(modeLabel + bold + mode + reset +
                    clip("      token " + token + "      " + phaseText(status),
                         columns - static_cast<int>(modeLabel.size() + mode.size())));
   if (status.hasProgram) {
     plain(" program   " + (status.programStatus == "running" ? status.programStatus
                                                              : "exit " + status.programStatus));
   }
-  screen.push_back(ledRow(status));
+  screen.push_back(colour ? ledRow(status, true) : clip(ledRow(status, false), columns));
+  plain(" presets   " + printable(presetsText(history)));
   plain("");
 
   plain(" the program sent");
@@ -141,8 +190,8 @@ std::vector<std::string> renderLiveScreen(const SessionStatus& status, const Liv
   while (static_cast<int>(screen.size()) < rows - footerRows) plain("");
   plain(history.lastEvent.empty() ? "" : " " + history.lastEvent);
   screen.push_back(
-      std::string(kInverse) +
-      clip(std::string(" keys: ") + keyHelpText() + std::string(columns, ' '), columns) + kReset);
+      inverse + clip(std::string(" keys: ") + keyHelpText() + std::string(columns, ' '), columns) +
+      reset);
 
   // A terminal too small for all of it keeps the top and the keys.
   if (static_cast<int>(screen.size()) > rows && rows > 0) {

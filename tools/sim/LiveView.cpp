@@ -4,15 +4,48 @@
 
 #include "tools/sim/Terminal.h"
 
+namespace {
+
+bool writeAll(int fd, const std::string& text) {
+  const char* data = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    const ssize_t count = write(fd, data, left);
+    if (count <= 0) return false;
+    data += count;
+    left -= static_cast<std::size_t>(count);
+  }
+  return true;
+}
+
+// Control bytes would act on the terminal.
+std::string plainText(const std::string& text) {
+  std::string shown;
+  for (char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    shown += (byte < 0x20 || byte == 0x7f) ? '.' : c;
+  }
+  return shown;
+}
+
+}  // namespace
+
+void LiveView::print(const std::string& line) { writeAll(outputFd_, plainText(line) + "\n"); }
+
 void LiveView::onEvent(const SimEvent& event) {
+  const std::string lastEvent = history_.lastEvent;
   switch (event.kind) {
     case EventKind::Recv:
       history_.received.push_back({event.text, ""});
       if (history_.received.size() > kShownMessages) history_.received.pop_front();
+      if (look_ == LiveLook::Lines) print("program sent " + withoutJsonSpace(event.text));
       break;
     case EventKind::Log:
+      if (!readable_.shows(event.text)) break;
+      notePresetSwitch(event.text, history_);
       history_.log.push_back(event.text);
       if (history_.log.size() > kKeptLogLines) history_.log.pop_front();
+      if (look_ == LiveLook::Lines) print("log " + event.text);
       break;
     case EventKind::Closed:
       history_.lastEvent = event.text.empty() ? "connection closed" : "closed " + event.text;
@@ -36,13 +69,21 @@ void LiveView::onEvent(const SimEvent& event) {
     case EventKind::Led:
       break;
   }
+  if (look_ == LiveLook::Lines && history_.lastEvent != lastEvent) print(history_.lastEvent);
 }
 
 void LiveView::redraw() {
   if (!status_) return;
+  if (look_ == LiveLook::Lines) {
+    const std::string state = "mode " + reportedMode(status_->camera) + "; LEDs " +
+                              ledStatesText(*status_) + "; presets " + presetsText(history_);
+    if (state != shown_) print(state);
+    shown_ = state;
+    return;
+  }
   const TerminalSize size = terminalSize(outputFd_);
   const std::vector<std::string> rows =
-      renderLiveScreen(*status_, history_, size.columns, size.rows);
+      renderLiveScreen(*status_, history_, size.columns, size.rows, look_ == LiveLook::Colour);
   // Overwrite in place rather than clear first, so the view does not flicker.
   std::string frame = "\x1b[H";
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -53,12 +94,5 @@ void LiveView::redraw() {
   frame += "\x1b[J";
   if (frame == shown_) return;
   shown_ = frame;
-  const char* data = frame.data();
-  std::size_t left = frame.size();
-  while (left > 0) {
-    const ssize_t count = write(outputFd_, data, left);
-    if (count <= 0) return;
-    data += count;
-    left -= static_cast<std::size_t>(count);
-  }
+  writeAll(outputFd_, frame);
 }

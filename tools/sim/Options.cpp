@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "tools/cli/CommandLine.h"
+
 const char kPreviewGpioFile[] = TOVRIN_PREVIEW_GPIO_FILE;
 
 namespace {
@@ -17,115 +19,166 @@ bool parseToken(const std::string& text, int64_t& token) {
   return true;
 }
 
+// The simulator's options; `options` is filled as they are read.
+std::vector<ToolOption> optionTable(Options& options) {
+  return {
+      {"script", 's', "FILE",
+       "play FILE, a regular file (- for standard input), and\n"
+       "print a timeline; without it, a terminal gets the live\n"
+       "view and anything else a short built-in script",
+       [&options](const char* value, std::string&) {
+         options.scriptPath = value;
+         return true;
+       }},
+      {"config", 'c', "FILE",
+       "run a copy of PROGRAM (default: the preview build\n"
+       "tovrin-preview) in a private folder, with FILE beside it\n"
+       "as its tovrin.json",
+       [&options](const char* value, std::string& problem) {
+         if (!*value) problem = "--config needs a preset file";
+         options.configPath = value;
+         return *value != '\0';
+       }},
+      {"mode", 'm', "MODE", "the camera's mode at the start: capture (default)\nor record",
+       [&options](const char* value, std::string& problem) {
+         const auto mode = parseMode(value);
+         if (!mode) problem = "--mode takes capture or record, not '" + std::string(value) + "'";
+         if (mode) options.mode = *mode;
+         return mode.has_value();
+       }},
+      {"token", 't', "N", "the first session token granted (default 1), then\nN+1, ...",
+       [&options](const char* value, std::string& problem) {
+         if (parseToken(value, options.firstToken)) return true;
+         problem = "--token takes a whole number from 0 on, not '" + std::string(value) + "'";
+         return false;
+       }},
+      {"gpio", 'g', "PATH",
+       "make PATH a FIFO and show the pin writes the program\n"
+       "sends into it as LEDs",
+       [&options](const char* value, std::string& problem) {
+         if (!*value) problem = "--gpio needs a path";
+         options.gpioPath = value;
+         return *value != '\0';
+       }},
+      {"svg", 0, "FILE",
+       "with --script: also draw the session into FILE, an SVG\n"
+       "picture of the LEDs, the presets the program switched\n"
+       "to, the messages it sent and the camera's switches",
+       [&options](const char* value, std::string&) {
+         options.svgPath = value;
+         return true;
+       }},
+      {"camera", 0, "FILE",
+       "play the camera whose settings FILE holds (a camera\n"
+       "settings document, \"format\": \"tovrin-camera-settings\",\n"
+       "as tovrin-probe prints it) instead of the built-in one;\n"
+       "the mode still comes from --mode",
+       [&options](const char* value, std::string& problem) {
+         if (!*value) problem = "--camera needs a settings file";
+         options.cameraPath = value;
+         return *value != '\0';
+       }},
+      {"log", 'l', nullptr,
+       "show every line of the program's log in the timeline;\n"
+       "without it the configuration the program logs and its\n"
+       "echoes of messages (the recv and send lines already\n"
+       "show them) are left out",
+       [&options](const char*, std::string&) {
+         options.fullLog = true;
+         return true;
+       }},
+      {"run", 'r', nullptr,
+       "the rest of the command line is PROGRAM and its\n"
+       "arguments (the word may be left out when PROGRAM does\n"
+       "not start with '-')",
+       [&options](const char*, std::string&) {
+         options.runGiven = true;
+         return true;
+       },
+       true},
+      {"help", 'h', nullptr, "print this help and exit",
+       [&options](const char*, std::string&) {
+         options.help = true;
+         return true;
+       }},
+      {"version", 'V', nullptr, "print the version and exit",
+       [&options](const char*, std::string&) {
+         options.version = true;
+         return true;
+       }},
+  };
+}
+
 }  // namespace
 
 bool parseOptions(int argc, char** argv, Options& options, std::string& problem) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string option = argv[i];
-    if (option == "--help" || option == "-h") {
-      options.help = true;
-      continue;
-    }
-    if (option == "--run") {
-      if (i + 1 >= argc) {
-        problem = "--run needs a program";
-        return false;
-      }
-      options.run.assign(argv + i + 1, argv + argc);
-      return true;
-    }
-    const bool takesValue = option == "--script" || option == "--mode" || option == "--token" ||
-                            option == "--gpio" || option == "--svg" || option == "--camera";
-    if (!takesValue) {
-      problem = "unknown option " + option;
-      return false;
-    }
-    if (i + 1 >= argc) {
-      problem = option + " needs a value";
-      return false;
-    }
-    const std::string value = argv[++i];
-    if (option == "--script") {
-      options.scriptPath = value;
-    } else if (option == "--svg") {
-      options.svgPath = value;
-    } else if (option == "--camera") {
-      options.cameraPath = value;
-    } else if (option == "--gpio") {
-      if (value.empty()) {
-        problem = "--gpio needs a path";
-        return false;
-      }
-      options.gpioPath = value;
-    } else if (option == "--mode") {
-      const auto mode = parseMode(value);
-      if (!mode) {
-        problem = "--mode takes capture or record";
-        return false;
-      }
-      options.mode = *mode;
-    } else if (!parseToken(value, options.firstToken)) {
-      problem = "--token takes a whole number from 0 on";
-      return false;
-    }
+  if (!parseCommandLine(argc, argv, optionTable(options), true, options.run, problem)) {
+    return false;
+  }
+  if (options.help || options.version) return true;
+  if (options.runGiven && options.run.empty()) {
+    problem = "--run needs a program";
+    return false;
+  }
+  if (options.svgPath && !options.scriptPath) {
+    problem = "--svg draws a scripted session: give --script FILE too";
+    return false;
   }
   return true;
 }
 
-const char* usageText() {
-  return "usage: tovrin-sim [--script FILE] [--mode capture|record] [--token N]\n"
-         "                  [--gpio PATH] [--svg FILE] [--camera FILE]\n"
-         "                  [--run PROGRAM [ARGS...]]\n"
-         "\n"
-         "A simulated camera for tovrin: serves the firmware's JSON command service on\n"
-         "127.0.0.1:7878 to one connection and shows what the program does.\n"
-         "\n"
-         "  --script FILE  play FILE, a regular file (- for standard input), and print\n"
-         "                 a timeline; without it, a terminal gets the live view and\n"
-         "                 anything else a short built-in script\n"
-         "  --mode M       the camera's mode at the start (default capture)\n"
-         "  --token N      the first session token granted (default 1), then N+1, ...\n"
-         "  --gpio PATH    make PATH a FIFO and show the pin writes the program sends\n"
-         "                 into it as LEDs\n"
-         "  --svg FILE     with --script: also draw the timeline into FILE, an SVG\n"
-         "                 picture with a row per LED, the presets the program\n"
-         "                 switched to, the messages it sent and the camera's switches\n"
-         "  --camera FILE  play the camera whose settings FILE holds (a camera settings\n"
-         "                 document, \"format\": \"tovrin-camera-settings\") instead of\n"
-         "                 the built-in one; the mode still comes from --mode\n"
-         "  --run PROGRAM  start PROGRAM once listening and show its output; must come\n"
-         "                 last. Without --gpio it runs in a private folder that holds\n"
-         "                 the FIFO \"" TOVRIN_PREVIEW_GPIO_FILE
-         "\", where the preview build writes.\n"
-         "\n"
-         "Script commands, one a line ('#' starts a comment; for send only at the start\n"
-         "of the line), played from the moment the program connects:\n"
-         "  wait MS                 wait, still answering the program (MS up to a day,\n"
-         "                          86400000)\n"
-         "  switch capture|record   notify a switch of the mode switch\n"
-         "  double [GAP]            switch away and back GAP ms later (default 100)\n"
-         "  disconnect              report that the client session ended (1793)\n"
-         "  mode capture|record     change the mode without notifying\n"
-         "  send TEXT               send the rest of the line as it stands\n"
-         "  client take|leave       another client takes the session (the program gets\n"
-         "                          1793, token requests get -3 until it leaves)\n"
-         "  notify TYPE [PARAM]     send a notification (msg_id 7) of any type, e.g.\n"
-         "                          notify battery 81\n"
-         "  close                   close the connection; the script ends\n"
-         "  reset                   close it with a TCP reset; the script ends\n"
-         "A script that runs out closes the connection.\n"
-         "\n"
-         "The camera answers as the firmware does: 257 grants a new token (then N+1,\n"
-         "...), 258 ends the session, a request without the current token gets -4, an\n"
-         "unknown msg_id -23, a setting it lacks -9, a value it does not offer or a\n"
-         "read-only setting -13; 1, 2, 3 and 9 read, set, list and describe settings.\n"
-         "\n"
-         "The timeline on standard output: \"listening on 127.0.0.1:7878\", then one\n"
-         "line per event, \"T+<ms since listening> <kind> <text>\", the kinds being\n"
-         "connected, recv, send, refused (\"<rval>, <why>: <request>\" after each\n"
-         "answer that is not 0), led, log, closed (\"closed by program\" when the\n"
-         "program closed first), reset and exit (the started program's status).\n"
-         "\n"
-         "Live view keys: c capture, r record, d double switch, x client disconnected,\n"
-         "q quit.\n";
+const std::string& usageText() {
+  static Options unused;
+  static const std::string text =
+      "Usage: tovrin-sim [OPTIONS] [--run] PROGRAM [ARGS...]\n"
+      "       tovrin-sim [OPTIONS]\n"
+      "\n"
+      "A simulated camera for tovrin: serves the firmware's JSON command service on\n"
+      "127.0.0.1:7878 to one connection, starts PROGRAM once listening and shows what\n"
+      "it does. Without --gpio, PROGRAM runs in a private folder that holds the FIFO\n"
+      "\"" TOVRIN_PREVIEW_GPIO_FILE
+      "\", where the preview build writes its pin records.\n"
+      "Options take their value as --script=FILE or --script FILE, -s FILE or -sFILE,\n"
+      "and come before PROGRAM; \"--\" ends them.\n"
+      "\n" +
+      optionsHelp(optionTable(unused)) +
+      "\n"
+      "Script commands, one a line ('#' starts a comment; for send only at the start\n"
+      "of the line), played from the moment the program connects:\n"
+      "  wait MS                 wait, still answering the program (MS up to a day,\n"
+      "                          86400000)\n"
+      "  switch capture|record   notify a switch of the mode switch\n"
+      "  double [GAP]            switch away and back GAP ms later (default 100)\n"
+      "  disconnect              report that the client session ended (1793)\n"
+      "  mode NAME               change the mode the camera reports without notifying;\n"
+      "                          NAME may be any word, such as a third section's\n"
+      "  send TEXT               send the rest of the line as it stands\n"
+      "  client take|leave       another client takes the session (the program gets\n"
+      "                          1793, token requests get -3 until it leaves)\n"
+      "  notify TYPE [PARAM]     send a notification (msg_id 7) of any type, e.g.\n"
+      "                          notify battery 81\n"
+      "  close                   close the connection; the script ends\n"
+      "  reset                   close it with a TCP reset; the script ends\n"
+      "A script that runs out closes the connection. Mistakes are reported as\n"
+      "FILE:LINE:COLUMN: error: message, all of them, before anything starts.\n"
+      "\n"
+      "The camera answers as the firmware does: 257 grants a new token (then N+1,\n"
+      "...), 258 ends the session, a request without the current token gets -4, an\n"
+      "unknown msg_id -23, a setting it lacks -9, a value it does not offer or a\n"
+      "read-only setting -13; 1, 2, 3 and 9 read, set, list and describe settings.\n"
+      "\n"
+      "The timeline on standard output: \"listening on 127.0.0.1:7878\", then one\n"
+      "line per event, \"T+<ms since listening> <kind> <text>\", the kinds being\n"
+      "connected, recv, send, refused (\"<rval>, <why>: <request>\" after each\n"
+      "answer that is not 0), led, log, closed (\"closed by program\" when the\n"
+      "program closed first), reset and exit (the started program's status).\n"
+      "\n"
+      "Live view keys: c capture, r record, d double switch, x client disconnected,\n"
+      "q quit. It uses colour only on a terminal, and none with NO_COLOR set or\n"
+      "TERM=dumb.\n"
+      "\n"
+      "Exit status: the status the session ended with (0 for a normal end), 1 when\n"
+      "something failed on the way (the port, a file), 2 for a usage mistake or a\n"
+      "script that cannot be read or has errors.\n";
+  return text;
 }

@@ -13,6 +13,8 @@ extern const char kPreviewGpioFile[];
 
 struct Options {
   std::optional<std::string> scriptPath;  // "-" for standard input
+  // A preset file the program gets as its tovrin.json, in a private folder.
+  std::optional<std::string> configPath;
   CameraMode mode = CameraMode::Capture;
   int64_t firstToken = 1;
   std::optional<std::string> gpioPath;
@@ -20,11 +22,15 @@ struct Options {
   std::optional<std::string> svgPath;
   // A camera settings document to play instead of the built-in camera.
   std::optional<std::string> cameraPath;
+  bool fullLog = false;          // every line of the program's log in the timeline
   std::vector<std::string> run;  // PROGRAM and its arguments
+  bool runGiven = false;         // --run, which must have a PROGRAM after it
   bool help = false;
+  bool version = false;
 };
 
-// Reads the command line; false, with the reason in `problem`, for a bad one.
+// Reads the command line; false, with one line on what is wrong in `problem`,
+// for a bad one.
 bool parseOptions(int argc, char** argv, Options& options, std::string& problem);
 
-const char* usageText();
+const std::string& usageText();

@@ -14,6 +14,10 @@ class PrivateFolder {
 
   bool create(std::string& problem);
   const std::string& path() const { return path_; }
+  // Copies the regular file `source` into the folder as `name`, executable when
+  // `executable`; false, with the reason in `problem`, when it cannot.
+  bool copyIn(const std::string& source, const std::string& name, bool executable,
+              std::string& problem) const;
   void remove();
 
  private:

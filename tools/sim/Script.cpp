@@ -1,6 +1,10 @@
 #include "tools/sim/Script.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 
 namespace {
 
@@ -15,6 +19,8 @@ const std::string kMillisecondsRule =
 // and the word splitter all use this one set: where they disagreed, a line of a
 // form feed alone reached the command table with no words.
 const char kWhiteSpace[] = " \t\n\v\f\r";
+
+bool isBlank(char c) { return c != '\0' && std::strchr(kWhiteSpace, c) != nullptr; }
 
 // The lines of `text`, ended by "\n", "\r\n" or a lone "\r", as editors save them.
 std::vector<std::string> linesOf(const std::string& text) {
@@ -51,16 +57,65 @@ std::string printable(const std::string& word) {
   return out;
 }
 
-std::vector<std::string> wordsOf(const std::string& text) {
-  std::vector<std::string> words;
-  std::size_t end = 0;
-  for (;;) {
-    const std::size_t start = text.find_first_not_of(kWhiteSpace, end);
-    if (start == std::string::npos) break;
-    end = text.find_first_of(kWhiteSpace, start);
-    words.push_back(text.substr(start, end - start));
+struct Word {
+  std::string text;
+  std::size_t at;  // byte offset in the line
+};
+
+// The words of line[from, to), blank-separated, each with where it starts.
+std::vector<Word> wordsOf(const std::string& line, std::size_t from, std::size_t to) {
+  std::vector<Word> words;
+  std::size_t i = from;
+  while (i < to) {
+    while (i < to && isBlank(line[i])) ++i;
+    const std::size_t start = i;
+    while (i < to && !isBlank(line[i])) ++i;
+    if (i > start) words.push_back({line.substr(start, i - start), start});
   }
   return words;
+}
+
+// Characters (UTF-8 sequences) before byte `at`, plus one: the column editors show.
+int columnOf(const std::string& line, std::size_t at) {
+  int column = 1;
+  for (std::size_t i = 0; i < at && i < line.size(); ++i) {
+    if ((static_cast<unsigned char>(line[i]) & 0xc0) != 0x80) ++column;
+  }
+  return column;
+}
+
+const char* const kCommandNames[] = {"wait", "switch", "double", "disconnect", "mode",
+                                     "send", "client", "notify", "close",      "reset"};
+
+std::size_t editDistance(const std::string& a, const std::string& b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) == b[j - 1];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// The command `word` is most likely a slip for, or "" when none is near: at
+// most two edits, and fewer than the word's length.
+std::string closestCommand(const std::string& word) {
+  std::string best;
+  std::size_t bestDistance = 3;
+  for (const char* name : kCommandNames) {
+    const std::size_t distance = editDistance(word, name);
+    if (distance < bestDistance && distance < word.size()) {
+      best = name;
+      bestDistance = distance;
+    }
+  }
+  return best;
 }
 
 bool parseMilliseconds(const std::string& word, int& ms) {
@@ -75,49 +130,87 @@ bool parseMilliseconds(const std::string& word, int& ms) {
   return true;
 }
 
-// Fills `command` from the words of one line; returns what is wrong, or "".
-std::string parseWords(const std::vector<std::string>& words, ScriptCommand& command) {
-  const std::string& name = words[0];
+// What is wrong with one line's words, and where.
+struct LineProblem {
+  std::string message;
+  std::size_t at = 0;
+};
+
+// A mode name goes into the camera's JSON reply as it stands, so it may hold
+// nothing that would need escaping there.
+bool isPlainName(const std::string& name) {
+  for (const char c : name) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f || c == '"' || c == '\\') return false;
+  }
+  return true;
+}
+
+// Fills `command` from the words of one line; returns what is wrong, if anything.
+std::optional<LineProblem> parseWords(const std::vector<Word>& words, std::size_t lineEnd,
+                                      ScriptCommand& command) {
+  const std::string& name = words[0].text;
   const std::size_t arguments = words.size() - 1;
+  // A missing argument is wanted where the line ends; a bad one is where it stands.
+  const std::size_t argumentAt = arguments >= 1 ? words[1].at : lineEnd;
+  const std::size_t extraAt = words.back().at;
 
   if (name == "wait") {
     command.kind = CommandKind::Wait;
-    if (arguments != 1 || !parseMilliseconds(words[1], command.ms)) {
-      return "wait needs " + kMillisecondsRule;
-    }
-    return "";
+    if (arguments == 1 && parseMilliseconds(words[1].text, command.ms)) return std::nullopt;
+    return LineProblem{"wait needs " + kMillisecondsRule, arguments > 1 ? extraAt : argumentAt};
   }
-  if (name == "switch" || name == "mode") {
-    command.kind = name == "switch" ? CommandKind::Switch : CommandKind::SetMode;
-    const auto mode = arguments == 1 ? parseMode(words[1]) : std::nullopt;
-    if (!mode) return name + " needs capture or record";
-    command.mode = *mode;
-    return "";
+  if (name == "switch") {
+    command.kind = CommandKind::Switch;
+    const auto mode = arguments == 1 ? parseMode(words[1].text) : std::nullopt;
+    if (mode) {
+      command.mode = *mode;
+      return std::nullopt;
+    }
+    return LineProblem{"switch needs capture or record", arguments > 1 ? extraAt : argumentAt};
+  }
+  if (name == "mode") {
+    command.kind = CommandKind::SetMode;
+    if (arguments != 1)
+      return LineProblem{"mode needs one name", arguments > 1 ? extraAt : argumentAt};
+    const std::string& modeWord = words[1].text;
+    if (!isPlainName(modeWord)) {
+      return LineProblem{"mode takes a name without quotes, backslashes or control characters",
+                         argumentAt};
+    }
+    const auto mode = parseMode(modeWord);
+    if (mode) {
+      command.mode = *mode;
+    } else {
+      command.modeName = modeWord;
+    }
+    return std::nullopt;
   }
   if (name == "double") {
     command.kind = CommandKind::Double;
     command.ms = kDefaultDoubleGapMs;
-    if (arguments > 1 || (arguments == 1 && !parseMilliseconds(words[1], command.ms))) {
-      return "double takes at most one number, the gap: " + kMillisecondsRule;
+    if (arguments > 1 || (arguments == 1 && !parseMilliseconds(words[1].text, command.ms))) {
+      return LineProblem{"double takes at most one number, the gap: " + kMillisecondsRule,
+                         arguments > 1 ? words[2].at : argumentAt};
     }
-    return "";
+    return std::nullopt;
   }
   if (name == "client") {
     command.kind = CommandKind::Client;
-    if (arguments != 1 || (words[1] != "take" && words[1] != "leave")) {
-      return "client needs take or leave";
+    if (arguments != 1 || (words[1].text != "take" && words[1].text != "leave")) {
+      return LineProblem{"client needs take or leave", arguments > 1 ? extraAt : argumentAt};
     }
-    command.take = words[1] == "take";
-    return "";
+    command.take = words[1].text == "take";
+    return std::nullopt;
   }
   if (name == "notify") {
     command.kind = CommandKind::Notify;
-    if (arguments == 0) return "notify needs a type, e.g. battery";
-    command.text = words[1];
+    if (arguments == 0) return LineProblem{"notify needs a type, e.g. battery", argumentAt};
+    command.text = words[1].text;
     for (std::size_t i = 2; i < words.size(); ++i) {
-      command.param += (i > 2 ? " " : "") + words[i];
+      command.param += (i > 2 ? " " : "") + words[i].text;
     }
-    return "";
+    return std::nullopt;
   }
   const struct {
     const char* name;
@@ -130,10 +223,13 @@ std::string parseWords(const std::vector<std::string>& words, ScriptCommand& com
   for (const auto& bare : bareCommands) {
     if (name != bare.name) continue;
     command.kind = bare.kind;
-    if (arguments != 0) return name + " takes no argument";
-    return "";
+    if (arguments != 0) return LineProblem{name + " takes no argument", argumentAt};
+    return std::nullopt;
   }
-  return "unknown command \"" + printable(name) + "\"";
+  std::string message = "unknown command \"" + printable(name) + "\"";
+  const std::string closest = closestCommand(name);
+  if (!closest.empty()) message += "; did you mean \"" + closest + "\"?";
+  return LineProblem{message, words[0].at};
 }
 
 }  // namespace
@@ -150,31 +246,43 @@ ParsedScript parseScript(const std::string& text) {
 
     ScriptCommand command;
     command.lineNumber = lineNumber;
-    std::string problem;
+    std::optional<LineProblem> problem;
     const std::size_t nameEnd = line.find_first_of(kWhiteSpace, start);
     if (line.compare(start, nameEnd - start, "send") == 0) {
       command.kind = CommandKind::Send;
       if (nameEnd != std::string::npos) command.text = line.substr(nameEnd + 1);
-      if (command.text.empty()) problem = "send needs the text to send";
+      if (command.text.empty()) problem = LineProblem{"send needs the text to send", line.size()};
     } else {
-      const std::size_t comment = line.find('#', start);
-      problem = parseWords(wordsOf(line.substr(start, comment - start)), command);
+      const std::size_t comment = std::min(line.find('#', start), line.size());
+      std::size_t end = comment;
+      while (end > start && isBlank(line[end - 1])) --end;
+      problem = parseWords(wordsOf(line, start, end), end, command);
     }
-    if (!problem.empty()) {
-      script.commands.clear();
-      script.error = "line " + std::to_string(lineNumber) + ": " + problem;
-      return script;
+    if (problem) {
+      if (script.errors.size() < kMostScriptErrors) {
+        script.errors.push_back({lineNumber, columnOf(line, problem->at), problem->message});
+      } else {
+        ++script.errorsLeftOut;
+      }
+      continue;
     }
 
     if (ended) {
-      script.warnings.push_back("line " + std::to_string(lineNumber) +
-                                ": never runs, the script ends before it");
+      script.warnings.push_back(
+          {lineNumber, columnOf(line, start), "never runs, the script ends before it"});
       continue;
     }
     script.commands.push_back(command);
     ended = command.kind == CommandKind::Close || command.kind == CommandKind::Reset;
   }
+  if (!script.errors.empty()) script.commands.clear();
   return script;
+}
+
+std::string formatScriptProblem(const std::string& name, const ScriptProblem& problem,
+                                const char* severity) {
+  return name + ":" + std::to_string(problem.line) + ":" + std::to_string(problem.column) + ": " +
+         severity + ": " + problem.message;
 }
 
 const char* defaultScriptText() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,7 @@ enum class CommandKind {
   Switch,      // switch capture|record: notify a mode switch
   Double,      // double [GAP]: switch away and back, GAP ms apart
   Disconnect,  // disconnect: report the client session ended
-  SetMode,     // mode capture|record: change the mode without notifying
+  SetMode,     // mode NAME: change the mode the camera reports, without notifying
   Send,        // send TEXT: raw bytes
   Client,      // client take|leave: another client takes the session, or leaves it
   Notify,      // notify TYPE [PARAM]: a notification (msg_id 7) of any type
@@ -23,7 +24,8 @@ struct ScriptCommand {
   CommandKind kind = CommandKind::Wait;
   int lineNumber = 0;
   int ms = 0;                             // Wait, Double
-  CameraMode mode = CameraMode::Capture;  // Switch, SetMode
+  CameraMode mode = CameraMode::Capture;  // Switch, SetMode to capture or record
+  std::string modeName;                   // SetMode: any other name, else empty
   std::string text;                       // Send; Notify: the type
   std::string param;                      // Notify: the param, "" for none
   bool take = false;                      // Client: take (true) or leave
@@ -31,13 +33,28 @@ struct ScriptCommand {
 
 constexpr int kDefaultDoubleGapMs = 100;
 
-struct ParsedScript {
-  std::vector<ScriptCommand> commands;
-  // Empty when the script is good; otherwise "line N: what is wrong".
-  std::string error;
-  // Lines that are fine but never run, e.g. after close.
-  std::vector<std::string> warnings;
+// What is wrong at a place in the script; `column` counts characters from 1.
+struct ScriptProblem {
+  int line = 0;
+  int column = 0;
+  std::string message;
 };
+
+// A script with more mistakes than this is surely no script: the rest go unsaid.
+constexpr std::size_t kMostScriptErrors = 20;
+
+struct ParsedScript {
+  std::vector<ScriptCommand> commands;  // empty when there are errors
+  // Every bad line, in order, up to kMostScriptErrors.
+  std::vector<ScriptProblem> errors;
+  int errorsLeftOut = 0;  // bad lines beyond those
+  // Lines that are fine but never run, e.g. after close.
+  std::vector<ScriptProblem> warnings;
+};
+
+// "NAME:LINE:COLUMN: error: message", as compilers and the checker write it.
+std::string formatScriptProblem(const std::string& name, const ScriptProblem& problem,
+                                const char* severity);
 
 // One command per line, lines ended by "\n", "\r\n" or a lone "\r"; '#' starts a
 // comment (for send, only at the start of the line: its text is sent as it

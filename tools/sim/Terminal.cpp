@@ -16,6 +16,7 @@ const char kEnterScreen[] = "\x1b[?1049h\x1b[?25l\x1b[H\x1b[2J";
 const char kLeaveScreen[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
 
 bool gActive = false;
+bool gFullScreen = false;
 int gInputFd = -1;
 int gOutputFd = -1;
 termios gSaved{};
@@ -36,7 +37,7 @@ void restore() {
   if (!gActive) return;
   gActive = false;
   tcsetattr(gInputFd, TCSAFLUSH, &gSaved);
-  writeAll(gOutputFd, kLeaveScreen, sizeof kLeaveScreen - 1);
+  if (gFullScreen) writeAll(gOutputFd, kLeaveScreen, sizeof kLeaveScreen - 1);
 }
 
 void onCrash(int signalNumber) {
@@ -47,7 +48,7 @@ void onCrash(int signalNumber) {
 
 }  // namespace
 
-bool enterLiveTerminal(int inputFd, int outputFd, std::string& problem) {
+bool enterLiveTerminal(int inputFd, int outputFd, bool fullScreen, std::string& problem) {
   if (tcgetattr(inputFd, &gSaved) != 0) {
     problem = std::string("cannot set up the terminal for the live view: ") + std::strerror(errno);
     return false;
@@ -65,6 +66,7 @@ bool enterLiveTerminal(int inputFd, int outputFd, std::string& problem) {
 
   gInputFd = inputFd;
   gOutputFd = outputFd;
+  gFullScreen = fullScreen;
   gActive = true;
   static bool registered = false;
   if (!registered) {
@@ -76,7 +78,7 @@ bool enterLiveTerminal(int inputFd, int outputFd, std::string& problem) {
     for (int signalNumber : kCrashSignals) sigaction(signalNumber, &action, nullptr);
     registered = true;
   }
-  writeAll(outputFd, kEnterScreen, sizeof kEnterScreen - 1);
+  if (fullScreen) writeAll(outputFd, kEnterScreen, sizeof kEnterScreen - 1);
   return true;
 }
 

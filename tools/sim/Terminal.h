@@ -7,8 +7,10 @@
 // every way out (normal end, stop signals through the session, exit(), a crash).
 // Ctrl-C still raises SIGINT; Ctrl-Z is switched off, since a stopped simulator
 // would leave the program blocked with nobody answering.
+// Without `fullScreen` (a terminal that cannot place the cursor) the screen is
+// left alone and only the keys are set up.
 // False, with the reason in `problem`, when `inputFd` is no terminal it can set.
-bool enterLiveTerminal(int inputFd, int outputFd, std::string& problem);
+bool enterLiveTerminal(int inputFd, int outputFd, bool fullScreen, std::string& problem);
 void leaveLiveTerminal();
 
 struct TerminalSize {

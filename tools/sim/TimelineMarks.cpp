@@ -3,6 +3,8 @@
 #include <json/reader.h>
 #include <json/value.h>
 
+#include <cstdio>
+
 #include "tools/sim/CameraProtocol.h"
 
 namespace {
@@ -45,6 +47,28 @@ bool cameraSwitch(const Json::Value& sent, std::string& label) {
   return true;
 }
 
+bool isModeSwitch(const TimelineMark& mark) { return mark.label.compare(0, 3, "to ") == 0; }
+
+std::string secondsText(int ms) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f s", ms / 1000.0);
+  return text;
+}
+
+// A switch away and back within the window is one event to the program, and two
+// labels on one spot would cover each other.
+void markSwitch(std::vector<TimelineMark>& marks, const TimelineMark& mark) {
+  if (!marks.empty() && isModeSwitch(marks.back()) && isModeSwitch(mark) &&
+      marks.back().label != mark.label && mark.ms - marks.back().ms < kDoubleSwitchWindowMs) {
+    TimelineMark& first = marks.back();
+    first.detail = first.label + " at " + secondsText(first.ms) + ", " + mark.label + " at " +
+                   secondsText(mark.ms);
+    first.label = "double switch";
+    return;
+  }
+  marks.push_back(mark);
+}
+
 void setLed(std::vector<LedStretch>& stretches, int ms, bool lit) {
   if (!stretches.empty() && stretches.back().lit == lit) return;
   if (!stretches.empty()) stretches.back().toMs = ms;
@@ -69,15 +93,15 @@ TimelineMarks timelineMarks(const std::vector<SimEvent>& events) {
         }
         break;
       case EventKind::Log:
-        if (presetSwitch(event.text, label)) marks.presets.push_back({event.ms, label});
+        if (presetSwitch(event.text, label)) marks.presets.push_back({event.ms, label, ""});
         break;
       case EventKind::Recv:
         if (parseObject(event.text, value))
-          marks.messages.push_back({event.ms, messageLabel(value)});
+          marks.messages.push_back({event.ms, messageLabel(value), ""});
         break;
       case EventKind::Send:
         if (parseObject(event.text, value) && cameraSwitch(value, label)) {
-          marks.cameraSwitches.push_back({event.ms, label});
+          markSwitch(marks.cameraSwitches, {event.ms, label, ""});
         }
         break;
       case EventKind::Refused: {
@@ -85,7 +109,7 @@ TimelineMarks timelineMarks(const std::vector<SimEvent>& events) {
         const std::size_t at = event.text.find(": ");
         const std::string request = at == std::string::npos ? "" : event.text.substr(at + 2);
         const std::string what = parseObject(request, value) ? messageLabel(value) : "message";
-        marks.refusals.push_back({event.ms, what + ": " + event.text.substr(0, at)});
+        marks.refusals.push_back({event.ms, what + ": " + event.text.substr(0, at), ""});
         break;
       }
       default:

@@ -21,14 +21,23 @@ struct LedStretch {
 struct TimelineMark {
   int ms;
   std::string label;
+  // What the mark's tooltip says besides its label and time, e.g. a double
+  // switch's two moments; often empty.
+  std::string detail;
 };
 
+// Two switches of the camera's mode this close together are a double switch,
+// the program's own window for one.
+constexpr int kDoubleSwitchWindowMs = 500;
+
 struct TimelineMarks {
-  int endMs = 0;                             // the last event's time
-  std::vector<LedStretch> leds[kLedCount];   // per kLeds entry, in time order
-  std::vector<TimelineMark> presets;         // "record: video", from the program's log
-  std::vector<TimelineMark> messages;        // the message's "type", else "msg_id N"
-  std::vector<TimelineMark> cameraSwitches;  // "to record", "client disconnected"
+  int endMs = 0;                            // the last event's time
+  std::vector<LedStretch> leds[kLedCount];  // per kLeds entry, in time order
+  std::vector<TimelineMark> presets;        // "record: video", from the program's log
+  std::vector<TimelineMark> messages;       // the message's "type", else "msg_id N"
+  // "to record", "client disconnected", "double switch" for a switch away and
+  // back within kDoubleSwitchWindowMs
+  std::vector<TimelineMark> cameraSwitches;
   // Requests the camera refused: "video_resolution: -13, not a value this camera offers".
   std::vector<TimelineMark> refusals;
 };

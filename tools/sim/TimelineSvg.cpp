@@ -23,7 +23,9 @@ constexpr int kLedBarHeight = 18;
 constexpr int kLabelLanes = 3;  // lines of text a row of labels may use
 constexpr int kLaneHeight = 14;
 constexpr int kLabelRowHeight = kLabelLanes * kLaneHeight + 6;
-constexpr double kCharWidth = 6.2;  // of 11 px sans-serif text, roughly
+constexpr double kCharWidth = 6.2;      // of 11 px sans-serif text, roughly: a little wide
+constexpr int kRightEdge = kWidth - 6;  // no label runs past this
+constexpr int kLegendHeight = 28;
 
 // Text as the content of an element of the document, declared UTF-8, whatever
 // bytes it came in.
@@ -48,6 +50,30 @@ std::string escaped(const std::string& text) {
     }
   }
   return out;
+}
+
+// Characters, not bytes: a UTF-8 sequence is drawn as one.
+std::size_t characters(const std::string& text) {
+  std::size_t count = 0;
+  for (const char c : text) count += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+  return count;
+}
+
+// The first `count` characters of `text`.
+std::string firstCharacters(const std::string& text, std::size_t count) {
+  std::size_t seen = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xc0) != 0x80 && seen++ == count) {
+      return text.substr(0, i);
+    }
+  }
+  return text;
+}
+
+std::string timeText(int ms) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f s", ms / 1000.0);
+  return text;
 }
 
 std::string number(double value) {
@@ -79,9 +105,13 @@ class Drawing {
     out_ += "<line x1=\"" + number(x1) + "\" y1=\"" + number(y1) + "\" x2=\"" + number(x2) +
             "\" y2=\"" + number(y2) + "\" " + style + "/>\n";
   }
-  void rect(double left, double top, double width, double height, const std::string& fill) {
+  // `tooltip`, when given, is shown on hovering over the rectangle.
+  void rect(double left, double top, double width, double height, const std::string& fill,
+            const std::string& extra = "", const std::string& tooltip = "") {
     out_ += "<rect x=\"" + number(left) + "\" y=\"" + number(top) + "\" width=\"" + number(width) +
-            "\" height=\"" + number(height) + "\" fill=\"" + fill + "\"/>\n";
+            "\" height=\"" + number(height) + "\" fill=\"" + fill + "\"" +
+            (extra.empty() ? "" : " " + extra);
+    out_ += tooltip.empty() ? "/>\n" : "><title>" + escaped(tooltip) + "</title></rect>\n";
   }
   void text(double left, double baseline, const std::string& content,
             const std::string& extra = "") {
@@ -90,22 +120,55 @@ class Drawing {
   }
 
   // A row of labelled ticks; a label goes on the first line of the row where it
-  // does not run into the one before it.
+  // does not run into the one before it. One that would run past the right edge
+  // starts further left, and one wider than the whole plot is shortened; the
+  // tooltip has it whole, with its time.
   void labelRow(const std::string& name, const std::vector<TimelineMark>& marks, int top,
                 const std::string& colour) {
     text(10, top + kLaneHeight, name, "class=\"row-name\"");
     double freeFrom[kLabelLanes];
     std::fill(freeFrom, freeFrom + kLabelLanes, 0.0);
+    const std::size_t longest = static_cast<std::size_t>((kRightEdge - kPlotLeft) / kCharWidth);
     for (const TimelineMark& mark : marks) {
       const double at = x(mark.ms);
+      std::string label = mark.label;
+      if (characters(label) > longest) label = firstCharacters(label, longest - 1) + "\xe2\x80\xa6";
+      const double width = characters(label) * kCharWidth;
+      const double left = std::min(at + 3, kRightEdge - width);
       int lane = 0;
-      while (lane + 1 < kLabelLanes && freeFrom[lane] > at) ++lane;
-      freeFrom[lane] = at + mark.label.size() * kCharWidth + 8;
+      while (lane + 1 < kLabelLanes && freeFrom[lane] > left) ++lane;
+      freeFrom[lane] = left + width + 8;
       const double baseline = top + (lane + 1) * kLaneHeight;
+      out_ += "<g class=\"mark\"><title>" +
+              escaped(mark.label + " at " + timeText(mark.ms) +
+                      (mark.detail.empty() ? "" : " (" + mark.detail + ")")) +
+              "</title>\n";
       line(at, baseline - 10, at, top + kLabelRowHeight,
            "stroke=\"" + colour + "\" stroke-width=\"1.5\"");
-      text(at + 3, baseline, mark.label, "fill=\"" + colour + "\"");
+      text(left, baseline, label, "fill=\"" + colour + "\" class=\"label\"");
+      out_ += "</g>\n";
     }
+  }
+
+  // What the colours mean, on one line at `top`.
+  void legend(int top) {
+    double left = kPlotLeft;
+    const double middle = top + kLegendHeight / 2.0;
+    text(10, middle + 4, "legend", "class=\"row-name\"");
+    for (int i = 0; i < kLedCount; ++i) {
+      rect(left + i * 14, middle - 6, 12, 12, kLedColours[i], "class=\"legend-lit\"");
+    }
+    left += kLedCount * 14 + 4;
+    text(left, middle + 4, "LED on (its own colour)", "class=\"legend\"");
+    left += 23 * kCharWidth + 16;
+    rect(left, middle - 6, 12, 12, kLedOffColour, "class=\"legend-off\"");
+    text(left + 16, middle + 4, "off", "class=\"legend\"");
+    left += 16 + 3 * kCharWidth + 16;
+    rect(left, middle - 6, 12, 12, "#ffffff", "stroke=\"#909090\" class=\"legend-unset\"");
+    text(left + 16, middle + 4, "never written", "class=\"legend\"");
+    left += 16 + 13 * kCharWidth + 16;
+    line(left, middle - 7, left, middle + 7, "stroke=\"#202020\" stroke-dasharray=\"3,3\"");
+    text(left + 6, middle + 4, "a preset applied", "class=\"legend\"");
   }
 
   std::string out_;
@@ -135,7 +198,9 @@ std::string timelineSvg(const TimelineMarks& marks, const std::string& title) {
     d.text(10, middle + 4, kLeds[i].name, "class=\"led-name\"");
     for (const LedStretch& s : marks.leds[i]) {
       d.rect(d.x(s.fromMs), middle - kLedBarHeight / 2.0, d.x(s.toMs) - d.x(s.fromMs),
-             kLedBarHeight, s.lit ? kLedColours[i] : kLedOffColour);
+             kLedBarHeight, s.lit ? kLedColours[i] : kLedOffColour, "",
+             std::string(kLeds[i].name) + (s.lit ? " on" : " off") + " from " + timeText(s.fromMs) +
+                 " to " + timeText(s.toMs));
     }
   }
   // Where each preset took over, across the LED rows.
@@ -161,7 +226,8 @@ std::string timelineSvg(const TimelineMarks& marks, const std::string& title) {
     d.line(d.x(ms), axis, d.x(ms), axis + 6, "stroke=\"#000000\"");
     d.text(d.x(ms), axis + 19, secondsText(ms), "class=\"scale\" text-anchor=\"middle\"");
   }
-  const int height = axis + 30;
+  d.legend(axis + 28);
+  const int height = axis + 28 + kLegendHeight + 6;
 
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +

@@ -14,7 +14,9 @@
 // label is a text element of class "led-name" with its baseline 4 px below the
 // middle of the row's bar. A lit stretch is drawn in the LED's colour (blue, red,
 // amber, green in kLeds order), a dark one in grey; before its first write an LED
-// has nothing drawn.
+// has nothing drawn. A legend at the foot says so. Every stretch and mark has a
+// tooltip (<title>) with its times; labels (class "label") stay inside the
+// picture, moved left or shortened with an ellipsis when they would not.
 std::string timelineSvg(const TimelineMarks& marks, const std::string& title);
 
 // Draws the session's events into the file at `path`; false, with the reason in

@@ -2,12 +2,16 @@
 // the JSON command service, shows the program's LEDs from its GPIO writes, and
 // either follows a script (printing a timeline) or takes keys in a live view.
 
+#include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "TovrinVersion.h"
+#include "tools/cli/CommandLine.h"
 #include "tools/sim/CameraSession.h"
 #include "tools/sim/ChildProcess.h"
 #include "tools/sim/GpioFifo.h"
@@ -15,6 +19,7 @@
 #include "tools/sim/LiveView.h"
 #include "tools/sim/Options.h"
 #include "tools/sim/PrivateFolder.h"
+#include "tools/sim/ProgramLog.h"
 #include "tools/sim/Script.h"
 #include "tools/sim/ScriptSource.h"
 #include "tools/sim/SignalPipe.h"
@@ -24,7 +29,8 @@
 namespace {
 
 constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
+constexpr int kExitUsage = kUsageMistakeStatus;
+constexpr char kTool[] = "tovrin-sim";
 
 void complain(const std::string& problem) {
   std::fprintf(stderr, "tovrin-sim: %s\n", problem.c_str());
@@ -37,12 +43,12 @@ void printLine(const std::string& line) {
 }
 
 // The script to play, or none in live mode; false (after saying why) for a script
-// that cannot be read or has a bad line.
+// that cannot be read or has bad lines.
 bool loadScript(const Options& options, bool live, std::vector<ScriptCommand>& commands) {
   std::string text;
   std::string name = "built-in script";
   if (options.scriptPath) {
-    name = *options.scriptPath == "-" ? "standard input" : *options.scriptPath;
+    name = *options.scriptPath == "-" ? "<stdin>" : *options.scriptPath;
     std::string problem;
     if (!readScriptSource(*options.scriptPath, text, problem)) {
       complain(problem);
@@ -52,12 +58,58 @@ bool loadScript(const Options& options, bool live, std::vector<ScriptCommand>& c
     text = defaultScriptText();
   }
   const ParsedScript script = parseScript(text);
-  for (const std::string& warning : script.warnings) complain(name + ": " + warning);
-  if (!script.error.empty()) {
-    complain(name + ": " + script.error);
-    return false;
+  for (const ScriptProblem& error : script.errors) {
+    std::fprintf(stderr, "%s\n", formatScriptProblem(name, error, "error").c_str());
+  }
+  if (script.errorsLeftOut > 0) {
+    complain(name + ": " + std::to_string(script.errorsLeftOut) + " more bad lines not shown");
+  }
+  if (!script.errors.empty()) return false;
+  for (const ScriptProblem& warning : script.warnings) {
+    std::fprintf(stderr, "%s\n", formatScriptProblem(name, warning, "warning").c_str());
   }
   commands = script.commands;
+  return true;
+}
+
+// The preview build the simulator was built or installed with: beside it when
+// installed, at the top of the build tree when built.
+std::string bundledPreview() {
+  char self[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) return "";
+  std::string folder(self, static_cast<std::size_t>(length));
+  folder.erase(folder.rfind('/'));
+  for (const std::string& candidate :
+       {folder + "/tovrin-preview", folder + "/../../tovrin-preview"}) {
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
+
+// With --config: PROGRAM and the preset file, copied side by side into the
+// private folder, since the program reads tovrin.json from beside its own file.
+bool placeProgramWithConfig(const Options& options, const PrivateFolder& folder,
+                            std::vector<std::string>& run, std::string& problem) {
+  if (run.empty()) {
+    const std::string preview = bundledPreview();
+    if (preview.empty()) {
+      problem = "--config: no tovrin-preview found beside tovrin-sim; name the program to run";
+      return false;
+    }
+    run.push_back(preview);
+  }
+  const std::string& program = run[0];
+  const std::string name = program.substr(program.rfind('/') + 1);
+  if (name == "tovrin.json" || name == kPreviewGpioFile) {
+    problem = "--config: the program may not be called " + name;
+    return false;
+  }
+  if (!folder.copyIn(program, name, true, problem) ||
+      !folder.copyIn(*options.configPath, "tovrin.json", false, problem)) {
+    return false;
+  }
+  run[0] = folder.path() + "/" + name;
   return true;
 }
 
@@ -70,20 +122,14 @@ int main(int argc, char** argv) {
   }
   Options options;
   std::string problem;
-  if (!parseOptions(argc, argv, options, problem)) {
-    complain(problem);
-    std::fputs(usageText(), stderr);
-    return kExitUsage;
-  }
+  if (!parseOptions(argc, argv, options, problem)) return usageMistake(kTool, problem);
   if (options.help) {
-    std::fputs(usageText(), stdout);
+    std::fputs(usageText().c_str(), stdout);
     return 0;
   }
-
-  if (options.svgPath && !options.scriptPath) {
-    complain("--svg needs --script");
-    std::fputs(usageText(), stderr);
-    return kExitUsage;
+  if (options.version) {
+    std::printf("%s %s\n", kTool, TOVRIN_VERSION);
+    return 0;
   }
   // Fail before the session rather than after it when the picture cannot go there.
   if (options.svgPath && !writeTimelineSvg(*options.svgPath, {}, "", problem)) {
@@ -112,14 +158,19 @@ int main(int argc, char** argv) {
 
   // The FIFO exists and is held open before the program can start writing.
   PrivateFolder folder;
+  std::vector<std::string> run = options.run;
   std::optional<std::string> gpioPath = options.gpioPath;
-  if (!gpioPath && !options.run.empty()) {
+  if ((!gpioPath && !run.empty()) || options.configPath) {
     if (!folder.create(problem)) {
       complain(problem);
       return kExitFailed;
     }
-    gpioPath = folder.path() + "/" + kPreviewGpioFile;
   }
+  if (options.configPath && !placeProgramWithConfig(options, folder, run, problem)) {
+    complain(problem);
+    return kExitFailed;
+  }
+  if (!gpioPath && !run.empty()) gpioPath = folder.path() + "/" + kPreviewGpioFile;
   GpioFifo gpio;
   if (gpioPath && !gpio.open(*gpioPath, problem)) {
     complain(problem);
@@ -136,8 +187,8 @@ int main(int argc, char** argv) {
     printLine(std::string("listening on ") + kCameraAddress + ":" + std::to_string(kCameraPort));
 
   ChildProcess program;
-  if (!options.run.empty()) {
-    if (!program.start(options.run, folder.path(), problem)) {
+  if (!run.empty()) {
+    if (!program.start(run, folder.path(), problem)) {
       complain(problem);
       close(setup.listenFd);
       return kExitFailed;
@@ -145,11 +196,12 @@ int main(int argc, char** argv) {
     setup.program = &program;
   }
 
-  LiveView view(STDOUT_FILENO);
+  const LiveLook look = liveLookFor(std::getenv("NO_COLOR"), std::getenv("TERM"));
+  LiveView view(STDOUT_FILENO, look);
   int status = 0;
   if (live) {
     setup.keysFd = STDIN_FILENO;
-    if (!enterLiveTerminal(STDIN_FILENO, STDOUT_FILENO, problem)) {
+    if (!enterLiveTerminal(STDIN_FILENO, STDOUT_FILENO, look != LiveLook::Lines, problem)) {
       complain(problem);
       return kExitFailed;
     }
@@ -161,10 +213,12 @@ int main(int argc, char** argv) {
     leaveLiveTerminal();
   } else {
     std::vector<SimEvent> events;  // kept for --svg
+    ProgramLogFilter readable;
     CameraSession session(
         setup,
         [&](const SimEvent& event) {
-          printLine(timelineLine(event));
+          const bool shown = event.kind != EventKind::Log || readable.shows(event.text);
+          if (shown || options.fullLog) printLine(timelineLine(event));
           if (options.svgPath) events.push_back(event);
         },
         [] {});

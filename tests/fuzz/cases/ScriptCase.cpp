@@ -16,8 +16,14 @@ bool sameCommand(const ScriptCommand& a, const ScriptCommand& b, int lineShift) 
 }
 
 std::string checkCommands(const ParsedScript& script, int lines) {
-  if (!script.error.empty()) {
-    return script.commands.empty() ? "" : "a script with an error still has commands";
+  if (!script.errors.empty()) {
+    if (!script.commands.empty()) return "a script with an error still has commands";
+    for (const ScriptProblem& error : script.errors) {
+      if (error.line < 1 || error.line > lines || error.column < 1)
+        return "an error at " + std::to_string(error.line) + ":" + std::to_string(error.column) +
+               " is outside the script";
+    }
+    return "";
   }
   int previousLine = 0;
   for (std::size_t i = 0; i < script.commands.size(); ++i) {
@@ -51,8 +57,15 @@ std::string runScriptCase(const uint8_t* data, std::size_t size) {
   if (!problem.empty()) return problem;
 
   const ParsedScript shifted = parseScript(" \t\v\f\n" + text);
-  if (shifted.error.empty() != script.error.empty())
-    return "a line of white space before the script changes whether it has an error";
+  if (shifted.errors.size() != script.errors.size() ||
+      shifted.errorsLeftOut != script.errorsLeftOut)
+    return "a line of white space before the script changes its errors";
+  for (std::size_t i = 0; i < script.errors.size(); ++i) {
+    if (shifted.errors[i].line != script.errors[i].line + 1 ||
+        shifted.errors[i].column != script.errors[i].column ||
+        shifted.errors[i].message != script.errors[i].message)
+      return "a line of white space before the script moves error " + std::to_string(i);
+  }
   if (shifted.commands.size() != script.commands.size() ||
       shifted.warnings.size() != script.warnings.size())
     return "a line of white space before the script changes its commands or warnings";
