@@ -4,14 +4,74 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/ModeController.h"
 #include "presets/ConfigText.h"
+#include "presets/PresetRules.h"
 #include "util/JsonSupport.h"
 
 namespace {
 
 constexpr const char* kConfigFileName = "tovrin.json";
+
+// Drops each preset message that nests deeper than a message may, saying so in
+// `notes`; a message with a part cut off would be sent altered.
+void leaveOutDeepMessages(Json::Value& config, std::vector<std::string>& notes) {
+  if (!config.isObject()) return;
+  for (const std::string& mode : config.getMemberNames()) {
+    Json::Value& section = config[mode];
+    if (!section.isObject() || !section.isMember("modes") || !section["modes"].isArray()) continue;
+    Json::Value& presets = section["modes"];
+    for (unsigned i = 0; i < presets.size(); ++i) {
+      Json::Value& preset = presets[i];
+      if (!preset.isObject() || !preset.isMember("messages")) continue;
+      Json::Value& messages = preset["messages"];
+      if (!messages.isArray()) continue;
+      Json::Value kept(Json::arrayValue);
+      for (unsigned j = 0; j < messages.size(); ++j) {
+        if (messageNestsTooDeep(messages[j])) {
+          notes.push_back("Message " + std::to_string(j) + " of preset " + std::to_string(i) +
+                          " of " + mode + " nests deeper than " +
+                          std::to_string(kMessageDepthLimit) + " levels: left out, never sent");
+        } else {
+          kept.append(std::move(messages[j]));
+        }
+      }
+      if (kept.size() != messages.size()) messages = std::move(kept);
+    }
+  }
+}
+
+// Empties every container at kConfigDepthLimit, `level` being the one of
+// `value`, and counts the values that go.
+void leaveOutDeepValues(Json::Value& value, int level, std::size_t& leftOut) {
+  if (!value.isArray() && !value.isObject()) return;
+  if (level >= kConfigDepthLimit) {
+    leftOut += value.size();
+    if (!value.empty()) value = Json::Value(value.type());
+    return;
+  }
+  for (Json::Value& child : value) leaveOutDeepValues(child, level + 1, leftOut);
+}
+
+// What of a read file the program keeps, and the lines saying what it left out.
+std::vector<std::string> boundNesting(Json::Value& config) {
+  std::vector<std::string> notes;
+  leaveOutDeepMessages(config, notes);
+  std::size_t leftOut = 0;
+  leaveOutDeepValues(config, 1, leftOut);
+  if (leftOut > 0) {
+    notes.push_back("Left out " + std::to_string(leftOut) + " values nested deeper than " +
+                    std::to_string(kConfigDepthLimit) + " levels");
+  }
+  return notes;
+}
+
+void logNotes(const std::vector<std::string>& notes) {
+  for (const std::string& note : notes) std::cout << note << std::endl;
+}
 
 }  // namespace
 
@@ -37,15 +97,21 @@ bool ModeController::loadConfig() {
   const std::string text = configTextForReader(content.str());
 
   Json::Value loaded;
-  if (parseJson(text.data(), text.data() + text.size(), loaded)) {
-    config = loaded;
+  const bool parsed = parseJson(text.data(), text.data() + text.size(), loaded);
+  // Before anything is logged: the styled form of deep nesting grows with the
+  // square of its depth.
+  const std::vector<std::string> notes = boundNesting(loaded);
+  if (parsed) {
+    config = std::move(loaded);
     std::cout << "SUCCESS" << std::endl;
     std::cout << styledForm(config) << std::endl;
+    logNotes(notes);
     return true;
   } else {
     // `config` keeps what it held: nothing at start, the last good file on a reload.
     std::cout << "ERROR LOADING: " << std::endl;
     std::cout << styledForm(loaded) << std::endl;
+    logNotes(notes);
     return false;
   }
 }
