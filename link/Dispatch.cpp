@@ -2,14 +2,10 @@
 #include <string>
 
 #include "app/ModeController.h"
+#include "link/MessageIds.h"
 #include "util/JsonSupport.h"
 
 namespace {
-
-constexpr int kSettingReplyId = 1;
-constexpr int kModeSwitchId = 7;
-constexpr int kTokenReplyId = 257;
-constexpr int kClientDisconnectedId = 1793;
 
 // True when the reply's rval reads as 0; a missing rval counts as success, one
 // that is not a number as failure.

@@ -29,17 +29,20 @@ void leaveOutDeepMessages(Json::Value& config, std::vector<std::string>& notes) 
       if (!preset.isObject() || !preset.isMember("messages")) continue;
       Json::Value& messages = preset["messages"];
       if (!messages.isArray()) continue;
+      bool anyTooDeep = false;
+      for (const Json::Value& message : messages) anyTooDeep |= messageNestsTooDeep(message);
+      if (!anyTooDeep) continue;
       Json::Value kept(Json::arrayValue);
       for (unsigned j = 0; j < messages.size(); ++j) {
-        if (messageNestsTooDeep(messages[j])) {
-          notes.push_back("Message " + std::to_string(j) + " of preset " + std::to_string(i) +
-                          " of " + mode + " nests deeper than " +
-                          std::to_string(kMessageDepthLimit) + " levels: left out, never sent");
-        } else {
+        if (!messageNestsTooDeep(messages[j])) {
           kept.append(std::move(messages[j]));
+          continue;
         }
+        notes.push_back("Message " + std::to_string(j) + " of preset " + std::to_string(i) +
+                        " of " + mode + " nests deeper than " +
+                        std::to_string(kMessageDepthLimit) + " levels: left out, never sent");
       }
-      if (kept.size() != messages.size()) messages = std::move(kept);
+      messages = std::move(kept);
     }
   }
 }

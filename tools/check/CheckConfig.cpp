@@ -5,6 +5,7 @@
 #include "tools/check/Quote.h"
 #include "tools/check/StructureChecks.h"
 #include "tools/check/TextOutline.h"
+#include "util/JsonSupport.h"
 
 namespace {
 
@@ -36,6 +37,33 @@ void checkDroppedText(const ParsedConfig& parsed, const LineMap& lines,
   }
 }
 
+// How the program reads a number token the reader took, in the writer's form.
+std::string numberAsRead(const std::string& token) {
+  Json::Value value;
+  if (!parseJson(token.data(), token.data() + token.size(), value)) return token;
+  std::string written = styledForm(value);
+  if (!written.empty() && written.back() == '\n') written.pop_back();
+  return written;
+}
+
+// Spellings only the program's reader takes: every other tool refuses the file.
+void checkSpellings(const ParsedConfig& parsed, std::vector<Finding>& findings) {
+  const std::size_t valueEnd = static_cast<std::size_t>(parsed.root.getOffsetLimit());
+  for (const OddSpelling& odd : findOddSpellings(parsed.readerText, valueEnd)) {
+    std::string message = "not standard JSON (" + odd.what + "): editors and other JSON tools "
+                          "refuse the file";
+    if (!odd.token.empty()) {
+      message = odd.token + " is " + message + "; the program reads it as " +
+                numberAsRead(odd.token);
+    } else if (odd.what.rfind("a raw", 0) == 0) {
+      message += "; the program reads the character as it is";
+    } else {
+      message += "; the program reads the object as ending here";
+    }
+    findings.push_back(Finding{odd.offset + parsed.markSize, Severity::kWarning, message});
+  }
+}
+
 }  // namespace
 
 CheckedConfig checkConfigText(const std::string& text) {
@@ -45,9 +73,10 @@ CheckedConfig checkConfigText(const std::string& text) {
   if (!parsed.parsed) {
     result.findings = std::move(parsed.syntaxErrors);
   } else {
-    result.findings = checkStructure(parsed.root);
+    result.findings = checkStructure(parsed.root, parsed.readerText);
     for (Finding& finding : result.findings) finding.offset += parsed.markSize;
     checkDroppedText(parsed, LineMap(text), result.findings);
+    checkSpellings(parsed, result.findings);
     result.root = std::move(parsed.root);
   }
   sortByOffset(result.findings);
