@@ -66,8 +66,8 @@ std::vector<std::string> boundNesting(Json::Value& config) {
   std::size_t leftOut = 0;
   leaveOutDeepValues(config, 1, leftOut);
   if (leftOut > 0) {
-    notes.push_back("Left out " + std::to_string(leftOut) + " values nested deeper than " +
-                    std::to_string(kConfigDepthLimit) + " levels");
+    notes.push_back("Left out, nested deeper than " + std::to_string(kConfigDepthLimit) +
+                    " levels: " + std::to_string(leftOut) + " values");
   }
   return notes;
 }

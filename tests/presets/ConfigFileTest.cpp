@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/Files.h"
 #include "tests/support/PrivateWorld.h"
@@ -125,6 +126,42 @@ TEST(ConfigFile, CommentInTheInnermostOfDeepArraysAddsNoLevel) {
   EXPECT_EQ(0u, plain.output.rfind("SUCCESS\n", 0));
   EXPECT_EQ(commented.output, plain.output);
   EXPECT_EQ(commented.exitCode, 0);
+}
+
+// The styled form indents every level: unbounded, 990 levels in a 6 KB file
+// made a 3 MB log line. What nests past what the program keeps is left out before
+// anything is logged, whether the file loads or not.
+TEST(ConfigFile, WhatNestsTooDeepIsLeftOutBeforeItIsLogged) {
+  REQUIRE_PRIVATE_NETWORK();
+  const std::string deep = std::string(990, '[') + "1" + std::string(990, ']');
+  const struct {
+    const char* what;
+    std::string file;
+    const char* status;
+    std::vector<std::string> notes;
+  } cases[] = {
+      {"a deep message",
+       R"({"record": {"modes": [{"name": "v", "messages": [{"msg_id": 2}, {"p": )" + deep +
+           "}]}]}}",
+       "SUCCESS", {"Message 1 of preset 0 of record nests deeper than 8 levels: left out, never sent"}},
+      {"a deep member the program ignores", R"({"record": {"notes": )" + deep + "}}", "SUCCESS",
+       {"Left out, nested deeper than 13 levels: 1 values"}},
+      {"a file that does not load", R"({"record": )" + deep + R"(, "capture": x})",
+       "ERROR LOADING: ", {"Left out, nested deeper than 13 levels: 1 values"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    const std::string program = installProgram(folder);
+    writeFile(folder.file("tovrin.json"), c.file);
+    const ProgramRun run = runWithoutNetwork(program);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(0u, run.output.rfind(std::string(c.status) + "\n", 0)) << run.output.substr(0, 200);
+    for (const std::string& note : c.notes) {
+      EXPECT_NE(run.output.find("\n" + note + "\n"), std::string::npos) << run.output.substr(0, 2000);
+    }
+    EXPECT_LT(run.output.size(), c.file.size()) << "the log outgrew the file";
+  }
 }
 
 TEST(ConfigFile, ProgramStartedThroughALinkReadsTheFileBesideItsTarget) {
