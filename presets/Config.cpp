@@ -2,7 +2,6 @@
 
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -93,11 +92,23 @@ std::string ModeController::executableDirectory() {
 
 bool ModeController::loadConfig() {
   const std::string path = executableDirectory() + kConfigFileName;
-  std::ifstream file(path);
-  std::stringstream content;
-  content << file.rdbuf();
+  std::ifstream file(path, std::ios::binary);
+  // Read no further than one byte past what may be loaded.
+  std::string content;
+  char chunk[4096];
+  while (content.size() <= kLargestConfigBytes && file) {
+    file.read(chunk, sizeof chunk);
+    content.append(chunk, static_cast<std::size_t>(file.gcount()));
+  }
+  if (content.size() > kLargestConfigBytes) {
+    std::cout << "ERROR LOADING: " << std::endl;
+    std::cout << styledForm(Json::Value()) << std::endl;
+    std::cout << kConfigFileName << " is larger than " << kLargestConfigBytes
+              << " bytes: not loaded" << std::endl;
+    return false;
+  }
   // Without comments, so none is sent to the camera or logged with the values.
-  const std::string text = configTextForReader(content.str());
+  const std::string text = configTextForReader(content);
 
   Json::Value loaded;
   const bool parsed = parseJson(text.data(), text.data() + text.size(), loaded);

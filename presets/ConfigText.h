@@ -1,6 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+
+// Largest tovrin.json the program loads, a few hundred times a full preset file.
+// JsonCpp keeps some 90 bytes for each value, and the logged form indents it, so
+// a file of 4 MiB could take a 300 MB camera's memory; one of 1 MiB takes under
+// 100 MB at worst.
+constexpr std::size_t kLargestConfigBytes = 1024 * 1024;
 
 // How the text of tovrin.json is prepared before JsonCpp's reader sees it. The
 // program and the checker both read the file through this, so they agree.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "presets/ConfigText.h"
 #include "tests/check/FindingTableRows.h"
 #include "tools/check/CheckConfig.h"
 #include "tools/check/LineMap.h"
@@ -432,6 +433,24 @@ TEST(CheckConfig, ParsesOnlyWhatTheReaderAccepts) {
   EXPECT_TRUE(checkConfigText(kCleanConfig).parsed);
   EXPECT_FALSE(checkConfigText("{\"capture\": ").parsed);
   EXPECT_FALSE(checkConfigText(std::string(5000, '{')).parsed);
+}
+
+// The program reads at most kLargestConfigBytes, so one byte more loads nothing.
+TEST(CheckConfig, AFileLargerThanTheProgramLoadsIsAnErrorWhereItGetsTooLarge) {
+  const std::string head = "{\"capture\": {\"modes\": []}, \"notes\": \"";
+  const std::string tail = "\"}";
+  const std::string atLimit = head + std::string(kLargestConfigBytes - head.size() - tail.size(), 'x') + tail;
+  ASSERT_EQ(atLimit.size(), kLargestConfigBytes);
+  EXPECT_FALSE(hasErrors(checkConfigText(atLimit).findings));
+
+  const std::string text = atLimit + "\n";
+  const CheckedConfig checked = checkConfigText(text);
+  EXPECT_FALSE(checked.parsed);
+  ASSERT_EQ(checked.findings.size(), 1u);
+  EXPECT_EQ(checked.findings[0].severity, Severity::kError);
+  EXPECT_EQ(checked.findings[0].offset, static_cast<std::ptrdiff_t>(kLargestConfigBytes));
+  EXPECT_NE(checked.findings[0].message.find("past 1048576 bytes, the most the program loads"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "presets/ConfigText.h"
 #include "tests/support/Files.h"
 #include "tests/support/PrivateWorld.h"
 #include "tests/support/Process.h"
@@ -59,6 +60,8 @@ std::string deepArrays(int depth) { return std::string(depth, '[') + std::string
 TEST(ConfigFile, IsLoadedFromBesideTheExecutable) {
   REQUIRE_PRIVATE_NETWORK();
   const std::string deep = deepArrays(5000);
+  const std::string atLimit = "\"" + std::string(kLargestConfigBytes - 2, 'x') + "\"";
+  const std::string tooLarge = atLimit + " ";
   const LoadCase cases[] = {
       {"a file with comments loads and is logged without them",
        "// presets\n"
@@ -109,6 +112,11 @@ TEST(ConfigFile, IsLoadedFromBesideTheExecutable) {
        "ERROR connecting\n"},
       {"a file nested past the reader's limit is refused", deep.c_str(),
        "ERROR LOADING: \nnull\n\nERROR connecting\n"},
+      {"a file of the most the program loads is loaded", atLimit.c_str(),
+       "SUCCESS\n\"" + std::string(kLargestConfigBytes - 2, 'x') + "\"\n\nERROR connecting\n"},
+      {"a byte more is not read", tooLarge.c_str(),
+       "ERROR LOADING: \nnull\n\ntovrin.json is larger than 1048576 bytes: not loaded\n"
+       "ERROR connecting\n"},
   };
   for (const LoadCase& loadCase : cases) expectLoad(loadCase);
 }

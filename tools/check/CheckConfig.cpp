@@ -1,5 +1,6 @@
 #include "tools/check/CheckConfig.h"
 
+#include "presets/ConfigText.h"
 #include "tools/check/LineMap.h"
 #include "tools/check/ParseConfig.h"
 #include "tools/check/Quote.h"
@@ -67,8 +68,15 @@ void checkSpellings(const ParsedConfig& parsed, std::vector<Finding>& findings) 
 }  // namespace
 
 CheckedConfig checkConfigText(const std::string& text) {
-  ParsedConfig parsed = parseConfig(text);
   CheckedConfig result;
+  if (text.size() > kLargestConfigBytes) {
+    result.findings.push_back(
+        Finding{static_cast<std::ptrdiff_t>(kLargestConfigBytes), Severity::kError,
+                "the file goes on past " + std::to_string(kLargestConfigBytes) +
+                    " bytes, the most the program loads: it loads no presets"});
+    return result;
+  }
+  ParsedConfig parsed = parseConfig(text);
   result.parsed = parsed.parsed;
   if (!parsed.parsed) {
     result.findings = std::move(parsed.syntaxErrors);
