@@ -38,8 +38,8 @@ void leaveOutDeepMessages(Json::Value& config, std::vector<std::string>& notes) 
           continue;
         }
         notes.push_back("Message " + std::to_string(j) + " of preset " + std::to_string(i) +
-                        " of " + mode + " nests deeper than " +
-                        std::to_string(kMessageDepthLimit) + " levels: left out, never sent");
+                        " of " + mode + " nests deeper than " + std::to_string(kMessageDepthLimit) +
+                        " levels: left out, never sent");
       }
       messages = std::move(kept);
     }

@@ -109,7 +109,7 @@ void addSentDifferentlyCases(std::vector<Case>& all) {
         {2, 33, W, "not standard JSON (a comma before the '}')"}}},
 
       // Steps shorter than the LED tick.
-      {"IntervalBelowTheLedTick", withInterval("2").replace(withInterval("2").find("\"1\""), 3, "\"10\""),
+      {"IntervalBelowTheLedTick", inLeds("  {\"id\": \"wifi\", \"pattern\": \"10\",\n   \"interval\": 2}"),
        {{3, 16, W, "interval 2 ms is shorter than the LED tick of 5 ms: the LED changes only on a "
                    "tick, to the step due then, so steps are skipped"}}},
       {"IntervalBelowTheLedTickWithOneLevel", withInterval("2"), {}},
@@ -376,7 +376,8 @@ std::vector<Case> cases() {
                    inMessages("  {\"type\": \"x\",\n   \"msg_id\": " + std::string(real) + "}"),
                    {{3, 14, W, message}}});
   }
-  for (const char* good : {"0", "-1", "4294967295", "-9223372036854775808", "18446744073709551615"}) {
+  for (const char* good :
+       {"0", "-1", "4294967295", "-9223372036854775808", "18446744073709551615"}) {
     all.push_back({std::string("MsgIdAccepted_") + good,
                    inMessages("  {\"msg_id\": " + std::string(good) + "}"),
                    {}});
@@ -439,7 +440,8 @@ TEST(CheckConfig, ParsesOnlyWhatTheReaderAccepts) {
 TEST(CheckConfig, AFileLargerThanTheProgramLoadsIsAnErrorWhereItGetsTooLarge) {
   const std::string head = "{\"capture\": {\"modes\": []}, \"notes\": \"";
   const std::string tail = "\"}";
-  const std::string atLimit = head + std::string(kLargestConfigBytes - head.size() - tail.size(), 'x') + tail;
+  const std::string atLimit =
+      head + std::string(kLargestConfigBytes - head.size() - tail.size(), 'x') + tail;
   ASSERT_EQ(atLimit.size(), kLargestConfigBytes);
   EXPECT_FALSE(hasErrors(checkConfigText(atLimit).findings));
 

@@ -79,11 +79,13 @@ TEST(InputBounds, DeeplyNestedMessagesAreLeftOutAndTheRestIsSent) {
   EXPECT_LT(session.program.text().size(), config.size()) << "the log outgrew the file";
 
   const std::vector<std::string> lines = session.program.lines();
-  EXPECT_EQ(countOf(lines, "Message 0 of preset 0 of record nests deeper than 8 levels: left "
-                           "out, never sent"),
+  EXPECT_EQ(countOf(lines,
+                    "Message 0 of preset 0 of record nests deeper than 8 levels: left "
+                    "out, never sent"),
             1);
-  EXPECT_EQ(countOf(lines, "Message 99 of preset 0 of record nests deeper than 8 levels: left "
-                           "out, never sent"),
+  EXPECT_EQ(countOf(lines,
+                    "Message 99 of preset 0 of record nests deeper than 8 levels: left "
+                    "out, never sent"),
             1);
   const std::vector<std::string> received = textsOf(entriesOfKind(session.timeline(), "recv"));
   Handshake opening;
@@ -131,8 +133,9 @@ TEST(InputBounds, TextThatIsNotUtf8IsNeverSent) {
   const std::vector<std::string> lines = session.program.lines();
   // The name is logged byte for byte.
   EXPECT_EQ(countOf(lines, "Switching record to: Caf\xe9"), 1) << describeRun(session);
-  EXPECT_EQ(countOf(lines, "Message 0 of preset 0 of record is not sent: it holds text that is "
-                           "not UTF-8, which would reach the camera altered"),
+  EXPECT_EQ(countOf(lines,
+                    "Message 0 of preset 0 of record is not sent: it holds text that is "
+                    "not UTF-8, which would reach the camera altered"),
             1)
       << describeRun(session);
   const std::vector<std::string> received = textsOf(entriesOfKind(session.timeline(), "recv"));

@@ -151,11 +151,16 @@ TEST(ConfigFile, WhatNestsTooDeepIsLeftOutBeforeItIsLogged) {
       {"a deep message",
        R"({"record": {"modes": [{"name": "v", "messages": [{"msg_id": 2}, {"p": )" + deep +
            "}]}]}}",
-       "SUCCESS", {"Message 1 of preset 0 of record nests deeper than 8 levels: left out, never sent"}},
-      {"a deep member the program ignores", R"({"record": {"notes": )" + deep + "}}", "SUCCESS",
+       "SUCCESS",
+       {"Message 1 of preset 0 of record nests deeper than 8 levels: left out, never sent"}},
+      {"a deep member the program ignores",
+       R"({"record": {"notes": )" + deep + "}}",
+       "SUCCESS",
        {"Left out, nested deeper than 13 levels: 1 values"}},
-      {"a file that does not load", R"({"record": )" + deep + R"(, "capture": x})",
-       "ERROR LOADING: ", {"Left out, nested deeper than 13 levels: 1 values"}},
+      {"a file that does not load",
+       R"({"record": )" + deep + R"(, "capture": x})",
+       "ERROR LOADING: ",
+       {"Left out, nested deeper than 13 levels: 1 values"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -166,7 +171,8 @@ TEST(ConfigFile, WhatNestsTooDeepIsLeftOutBeforeItIsLogged) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(0u, run.output.rfind(std::string(c.status) + "\n", 0)) << run.output.substr(0, 200);
     for (const std::string& note : c.notes) {
-      EXPECT_NE(run.output.find("\n" + note + "\n"), std::string::npos) << run.output.substr(0, 2000);
+      EXPECT_NE(run.output.find("\n" + note + "\n"), std::string::npos)
+          << run.output.substr(0, 2000);
     }
     EXPECT_LT(run.output.size(), c.file.size()) << "the log outgrew the file";
   }

@@ -51,11 +51,12 @@ std::string numberAsRead(const std::string& token) {
 void checkSpellings(const ParsedConfig& parsed, std::vector<Finding>& findings) {
   const std::size_t valueEnd = static_cast<std::size_t>(parsed.root.getOffsetLimit());
   for (const OddSpelling& odd : findOddSpellings(parsed.readerText, valueEnd)) {
-    std::string message = "not standard JSON (" + odd.what + "): editors and other JSON tools "
+    std::string message = "not standard JSON (" + odd.what +
+                          "): editors and other JSON tools "
                           "refuse the file";
     if (!odd.token.empty()) {
-      message = odd.token + " is " + message + "; the program reads it as " +
-                numberAsRead(odd.token);
+      message =
+          odd.token + " is " + message + "; the program reads it as " + numberAsRead(odd.token);
     } else if (odd.what.rfind("a raw", 0) == 0) {
       message += "; the program reads the character as it is";
     } else {

@@ -307,8 +307,8 @@ class Checker {
   void reportNotUtf8(const Json::Value& message) {
     const std::ptrdiff_t start = message.getOffsetStart();
     const std::ptrdiff_t limit = message.getOffsetLimit();
-    const std::string raw = text.substr(static_cast<std::size_t>(start),
-                                        static_cast<std::size_t>(limit - start));
+    const std::string raw =
+        text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(limit - start));
     const std::size_t bad = firstNonUtf8Byte(raw);
     if (bad == std::string::npos) {
       // Bytes the reader made of an escape, such as a lone "\udc00".
@@ -317,13 +317,12 @@ class Checker {
             "surrogate), which would reach the camera altered");
       return;
     }
-    findings.push_back(Finding{start + static_cast<std::ptrdiff_t>(bad), Severity::kError,
-                               "message not sent: byte " +
-                                   hexByte(static_cast<unsigned char>(raw[bad])) +
-                                   " is not UTF-8; the text looks like " +
-                                   likelyEncoding(raw, bad) +
-                                   ". The program skips a message with such text, which would "
-                                   "reach the camera altered: save the file as UTF-8"});
+    findings.push_back(
+        Finding{start + static_cast<std::ptrdiff_t>(bad), Severity::kError,
+                "message not sent: byte " + hexByte(static_cast<unsigned char>(raw[bad])) +
+                    " is not UTF-8; the text looks like " + likelyEncoding(raw, bad) +
+                    ". The program skips a message with such text, which would "
+                    "reach the camera altered: save the file as UTF-8"});
   }
 
   void checkMessageId(const Json::Value& message) {

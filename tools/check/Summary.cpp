@@ -84,8 +84,9 @@ std::string describePresets(const Json::Value& root) {
     }
     // Another mode's section shares record's index, which stays within record's list.
     const Json::Value& record = memberOf(memberOf(root, "record"), "modes");
-    const unsigned reached =
-        isReportedModeName(mode) ? presets.size() : std::max(1u, record.isArray() ? record.size() : 0u);
+    const unsigned reached = isReportedModeName(mode)
+                                 ? presets.size()
+                                 : std::max(1u, record.isArray() ? record.size() : 0u);
     for (unsigned i = 0; i < presets.size(); ++i) {
       describePreset(out, i, presets[i], i < reached);
     }

@@ -189,7 +189,8 @@ std::vector<OddSpelling> findOddSpellings(const std::string& text, std::size_t e
         if (text[j] == '\\') {
           ++j;
         } else if (byte < 0x20) {
-          odd.push_back({static_cast<std::ptrdiff_t>(j), "", controlByteName(byte) + " in a string"});
+          odd.push_back(
+              {static_cast<std::ptrdiff_t>(j), "", controlByteName(byte) + " in a string"});
           break;
         }
       }
