@@ -71,6 +71,13 @@ std::vector<std::string> boundNesting(Json::Value& config) {
   return notes;
 }
 
+// A file not read at all, logged as a missing one is, with why.
+void notLoaded(const std::string& why) {
+  std::cout << "ERROR LOADING: " << std::endl;
+  std::cout << styledForm(Json::Value()) << std::endl;
+  std::cout << kConfigFileName << why << ": not loaded" << std::endl;
+}
+
 void logNotes(const std::vector<std::string>& notes) {
   for (const std::string& note : notes) std::cout << note << std::endl;
 }
@@ -92,23 +99,25 @@ std::string ModeController::executableDirectory() {
 
 bool ModeController::loadConfig() {
   const std::string path = executableDirectory() + kConfigFileName;
-  std::ifstream file(path, std::ios::binary);
-  // Read no further than one byte past what may be loaded.
+  std::ifstream file(path);
+  // No further than one byte past what may be read.
   std::string content;
-  char chunk[4096];
-  while (content.size() <= kLargestConfigBytes && file) {
+  char chunk[65536];
+  while (file && content.size() <= kLargestConfigBytes) {
     file.read(chunk, sizeof chunk);
     content.append(chunk, static_cast<std::size_t>(file.gcount()));
   }
   if (content.size() > kLargestConfigBytes) {
-    std::cout << "ERROR LOADING: " << std::endl;
-    std::cout << styledForm(Json::Value()) << std::endl;
-    std::cout << kConfigFileName << " is larger than " << kLargestConfigBytes
-              << " bytes: not loaded" << std::endl;
+    notLoaded(std::string(" is larger than ") + std::to_string(kLargestConfigBytes) + " bytes");
     return false;
   }
   // Without comments, so none is sent to the camera or logged with the values.
-  const std::string text = configTextForReader(content);
+  const std::string text = configTextForReader(std::move(content));
+  // Before the reader allocates them.
+  if (offsetPastMostValues(text) != std::string::npos) {
+    notLoaded(" holds more than " + std::to_string(kMostConfigValues) + " values");
+    return false;
+  }
 
   Json::Value loaded;
   const bool parsed = parseJson(text.data(), text.data() + text.size(), loaded);

@@ -436,8 +436,8 @@ TEST(CheckConfig, ParsesOnlyWhatTheReaderAccepts) {
   EXPECT_FALSE(checkConfigText(std::string(5000, '{')).parsed);
 }
 
-// The program reads at most kLargestConfigBytes, so one byte more loads nothing.
-TEST(CheckConfig, AFileLargerThanTheProgramLoadsIsAnErrorWhereItGetsTooLarge) {
+// The program reads at most kLargestConfigBytes: one byte more loads nothing.
+TEST(CheckConfig, AFileLargerThanTheProgramReadsIsAnErrorWhereItGetsTooLarge) {
   const std::string head = "{\"capture\": {\"modes\": []}, \"notes\": \"";
   const std::string tail = "\"}";
   const std::string atLimit =
@@ -445,13 +445,34 @@ TEST(CheckConfig, AFileLargerThanTheProgramLoadsIsAnErrorWhereItGetsTooLarge) {
   ASSERT_EQ(atLimit.size(), kLargestConfigBytes);
   EXPECT_FALSE(hasErrors(checkConfigText(atLimit).findings));
 
-  const std::string text = atLimit + "\n";
-  const CheckedConfig checked = checkConfigText(text);
+  const CheckedConfig checked = checkConfigText(atLimit + "\n");
   EXPECT_FALSE(checked.parsed);
   ASSERT_EQ(checked.findings.size(), 1u);
   EXPECT_EQ(checked.findings[0].severity, Severity::kError);
   EXPECT_EQ(checked.findings[0].offset, static_cast<std::ptrdiff_t>(kLargestConfigBytes));
-  EXPECT_NE(checked.findings[0].message.find("past 1048576 bytes, the most the program loads"),
+  EXPECT_NE(checked.findings[0].message.find("past 4194304 bytes, the most the program reads"),
+            std::string::npos);
+}
+
+// The program counts values before it parses: one more than it reads loads nothing.
+TEST(CheckConfig, AFileOfMoreValuesThanTheProgramReadsIsAnErrorAtTheFirstTooMany) {
+  const auto zeros = [](std::size_t count) {
+    std::string list;
+    for (std::size_t i = 0; i < count; ++i) list += i == 0 ? "0" : ",0";
+    return list;
+  };
+  // The top object, "capture", its "modes" and the "notes" array are four values.
+  const std::string head = "{\"capture\": {\"modes\": []}, \"notes\": [";
+  const std::string atLimit = head + zeros(kMostConfigValues - 4) + "]}";
+  EXPECT_FALSE(hasErrors(checkConfigText(atLimit).findings));
+
+  const std::string text = head + zeros(kMostConfigValues - 3) + "]}";
+  const CheckedConfig checked = checkConfigText(text);
+  EXPECT_FALSE(checked.parsed);
+  ASSERT_EQ(checked.findings.size(), 1u);
+  EXPECT_EQ(checked.findings[0].severity, Severity::kError);
+  EXPECT_EQ(checked.findings[0].offset, static_cast<std::ptrdiff_t>(text.size() - 3));
+  EXPECT_NE(checked.findings[0].message.find("loads no file of more than 65536 values"),
             std::string::npos);
 }
 

@@ -48,12 +48,12 @@ long childrenPeakKiB() {
   return ::testing::AssertionSuccess();
 }
 
-// A preset whose first message is nested as deep as the reader goes, a hundred
-// times over, then one ordinary message: 6 KB each in the file, once some 3 MB
-// each in the log.
+// A preset whose first messages are nested as deep as the reader goes, sixty of
+// them (as many as the program's count of values allows), then one ordinary
+// message: 6 KB each in the file, once some 3 MB each in the log.
 std::string deepConfig() {
   std::string messages;
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < 60; ++i) {
     messages += R"({"msg_id": 2, "type": "deep", "param": )" + nested(990, "1") + "},\n";
   }
   messages += R"({"msg_id": 2, "type": "video_resolution", "param": "1920x1080 30P"})";
@@ -72,7 +72,7 @@ TEST(InputBounds, DeeplyNestedMessagesAreLeftOutAndTheRestIsSent) {
   const long peak = childrenPeakKiB();
   EXPECT_TRUE(session.program.exitedWith(0)) << session.program.statusText();
 
-  // The file is 0.6 MB; before nesting was bounded the program built a 300 MB log line.
+  // The file is 0.36 MB; before nesting was bounded the program built a 180 MB log line.
   EXPECT_GT(peak, 0);
   EXPECT_LT(peak, 64 * 1024) << "peak resident KiB";
   RecordProperty("peak_kib", std::to_string(peak));
@@ -84,7 +84,7 @@ TEST(InputBounds, DeeplyNestedMessagesAreLeftOutAndTheRestIsSent) {
                     "out, never sent"),
             1);
   EXPECT_EQ(countOf(lines,
-                    "Message 99 of preset 0 of record nests deeper than 8 levels: left "
+                    "Message 59 of preset 0 of record nests deeper than 8 levels: left "
                     "out, never sent"),
             1);
   const std::vector<std::string> received = textsOf(entriesOfKind(session.timeline(), "recv"));

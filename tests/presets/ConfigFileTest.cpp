@@ -60,8 +60,17 @@ std::string deepArrays(int depth) { return std::string(depth, '[') + std::string
 TEST(ConfigFile, IsLoadedFromBesideTheExecutable) {
   REQUIRE_PRIVATE_NETWORK();
   const std::string deep = deepArrays(5000);
-  const std::string atLimit = "\"" + std::string(kLargestConfigBytes - 2, 'x') + "\"";
-  const std::string tooLarge = atLimit + " ";
+  const std::string mostBytes = "\"" + std::string(kLargestConfigBytes - 2, 'x') + "\"";
+  const std::string tooLarge = mostBytes + " ";
+  // An array and its elements: the most values, and one more.
+  std::string elements = "0";
+  for (std::size_t i = 2; i < kMostConfigValues; ++i) elements += ",0";
+  const std::string atLimit = "[" + elements + "]";
+  const std::string tooMany = "[" + elements + ",0]";
+  // A long array is logged an element a line.
+  std::string atLimitLogged = "[\n";
+  for (std::size_t i = 2; i < kMostConfigValues; ++i) atLimitLogged += "   0,\n";
+  atLimitLogged += "   0\n]\n";
   const LoadCase cases[] = {
       {"a file with comments loads and is logged without them",
        "// presets\n"
@@ -112,10 +121,15 @@ TEST(ConfigFile, IsLoadedFromBesideTheExecutable) {
        "ERROR connecting\n"},
       {"a file nested past the reader's limit is refused", deep.c_str(),
        "ERROR LOADING: \nnull\n\nERROR connecting\n"},
-      {"a file of the most the program loads is loaded", atLimit.c_str(),
-       "SUCCESS\n\"" + std::string(kLargestConfigBytes - 2, 'x') + "\"\n\nERROR connecting\n"},
+      {"a file of the most values the program reads is loaded", atLimit.c_str(),
+       "SUCCESS\n" + atLimitLogged + "\nERROR connecting\n"},
+      {"a file of the most bytes the program reads is loaded", mostBytes.c_str(),
+       "SUCCESS\n" + mostBytes + "\n\nERROR connecting\n"},
       {"a byte more is not read", tooLarge.c_str(),
-       "ERROR LOADING: \nnull\n\ntovrin.json is larger than 1048576 bytes: not loaded\n"
+       "ERROR LOADING: \nnull\n\ntovrin.json is larger than 4194304 bytes: not loaded\n"
+       "ERROR connecting\n"},
+      {"one value more is not read", tooMany.c_str(),
+       "ERROR LOADING: \nnull\n\ntovrin.json holds more than 65536 values: not loaded\n"
        "ERROR connecting\n"},
   };
   for (const LoadCase& loadCase : cases) expectLoad(loadCase);

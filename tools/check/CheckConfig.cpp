@@ -74,7 +74,20 @@ CheckedConfig checkConfigText(const std::string& text) {
     result.findings.push_back(
         Finding{static_cast<std::ptrdiff_t>(kLargestConfigBytes), Severity::kError,
                 "the file goes on past " + std::to_string(kLargestConfigBytes) +
-                    " bytes, the most the program loads: it loads no presets"});
+                    " bytes, the most the program reads: it loads no presets"});
+    return result;
+  }
+  // As the program counts, before anything is parsed.
+  const std::string readerText = configTextForReader(text);
+  const std::size_t tooMany = offsetPastMostValues(readerText);
+  if (tooMany != std::string::npos) {
+    const std::size_t markSize = text.size() - readerText.size();
+    result.findings.push_back(
+        Finding{static_cast<std::ptrdiff_t>(tooMany + markSize), Severity::kError,
+                "value number " + std::to_string(kMostConfigValues + 1) +
+                    ": the program "
+                    "loads no file of more than " +
+                    std::to_string(kMostConfigValues) + " values, and loads no presets"});
     return result;
   }
   ParsedConfig parsed = parseConfig(text);
