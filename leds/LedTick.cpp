@@ -1,12 +1,6 @@
 #include "app/ModeController.h"
 #include "leds/StatusLeds.h"
 
-namespace {
-
-constexpr uint32_t kLedTickMs = 5;
-
-}  // namespace
-
 void ModeController::updateLeds() {
   const uint32_t now = elapsedMs();
   const uint32_t tick = (now - ledEpochMs) / kLedTickMs;

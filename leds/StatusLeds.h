@@ -12,6 +12,10 @@ struct StatusLed {
   uint8_t onLevel;
 };
 
+// The LED channels step only every this many milliseconds, so a shorter step is
+// seen only where a tick falls in it.
+inline constexpr uint32_t kLedTickMs = 5;
+
 enum StatusLedIndex { kBluePower, kRedPower, kShutter, kWifi, kStatusLedCount };
 
 inline constexpr StatusLed kStatusLeds[kStatusLedCount] = {

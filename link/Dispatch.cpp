@@ -2,14 +2,11 @@
 #include <string>
 
 #include "app/ModeController.h"
+#include "link/MessageIds.h"
 #include "util/JsonSupport.h"
 
 namespace {
 
-constexpr int kSettingReplyId = 1;
-constexpr int kModeSwitchId = 7;
-constexpr int kTokenReplyId = 257;
-constexpr int kClientDisconnectedId = 1793;
 // The camera's answer to a command whose token is missing or no longer valid.
 constexpr int kTokenInvalidRval = -4;
 

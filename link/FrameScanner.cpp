@@ -31,7 +31,7 @@ bool isEscapeChar(char c) {
 
 }  // namespace
 
-FrameScanner::FrameScanner() { open_.reserve(kReaderDepthLimit); }
+FrameScanner::FrameScanner() { open_.reserve(kMessageDepthLimit); }
 
 void FrameScanner::messageTaken() {
   shiftHead(messageLength_);
@@ -276,7 +276,7 @@ bool FrameScanner::separatorToken(char c, std::size_t at, Outcome& outcome) {
 bool FrameScanner::structural(char c, std::size_t at, Outcome& outcome) {
   if (isSpace(c)) return true;
   if (c == '/' && expect_ == Expect::ValueOrArrayEnd &&
-      open_.size() >= static_cast<std::size_t>(kReaderDepthLimit)) {
+      open_.size() >= static_cast<std::size_t>(kMessageDepthLimit)) {
     // The reader takes only "[]" with nothing but spaces inside for an empty array;
     // after a comment it reads a value, one level too deep.
     outcome = Outcome::TooDeep;
@@ -329,7 +329,7 @@ bool FrameScanner::structural(char c, std::size_t at, Outcome& outcome) {
   }
 
   // A value starts here.
-  if (open_.size() >= static_cast<std::size_t>(kReaderDepthLimit)) {
+  if (open_.size() >= static_cast<std::size_t>(kMessageDepthLimit)) {
     outcome = Outcome::TooDeep;
     return true;
   }

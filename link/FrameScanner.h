@@ -15,16 +15,16 @@ constexpr std::size_t kMaxReceiveBuffer = 1024 * 1024;
 // become a value the reader accepts, however the stream goes on.
 //
 // It also carries the drops that keep framing from getting stuck: after unreadable
-// data it skips to the next '{', and a value nested too deep for the reader or
-// longer than a message may be is skipped whole (for at most another
-// kMaxReceiveBuffer bytes, then up to the next '{').
+// data it skips to the next '{', and a value nested deeper than a message may be
+// (kMessageDepthLimit) or longer than one may be is skipped whole (for at most
+// another kMaxReceiveBuffer bytes, then up to the next '{').
 class FrameScanner {
  public:
   enum class Outcome {
     NeedMore,  // Nothing complete yet; discardLength() head bytes may go now.
     Complete,  // The first messageLength() bytes hold one value and what trails it.
     Invalid,   // The head can never become a value: call beginDrop.
-    TooDeep,   // The head nests deeper than the reader can read: call beginDrop.
+    TooDeep,   // The head nests deeper than kMessageDepthLimit: call beginDrop.
     Dropped,   // A drop ended: dropLength() head bytes go, droppedTotal() in all.
   };
   enum class DropReason { Unreadable, TooDeep, TooLong };

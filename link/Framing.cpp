@@ -18,7 +18,7 @@ void logDrop(const FrameScanner& scanner) {
       std::cout << "of unreadable data from the camera";
       break;
     case FrameScanner::DropReason::TooDeep:
-      std::cout << "of a message nested deeper than " << kReaderDepthLimit << " levels";
+      std::cout << "of a message nested deeper than " << kMessageDepthLimit << " levels";
       break;
     case FrameScanner::DropReason::TooLong:
       std::cout << "of a message longer than " << kMaxReceiveBuffer << " bytes";

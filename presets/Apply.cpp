@@ -95,6 +95,13 @@ void ModeController::sendPresetMessages(const Json::Value& preset, int index) {
                 << " is not an object, not sent" << std::endl;
       continue;
     }
+    if (!holdsOnlyUtf8(messages[i])) {
+      std::cout << "Message " << i << " of preset " << index << " of " << cameraMode
+                << " is not sent: it holds text that is not UTF-8, which would reach the "
+                   "camera altered"
+                << std::endl;
+      continue;
+    }
     sendMessage(messages[i]);
     usleep(100);
   }

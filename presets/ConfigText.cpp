@@ -32,8 +32,9 @@ std::size_t commentEnd(const std::string& text, std::size_t slash) {
 
 }  // namespace
 
-std::string blankComments(const std::string& text) {
-  std::string out = text;
+namespace {
+
+void blankCommentsInPlace(std::string& out) {
   std::size_t i = 0;
   while (i < out.size()) {
     if (out[i] == '"') {
@@ -53,6 +54,13 @@ std::string blankComments(const std::string& text) {
       if (!isLineBreak(out[i])) out[i] = ' ';
     }
   }
+}
+
+}  // namespace
+
+std::string blankComments(const std::string& text) {
+  std::string out = text;
+  blankCommentsInPlace(out);
   return out;
 }
 
@@ -63,6 +71,37 @@ std::string withoutByteOrderMark(const std::string& text) {
   return text;
 }
 
-std::string configTextForReader(const std::string& fileText) {
-  return blankComments(withoutByteOrderMark(fileText));
+std::string configTextForReader(std::string fileText) {
+  // In place: a file of megabytes is not copied again.
+  if (fileText.compare(0, kByteOrderMarkSize, kByteOrderMark) == 0) {
+    fileText.erase(0, kByteOrderMarkSize);
+  }
+  blankCommentsInPlace(fileText);
+  return fileText;
+}
+
+std::size_t offsetPastMostValues(const std::string& readerText) {
+  std::string open;  // '[' or '{' per open container
+  std::size_t values = 0;
+  bool valueMayStart = true;
+  for (std::size_t i = 0; i < readerText.size(); ++i) {
+    const char c = readerText[i];
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+    const bool startsValue = valueMayStart && c != ']' && c != '}';
+    valueMayStart = false;
+    if (startsValue && ++values > kMostConfigValues) return i;
+    if (c == '"') {
+      i = skipString(readerText, i) - 1;
+    } else if (c == '[' || c == '{') {
+      open += c;
+      valueMayStart = c == '[';
+    } else if (c == ']' || c == '}') {
+      if (!open.empty()) open.pop_back();
+    } else if (c == ':') {
+      valueMayStart = true;
+    } else if (c == ',') {
+      valueMayStart = !open.empty() && open.back() == '[';
+    }
+  }
+  return std::string::npos;
 }

@@ -1,6 +1,18 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+
+// Largest tovrin.json the program reads, a thousand times a full preset file. The
+// logged form writes a control byte in a string as six ("\u0001"), and JsonCpp's
+// writer holds twice that while it writes: 16 MiB of them took 230 MB at start.
+constexpr std::size_t kLargestConfigBytes = 4 * 1024 * 1024;
+
+// Most values the program reads from tovrin.json, hundreds of times what a full
+// preset file holds. JsonCpp keeps some 90 bytes for each value and the logged
+// form indents each on a line of its own, so a file of 4 MiB of "0," took a
+// 300 MB camera's memory; long strings cost little more than their bytes.
+constexpr std::size_t kMostConfigValues = 65536;
 
 // How the text of tovrin.json is prepared before JsonCpp's reader sees it. The
 // program and the checker both read the file through this, so they agree.
@@ -18,4 +30,9 @@ std::string blankComments(const std::string& text);
 std::string withoutByteOrderMark(const std::string& text);
 
 // The file's text as the reader is given it: without the mark, comments blanked.
-std::string configTextForReader(const std::string& fileText);
+std::string configTextForReader(std::string fileText);
+
+// Offset in `readerText` (comments blanked) where value number kMostConfigValues
+// + 1 starts, or npos when the text holds no more values than that. Counted as
+// the reader counts them: the top value, each member's value and each element.
+std::size_t offsetPastMostValues(const std::string& readerText);

@@ -2,6 +2,7 @@
 
 #include "leds/StatusLeds.h"
 #include "util/JsonSupport.h"
+#include "util/Utf8.h"
 
 bool presetDisplayName(const Json::Value& preset, std::string& name) {
   if (!preset.isObject() || !preset.isMember("name")) return false;
@@ -21,4 +22,23 @@ bool isStepLength(const Json::Value& interval) {
   // isInt() also takes a real with no fraction inside the int range, and then
   // asInt() cannot throw.
   return interval.isInt() && interval.asInt() >= 1;
+}
+
+bool messageNestsTooDeep(const Json::Value& message) {
+  return message.isObject() && nestingDepth(message) > kMessageDepthLimit;
+}
+
+bool holdsOnlyUtf8(const Json::Value& value) {
+  if (value.isString()) return firstNonUtf8Byte(value.asString()) == std::string::npos;
+  if (value.isArray()) {
+    for (const Json::Value& element : value) {
+      if (!holdsOnlyUtf8(element)) return false;
+    }
+  }
+  if (value.isObject()) {
+    for (auto it = value.begin(); it != value.end(); ++it) {
+      if (firstNonUtf8Byte(it.name()) != std::string::npos || !holdsOnlyUtf8(*it)) return false;
+    }
+  }
+  return true;
 }

@@ -3,11 +3,20 @@
 #include <json/reader.h>
 #include <json/writer.h>
 
+#include <algorithm>
 #include <exception>
 
 std::string styledForm(const Json::Value& value) {
   Json::StyledWriter writer;
   return writer.write(value);
+}
+
+int nestingDepth(const Json::Value& value) {
+  int deepest = 0;
+  if (value.isArray() || value.isObject()) {
+    for (const Json::Value& child : value) deepest = std::max(deepest, nestingDepth(child));
+  }
+  return deepest + 1;
 }
 
 const Json::Value& memberOf(const Json::Value& value, const char* name) {

@@ -8,6 +8,16 @@
 // Deepest nesting JsonCpp's classic reader reads; one level more and it throws.
 constexpr int kReaderDepthLimit = 1000;
 
+// Deepest nesting of a message the program sends or takes from the camera, the
+// message itself being level 1. The camera's deepest reply, a list of one-member
+// objects, has 3. The styled form indents every level by three more spaces, so
+// a bound keeps what is logged and sent within a small multiple of what came in;
+// at the reader's own limit one 6 KB message became 3 MB.
+constexpr int kMessageDepthLimit = 8;
+
+// Levels of nesting in `value`: 1 for a scalar or an empty container.
+int nestingDepth(const Json::Value& value);
+
 // The text JsonCpp's StyledWriter makes of `value`, ending with a newline.
 std::string styledForm(const Json::Value& value);
 

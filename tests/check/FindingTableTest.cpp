@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "presets/ConfigText.h"
 #include "tests/check/FindingTableRows.h"
 #include "tools/check/CheckConfig.h"
 #include "tools/check/LineMap.h"
@@ -76,6 +77,134 @@ const char kCamera[] = R"({"format": "tovrin-camera-settings", "version": 1, "se
   {"name": "osd_enable", "value": "on", "permission": "settable", "options": ["on", "off"]},
   {"name": "serial_number", "value": "A1", "permission": "readonly", "options": []},
   {"name": "camera_clock", "value": "12:00", "permission": "settable", "options": []}]})";
+// What goes out or plays otherwise than it is written: each row says the form
+// the camera or the LED gets.
+void addSentDifferentlyCases(std::vector<Case>& all) {
+  // clang-format off
+  const std::vector<Case> rows = {
+      {"DecimalNumberIsSentRewritten", inMessages("  {\"msg_id\": 2, \"param\": 0.3}"),
+       {{2, 26, W, "number 0.3 is sent as 0.29999999999999999"}}},
+      {"NumberWithExponentIsSentRewritten", inMessages("  {\"msg_id\": 2, \"param\": 1e2}"),
+       {{2, 26, W, "number 1e2 is sent as 100.0"}}},
+      {"IntegerBeyond64BitsIsSentAsAReal",
+       inMessages("  {\"msg_id\": 2, \"param\": [18446744073709551616]}"),
+       {{2, 27, W, "number 18446744073709551616 is sent as 1.8446744073709552e+19: an integer "
+                   "beyond 64 bits"}}},
+      {"NumbersSentAsWrittenDrawNothing",
+       inMessages("  {\"msg_id\": 2, \"a\": 0.5, \"b\": -7, \"c\": 2.0, \"d\": 18446744073709551615}"), {}},
+      {"NumberOutsideAMessageIsNotSent", withInterval("1e2"), {}},
+      {"NameWithANulIsSentCut",
+       inMessages("  {\"msg_id\": 2, \"a\\u0000b\": 1}"),
+       {{2, 29, W, "member name \"a\\x00b\" holds a NUL: it is sent cut there, as \"a\""}}},
+      {"NameWithANulIsSentAsAnotherMembersName",
+       inMessages("  {\"msg_id\": 2, \"a\": 1, \"a\\u0000b\": 2}"),
+       {{2, 37, W, "sent cut there, as \"a\", a name another member of this object is sent "
+                   "with too"}}},
+      {"LeadingZero", inMessages("  {\"msg_id\": 02}"),
+       {{2, 14, W, "02 is not standard JSON (a leading zero): editors and other JSON tools refuse "
+                   "the file; the program reads it as 2"}}},
+      {"LeadingZerosInAnInterval", withInterval("0040"),
+       {{3, 16, W, "0040 is not standard JSON (a leading zero)"}}},
+      {"LoneMinus", inMessages("  {\"msg_id\": 2, \"p\": -}"),
+       {{2, 22, W, "- is not standard JSON (a lone '-'): editors and other JSON tools refuse the "
+                   "file; the program reads it as 0"}}},
+      {"PointWithoutDigits", inMessages("  {\"msg_id\": 2, \"p\": 1.}"),
+       {{2, 22, W, "1. is not standard JSON (no digit after the '.')"}}},
+      {"RawTabInAString", inMessages("  {\"msg_id\": 2, \"p\": \"a\tb\"}"),
+       {{2, 24, W, "not standard JSON (a raw tab in a string)"}}},
+      {"TrailingCommaAfterAnEmptyName", inRoot("  \"capture\": {\"modes\": [], \"\": 1,}"),
+       {{2, 24, W, "\"modes\" is empty"}, {2, 32, W, "\"\" is ignored"},
+        {2, 33, W, "not standard JSON (a comma before the '}')"}}},
+
+      // Steps shorter than the LED tick.
+      {"IntervalBelowTheLedTick", inLeds("  {\"id\": \"wifi\", \"pattern\": \"10\",\n   \"interval\": 2}"),
+       {{3, 16, W, "interval 2 ms is shorter than the LED tick of 5 ms: the LED changes only on a "
+                   "tick, to the step due then, so steps are skipped"}}},
+      {"IntervalBelowTheLedTickWithOneLevel", withInterval("2"), {}},
+      {"IntervalOfOneTick",
+       inLeds("  {\"id\": \"wifi\", \"pattern\": \"10\", \"interval\": 5}"), {}},
+
+      // Replies the program takes for its own.
+      {"PresetAsksForAClientDisconnect", inMessages("  {\"msg_id\": 1793}"),
+       {{2, 14, W, "its msg_id 1793, and the program takes it for \"client disconnected\": it "
+                   "forgets the token and the camera's mode"}}},
+      {"PresetAsksForAToken", inMessages("  {\"msg_id\": 257, \"token\": 0}"),
+       {{2, 14, W, "its msg_id 257, and the program takes it for a token reply"},
+        {2, 28, W, "own \"token\""}}},
+      {"PresetAsksForTheSystemMode", inMessages("  {\"msg_id\": 1, \"type\": \"system_mode\"}"),
+       {{2, 14, W, "takes it for a system-mode reply: on success its \"param\" becomes the "
+                   "camera's mode"}}},
+      {"PresetAsksForAnotherSetting", inMessages("  {\"msg_id\": 1, \"type\": \"video_resolution\"}"), {}},
+
+      // Another mode's presets past record's count.
+      {"OtherModesPresetBeyondRecords",
+       inRoot("  \"record\": {\"modes\": [{\"name\": \"v\"}]},\n"
+              "  \"timelapse\": {\"modes\": [{\"name\": \"a\"},\n {\"name\": \"b\"}]}"),
+       {{3, 16, W, "mode \"timelapse\" is used only if"},
+        {4, 2, W, "preset 1 of \"timelapse\" is never applied: this mode uses record's current "
+                  "preset index, and record has 1 (0 to 0)"}}},
+      {"OtherModesFirstPresetWithNoRecordPresets",
+       inRoot("  \"timelapse\": {\"modes\": [{\"name\": \"a\"},\n {\"name\": \"b\"}]}"),
+       {{2, 16, W, "mode \"timelapse\" is used only if"},
+        {3, 2, W, "record has no presets, so only preset 0"}}},
+
+      // The closest known name for an unknown one.
+      {"SectionMisspelt", inRoot("  \"recrod\": {\"modes\": []}"),
+       {{2, 13, W, "the camera reports \"capture\" and \"record\"; did you mean \"record\"?"},
+        {2, 23, W, "\"modes\" is empty"}}},
+      {"SectionMisspeltAndNoObject", inRoot("  \"Capture\": 1"),
+       {{2, 14, W, "is not a camera mode's section (not an object): the program ignores it; did "
+                   "you mean \"capture\"?"}}},
+      {"ModesMisspelt", inRoot("  \"capture\": {\"modez\": []}"),
+       {{2, 14, W, "has no \"modes\""},
+        {2, 24, W, "\"modez\" is ignored: the program reads only \"modes\" in a mode; did you "
+                   "mean \"modes\"?"}}},
+      {"PresetMemberMisspelt", inModes("  {\"name\": \"p\",\n   \"led\": []}"),
+       {{3, 11, W, "did you mean \"leds\"?"}}},
+      {"LedMemberMisspelt",
+       inLeds("  {\"id\": \"wifi\", \"pattern\": \"1\", \"interval\": 5,\n   \"intervall\": 6}"),
+       {{3, 17, W, "did you mean \"interval\"?"}}},
+  };
+  // clang-format on
+  all.insert(all.end(), rows.begin(), rows.end());
+}
+
+// What the program leaves out: messages too deep to send or holding text that is
+// not UTF-8, and values deeper than it keeps.
+void addNestingAndEncodingCases(std::vector<Case>& all) {
+  const auto nested = [](int depth, const std::string& inner) {
+    return std::string(depth, '[') + inner + std::string(depth, ']');
+  };
+  // clang-format off
+  const std::vector<Case> rows = {
+      // The message is level 1, its "p" array level 2: seven arrays reach level 8.
+      {"MessageAtTheNestingLimit", inMessages("  {\"msg_id\": 2, \"p\": " + nested(6, "1") + "}"), {}},
+      {"MessageOneLevelTooDeep", inMessages("  {\"msg_id\": 2, \"p\": " + nested(7, "1") + "}"),
+       {{2, 29, E, "message not sent: it nests deeper than 8 levels here"}}},
+      {"MessageNestedAsDeepAsTheReaderGoes",
+       inMessages("  {\"msg_id\": 2, \"p\": " + nested(980, "1") + "}"),
+       {{2, 29, E, "message not sent: it nests deeper than 8 levels"}}},
+      {"DeepValueOutsideAMessageIsLeftOut",
+       inModes("  {\"name\": \"p\", \"notes\": " + nested(9, "1") + "}"),
+       {{2, 26, W, "\"notes\" is ignored"},
+        {2, 35, E, "left out: the program keeps nothing nested deeper than 13 levels"}}},
+      {"LatinOneTextInAMessage",
+       inMessages("  {\"msg_id\": 2, \"param\": \"Caf\xe9 Rouge\"}"),
+       {{2, 30, E, "message not sent: byte 0xe9 is not UTF-8; the text looks like Latin-1 "
+                   "(ISO 8859-1) or Windows-1252"}}},
+      {"WindowsQuotesInAMessageName",
+       inMessages("  {\"msg_id\": 2, \"\x93p\x94\": 1}"),
+       {{2, 18, E, "byte 0x93 is not UTF-8; the text looks like Windows-1252"}}},
+      {"LoneSurrogateEscapeInAMessage",
+       inMessages("  {\"msg_id\": 2, \"param\": \"\\udc00\"}"),
+       {{2, 3, E, "message not sent: an escape in it makes text that is not UTF-8"}}},
+      {"Utf8TextInAMessageIsSent",
+       inMessages("  {\"msg_id\": 2, \"param\": \"Caf\xc3\xa9 \\u00e9\"}"), {}},
+      {"LatinOneNameIsLoggedAsItIs", inModes("  {\"name\": \"Caf\xe9\"}"), {}},
+  };
+  // clang-format on
+  all.insert(all.end(), rows.begin(), rows.end());
+}
 
 std::vector<Case> cases() {
   // One row per case, laid out by hand.
@@ -252,7 +381,7 @@ std::vector<Case> cases() {
       {"CameraLeavesOtherMessages",
        inMessages("  {\"msg_id\": 1, \"type\": \"low_light\"}, {\"msg_id\": 9, \"param\": \"x\"},\n"
                   "  {\"type\": \"x\",\n   \"msg_id\": 2.0}"),
-       {{4, 14, W, "is not written as an integer"}}, kCamera},
+       {{4, 14, W, "is a real number, not an integer"}}, kCamera},
       {"CameraAbsentChecksNoSetting", inMessages("  {\"msg_id\": 2, \"type\": \"low_light\", \"param\": 1}"), {}},
 
       {"CarriageReturnsAndComments",
@@ -271,23 +400,33 @@ std::vector<Case> cases() {
   for (const char* good : {"1", "2147483647", "100.0", "1e2"}) {
     all.push_back({std::string("IntervalAccepted_") + good, withInterval(good), {}});
   }
-  for (const char* bad : {"\"2\"", "2.5", "true", "null"}) {
+  for (const char* bad : {"\"2\"", "true", "null", "{}"}) {
     all.push_back({std::string("MsgIdNotAnInteger_") + bad,
                    inMessages("  {\"type\": \"x\",\n   \"msg_id\": " + std::string(bad) + "}"),
                    {{3, 14, W, "integer \"msg_id\""}}});
   }
-  for (const char* real : {"2.0", "2e0"}) {
+  // A real msg_id is sent as the writer writes it, which is not always as written.
+  const std::vector<std::pair<const char*, const char*>> realIds = {
+      {"2.0", "\"msg_id\" 2.0 is a real number, not an integer: it is sent as 2.0"},
+      {"2e0", "\"msg_id\" 2e0 is a real number, not an integer: it is sent as 2.0"},
+      {"2.5", "\"msg_id\" 2.5 is a real number, not an integer: it is sent as 2.5"},
+      {"-9223372036854775809",
+       "\"msg_id\" -9223372036854775809 is beyond the 64-bit integers the program reads, so it "
+       "is read as a real number: it is sent as -9.2233720368547758e+18"},
+  };
+  for (const auto& [real, message] : realIds) {
     all.push_back({std::string("MsgIdWrittenAsReal_") + real,
                    inMessages("  {\"type\": \"x\",\n   \"msg_id\": " + std::string(real) + "}"),
-                   {{3, 14, W,
-                     "is not written as an integer: it is sent as written, and a camera "
-                     "may not take it for 2"}}});
+                   {{3, 14, W, message}}});
   }
-  for (const char* good : {"0", "-1", "4294967295"}) {
+  for (const char* good :
+       {"0", "-1", "4294967295", "-9223372036854775808", "18446744073709551615"}) {
     all.push_back({std::string("MsgIdAccepted_") + good,
                    inMessages("  {\"msg_id\": " + std::string(good) + "}"),
                    {}});
   }
+  addSentDifferentlyCases(all);
+  addNestingAndEncodingCases(all);
   return all;
 }
 
@@ -341,6 +480,46 @@ TEST(CheckConfig, ParsesOnlyWhatTheReaderAccepts) {
   EXPECT_TRUE(checkConfigText(kCleanConfig).parsed);
   EXPECT_FALSE(checkConfigText("{\"capture\": ").parsed);
   EXPECT_FALSE(checkConfigText(std::string(5000, '{')).parsed);
+}
+
+// The program reads at most kLargestConfigBytes: one byte more loads nothing.
+TEST(CheckConfig, AFileLargerThanTheProgramReadsIsAnErrorWhereItGetsTooLarge) {
+  const std::string head = "{\"capture\": {\"modes\": []}, \"notes\": \"";
+  const std::string tail = "\"}";
+  const std::string atLimit =
+      head + std::string(kLargestConfigBytes - head.size() - tail.size(), 'x') + tail;
+  ASSERT_EQ(atLimit.size(), kLargestConfigBytes);
+  EXPECT_FALSE(hasErrors(checkConfigText(atLimit).findings));
+
+  const CheckedConfig checked = checkConfigText(atLimit + "\n");
+  EXPECT_FALSE(checked.parsed);
+  ASSERT_EQ(checked.findings.size(), 1u);
+  EXPECT_EQ(checked.findings[0].severity, Severity::kError);
+  EXPECT_EQ(checked.findings[0].offset, static_cast<std::ptrdiff_t>(kLargestConfigBytes));
+  EXPECT_NE(checked.findings[0].message.find("past 4194304 bytes, the most the program reads"),
+            std::string::npos);
+}
+
+// The program counts values before it parses: one more than it reads loads nothing.
+TEST(CheckConfig, AFileOfMoreValuesThanTheProgramReadsIsAnErrorAtTheFirstTooMany) {
+  const auto zeros = [](std::size_t count) {
+    std::string list;
+    for (std::size_t i = 0; i < count; ++i) list += i == 0 ? "0" : ",0";
+    return list;
+  };
+  // The top object, "capture", its "modes" and the "notes" array are four values.
+  const std::string head = "{\"capture\": {\"modes\": []}, \"notes\": [";
+  const std::string atLimit = head + zeros(kMostConfigValues - 4) + "]}";
+  EXPECT_FALSE(hasErrors(checkConfigText(atLimit).findings));
+
+  const std::string text = head + zeros(kMostConfigValues - 3) + "]}";
+  const CheckedConfig checked = checkConfigText(text);
+  EXPECT_FALSE(checked.parsed);
+  ASSERT_EQ(checked.findings.size(), 1u);
+  EXPECT_EQ(checked.findings[0].severity, Severity::kError);
+  EXPECT_EQ(checked.findings[0].offset, static_cast<std::ptrdiff_t>(text.size() - 3));
+  EXPECT_NE(checked.findings[0].message.find("loads no file of more than 65536 values"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -159,13 +159,27 @@ TEST(StopSignalAt, PresetBeingSent) {
   signalRuns(moment);
 }
 
+// The flood preset in a file the program reads whole: each control byte in a
+// string goes out as six ("\u0001"), so 1.3 MiB in the file is 8 MiB sent.
+std::string wideFloodConfig() {
+  std::string messages;
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0) messages += ",\n";
+    messages += R"({ "msg_id": 2, "type": "flood", "param": ")" + std::to_string(i) + ":" +
+                std::string(1300 * 1024, '\x01') + "\" }";
+  }
+  return R"({ "record": { "modes": [ { "name": "flood", "messages": [
+)" + messages +
+         "\n] } ] } }\n";
+}
+
 // A camera that grants a session, reports record mode and then reads nothing
 // more, while the record preset sends megabytes: the send blocks, and a stop
 // signal must still end the run.
 TEST(StopSignalAt, SendTheCameraStoppedReading) {
   REQUIRE_PRIVATE_WORLD();
   HandPlayedCamera run;
-  ASSERT_TRUE(startWithHandPlayedCamera(run, floodConfig(3, 6 * 1024 * 1024), 4096));
+  ASSERT_TRUE(startWithHandPlayedCamera(run, wideFloodConfig(), 4096));
   Process& program = run.program;
   const int camera = run.camera;
   const std::string grant = R"({"msg_id":257,"rval":0,"param":1})";

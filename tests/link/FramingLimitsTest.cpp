@@ -1,4 +1,4 @@
-// Framing at its limits: nesting as deep as the reader goes, messages longer than
+// Framing at its limits: nesting as deep as a message may go, messages longer than
 // the buffer may hold, and framing cost over many small reads.
 
 #include <gtest/gtest.h>
@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "tests/link/FramingTestSupport.h"
+#include "util/JsonSupport.h"
 
 namespace {
 
 constexpr std::size_t kCap = 1048576;
 const std::string kNext = R"({"b":2})";
-const std::string kTooDeep = " bytes of a message nested deeper than 1000 levels\n";
+const std::string kTooDeep = " bytes of a message nested deeper than 8 levels\n";
+constexpr int kLimit = kMessageDepthLimit;
 const std::string kTooLong = " bytes of a message longer than 1048576 bytes\n";
 
 std::string nestedArrays(int depth, const std::string& inner) {
@@ -42,7 +44,7 @@ std::vector<std::string> inReadsOf(const std::string& stream, std::size_t size) 
   return reads;
 }
 
-// The reader's own limit, which framing has to match: these throw, not fail.
+// The reader's own limit, far past a message's: these throw, not fail.
 bool readerThrows(const std::string& text) {
   Json::Reader reader;
   Json::Value value;
@@ -72,24 +74,25 @@ struct NestingCase {
 void PrintTo(const NestingCase& c, std::ostream* os) { *os << c.name; }
 
 const NestingCase kNestingCases[] = {
-    {"ArraysAtTheLimit", nestedArrays(999, "1"), false},
-    {"EmptyArraysAtTheLimit", nestedArrays(1000, ""), false},
-    {"ObjectsAtTheLimit", nestedObjects(999, "1"), false},
-    {"ArraysOneDeeper", nestedArrays(1000, "1"), true},
-    {"ObjectsOneDeeper", nestedObjects(1000, "1"), true},
-    {"EmptyArraysOneDeeper", nestedArrays(1001, ""), true},
-    {"CommentInEmptyArrayAtTheLimit", nestedArrays(1000, "/* c */"), true},
-    {"LineCommentInEmptyArrayAtTheLimit", nestedArrays(1000, "// c\n"), true},
-    {"BracketsInStringsAndComments", nestedArrays(1000, R"("]]}\"]",/* ] */ 1 // ]]
+    {"ArraysAtTheLimit", nestedArrays(kLimit - 1, "1"), false},
+    {"EmptyArraysAtTheLimit", nestedArrays(kLimit, ""), false},
+    {"ObjectsAtTheLimit", nestedObjects(kLimit - 1, "1"), false},
+    {"ArraysOneDeeper", nestedArrays(kLimit, "1"), true},
+    {"ObjectsOneDeeper", nestedObjects(kLimit, "1"), true},
+    {"EmptyArraysOneDeeper", nestedArrays(kLimit + 1, ""), true},
+    {"CommentInEmptyArrayAtTheLimit", nestedArrays(kLimit, "/* c */"), true},
+    {"LineCommentInEmptyArrayAtTheLimit", nestedArrays(kLimit, "// c\n"), true},
+    {"BracketsInStringsAndComments", nestedArrays(kLimit, R"("]]}\"]",/* ] */ 1 // ]]
 )"),
      true},
-    {"OpeningBracketInAComment", nestedArrays(1000, "1 /* [ */"), true},
+    {"OpeningBracketInAComment", nestedArrays(kLimit, "1 /* [ */"), true},
+    {"AsDeepAsTheReaderGoes", nestedArrays(999, "1"), true},
     {"FarTooDeep", nestedArrays(5000, "1"), true},
 };
 
 class Nesting : public testing::TestWithParam<NestingCase> {};
 
-TEST_P(Nesting, DeeperThanTheReaderIsDroppedWholeAndTheNextMessageArrives) {
+TEST_P(Nesting, DeeperThanAMessageMayNestIsDroppedWholeAndTheNextMessageArrives) {
   const NestingCase& c = GetParam();
   const std::string stream = c.deep + kNext;
 

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
+#include "presets/ConfigText.h"
 #include "tests/support/Files.h"
 #include "tests/support/PrivateWorld.h"
 #include "tests/support/Process.h"
@@ -58,6 +60,17 @@ std::string deepArrays(int depth) { return std::string(depth, '[') + std::string
 TEST(ConfigFile, IsLoadedFromBesideTheExecutable) {
   REQUIRE_PRIVATE_NETWORK();
   const std::string deep = deepArrays(5000);
+  const std::string mostBytes = "\"" + std::string(kLargestConfigBytes - 2, 'x') + "\"";
+  const std::string tooLarge = mostBytes + " ";
+  // An array and its elements: the most values, and one more.
+  std::string elements = "0";
+  for (std::size_t i = 2; i < kMostConfigValues; ++i) elements += ",0";
+  const std::string atLimit = "[" + elements + "]";
+  const std::string tooMany = "[" + elements + ",0]";
+  // A long array is logged an element a line.
+  std::string atLimitLogged = "[\n";
+  for (std::size_t i = 2; i < kMostConfigValues; ++i) atLimitLogged += "   0,\n";
+  atLimitLogged += "   0\n]\n";
   const LoadCase cases[] = {
       {"a file with comments loads and is logged without them",
        "// presets\n"
@@ -108,6 +121,16 @@ TEST(ConfigFile, IsLoadedFromBesideTheExecutable) {
        "ERROR connecting\n"},
       {"a file nested past the reader's limit is refused", deep.c_str(),
        "ERROR LOADING: \nnull\n\nERROR connecting\n"},
+      {"a file of the most values the program reads is loaded", atLimit.c_str(),
+       "SUCCESS\n" + atLimitLogged + "\nERROR connecting\n"},
+      {"a file of the most bytes the program reads is loaded", mostBytes.c_str(),
+       "SUCCESS\n" + mostBytes + "\n\nERROR connecting\n"},
+      {"a byte more is not read", tooLarge.c_str(),
+       "ERROR LOADING: \nnull\n\ntovrin.json is larger than 4194304 bytes: not loaded\n"
+       "ERROR connecting\n"},
+      {"one value more is not read", tooMany.c_str(),
+       "ERROR LOADING: \nnull\n\ntovrin.json holds more than 65536 values: not loaded\n"
+       "ERROR connecting\n"},
   };
   for (const LoadCase& loadCase : cases) expectLoad(loadCase);
 }
@@ -125,6 +148,48 @@ TEST(ConfigFile, CommentInTheInnermostOfDeepArraysAddsNoLevel) {
   EXPECT_EQ(0u, plain.output.rfind("SUCCESS\n", 0));
   EXPECT_EQ(commented.output, plain.output);
   EXPECT_EQ(commented.exitCode, 0);
+}
+
+// The styled form indents every level: unbounded, 990 levels in a 6 KB file
+// made a 3 MB log line. What nests past what the program keeps is left out before
+// anything is logged, whether the file loads or not.
+TEST(ConfigFile, WhatNestsTooDeepIsLeftOutBeforeItIsLogged) {
+  REQUIRE_PRIVATE_NETWORK();
+  const std::string deep = std::string(990, '[') + "1" + std::string(990, ']');
+  const struct {
+    const char* what;
+    std::string file;
+    const char* status;
+    std::vector<std::string> notes;
+  } cases[] = {
+      {"a deep message",
+       R"({"record": {"modes": [{"name": "v", "messages": [{"msg_id": 2}, {"p": )" + deep +
+           "}]}]}}",
+       "SUCCESS",
+       {"Message 1 of preset 0 of record nests deeper than 8 levels: left out, never sent"}},
+      {"a deep member the program ignores",
+       R"({"record": {"notes": )" + deep + "}}",
+       "SUCCESS",
+       {"Left out, nested deeper than 13 levels: 1 values"}},
+      {"a file that does not load",
+       R"({"record": )" + deep + R"(, "capture": x})",
+       "ERROR LOADING: ",
+       {"Left out, nested deeper than 13 levels: 1 values"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    const std::string program = installProgram(folder);
+    writeFile(folder.file("tovrin.json"), c.file);
+    const ProgramRun run = runWithoutNetwork(program);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(0u, run.output.rfind(std::string(c.status) + "\n", 0)) << run.output.substr(0, 200);
+    for (const std::string& note : c.notes) {
+      EXPECT_NE(run.output.find("\n" + note + "\n"), std::string::npos)
+          << run.output.substr(0, 2000);
+    }
+    EXPECT_LT(run.output.size(), c.file.size()) << "the log outgrew the file";
+  }
 }
 
 TEST(ConfigFile, ProgramStartedThroughALinkReadsTheFileBesideItsTarget) {

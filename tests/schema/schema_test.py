@@ -38,15 +38,41 @@ SCHEMA, SAMPLE, ROWS_WRITER, CHECKER = sys.argv[1:5] if len(sys.argv) >= 5 else 
 
 
 
-def has_real_msg_id(value):
-    """Whether some "msg_id" in `value` is a whole number written as a real (2.0, 2e0)."""
+def depth(value):
+    """Levels of nesting in `value`: 1 for a scalar or an empty container."""
     if isinstance(value, dict):
-        msg_id = value.get("msg_id")
-        if isinstance(msg_id, float) and msg_id.is_integer():
-            return True
-        return any(has_real_msg_id(member) for member in value.values())
+        return 1 + max((depth(v) for v in value.values()), default=0)
     if isinstance(value, list):
-        return any(has_real_msg_id(item) for item in value)
+        return 1 + max((depth(v) for v in value), default=0)
+    return 1
+
+
+def nests_too_deep(value):
+    """Whether the file nests deeper than the program keeps: 13 levels in all, or 8
+    in a message (at level 6, under a section's "modes", a preset and "messages")."""
+    if depth(value) > 13:
+        return True
+    if not isinstance(value, dict):
+        return False
+    for section in value.values():
+        presets = section.get("modes") if isinstance(section, dict) else None
+        for preset in presets if isinstance(presets, list) else []:
+            messages = preset.get("messages") if isinstance(preset, dict) else None
+            for message in messages if isinstance(messages, list) else []:
+                if isinstance(message, dict) and depth(message) > 8:
+                    return True
+    return False
+
+
+def holds_undecodable_text(value):
+    """Whether some string or name holds a byte that was not UTF-8 (read with
+    surrogateescape) or a lone surrogate escape."""
+    if isinstance(value, str):
+        return any(0xD800 <= ord(c) <= 0xDFFF for c in value)
+    if isinstance(value, dict):
+        return any(holds_undecodable_text(k) or holds_undecodable_text(v) for k, v in value.items())
+    if isinstance(value, list):
+        return any(holds_undecodable_text(v) for v in value)
     return False
 
 
@@ -54,16 +80,23 @@ def has_real_msg_id(value):
 # hold rather than by name, so that renamed or added rows keep their reason:
 # (case, whether such a row validates, why, test on the loaded value).
 KNOWN_DIFFERENCES = [
-    ("a msg_id written as a real number, such as 2.0", True,
-     "JSON Schema's integer takes any number with a zero fraction; the schema cannot see "
-     "that the program sends the number as written, so the camera gets 2.0",
-     has_real_msg_id),
+    ("a message or value nested deeper than the program keeps", True,
+     "a schema has no bound on nesting; the program leaves such a message out, and the checker "
+     "says so",
+     nests_too_deep),
+    ("text that is not UTF-8", True,
+     "a schema sees characters, not the bytes of the file; the program does not send a message "
+     "with such text, and the checker says which encoding the file looks like",
+     holds_undecodable_text),
 ]
 
 # Findings whose value the program skips or cannot use: the schema rejects these.
 SKIPPED_VALUE = re.compile(
-    r'must be an? (object|array|string)|integer "msg_id"|unknown LED|"interval" must be|missing "'
+    r'must be an? (object|array|string)|unknown LED|"interval" must be|missing "'
 )
+# A spelling only the program's reader takes: JSON tools, the schema's among them,
+# refuse the file, and the checker warns.
+NOT_STANDARD_JSON = "not standard JSON"
 FINDING = re.compile(r"^.*:(\d+):(\d+): (error|warning): (.*)$")
 
 
@@ -155,11 +188,15 @@ RULES = [
         (preset_with(led('""')), r"warning: empty pattern: the LED stays at its last level"),
     ]),
     ("/$defs/ledEntry/properties/interval", "a whole number from 1 to 2147483647", [
-        (preset_with(led(interval="1")), None),
+        (preset_with(led(interval="5")), None),
+        (preset_with(led(interval="1")), r"warning: interval 1 ms is shorter than the LED tick"),
         (preset_with(led(interval="2147483647")), None),
         (preset_with(led(interval="0")), r'error: LED entry skipped: "interval" must be'),
         (preset_with(led(interval="2147483648")), r'error: LED entry skipped: "interval" must be'),
         (preset_with(led(interval="1.5")), r'error: LED entry skipped: "interval" must be'),
+    ]),
+    ("/$defs/ledEntry/properties/interval", "shorter than the 5 ms LED tick", [
+        (preset_with(led(interval="4")), r"warning: interval 4 ms is shorter than the LED tick of 5 ms"),
     ]),
     ("/$defs/ledEntry/properties/id", '"bluepower", "redpower", "shutter" or "wifi"', [
         (preset_with(",".join(led(led_id='"%s"' % n)
@@ -186,7 +223,7 @@ RULES = [
         (preset_with(led() + "," + led('"1"')),
          r'warning: second entry for "wifi" .*replaces the earlier one'),
     ]),
-    ("/$defs/message/properties/msg_id", "without a fraction or exponent (it is sent as written)", [
+    ("/$defs/message/properties/msg_id", "written without a fraction or exponent", [
         (preset_with(messages='{"msg_id": 2}'), None),
         (preset_with(messages='{"msg_id": 2.0}'), r"warning: .*msg_id"),
     ]),
@@ -287,7 +324,9 @@ class SchemaTest(unittest.TestCase):
         findings = check(path)
         problems = [] if value is None else [e.message for e in self.validator.iter_errors(value)]
         verdict = f"checker: {findings}\nschema: {'does not load' if value is None else problems}"
-        if differences:
+        if value is None and any(NOT_STANDARD_JSON in message for _, message in findings):
+            self.assertFalse(any(s == "error" for s, _ in findings), f"reads as JSON\n{verdict}")
+        elif differences:
             for case, validates, why, _ in differences:
                 self.assertEqual(validates, not problems, f"{case}: {why}\n{verdict}")
         elif any(SKIPPED_VALUE.search(message) for _, message in findings):
@@ -298,6 +337,26 @@ class SchemaTest(unittest.TestCase):
             self.assertEqual([], problems, f"the checker finds no errors\n{verdict}")
         else:
             self.assertTrue(value is None or problems, f"the checker rejects the file\n{verdict}")
+
+
+    def test_schema_and_checker_agree_on_msg_id(self):
+        # The program sends every message object, whatever its msg_id: the checker
+        # warns where the camera may not act on it, and the schema lets it be.
+        spellings = ["2", "0", "4294967295", '"2"', "2.0", "2e0", "2.5", "true", "null", "[2]",
+                     "-9223372036854775809", "18446744073709551616", "1793", "257"]
+        with tempfile.TemporaryDirectory() as folder:
+            for spelling in spellings + [None]:
+                member = "" if spelling is None else f'"msg_id": {spelling}, '
+                text = ('{"record": {"modes": [{"name": "v", "messages": [{' + member +
+                        '"type": "x"}]}]}}')
+                path = os.path.join(folder, "tovrin.json")
+                with open(path, "w", encoding="utf-8") as f:
+                    f.write(text)
+                with self.subTest(msg_id=spelling):
+                    errors = [m for s, m in check(path) if s == "error"]
+                    problems = [e.message for e in self.validator.iter_errors(json.loads(text))]
+                    self.assertEqual([], errors)
+                    self.assertEqual([], problems)
 
 
 if __name__ == "__main__":

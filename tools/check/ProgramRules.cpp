@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "link/MessageIds.h"
 #include "tools/check/EditDistance.h"
 #include "tools/check/Quote.h"
 #include "util/JsonSupport.h"
@@ -40,23 +41,56 @@ std::string trimmedLowerCase(const std::string& text) {
 
 }  // namespace
 
-const char* closestLedId(const Json::Value& id) {
-  if (!id.isString()) return nullptr;
-  const std::string text = trimmedLowerCase(id.asString());
-  if (text.empty()) return nullptr;
+const char* closestName(const std::string& text, const std::vector<const char*>& known) {
+  const std::string wanted = trimmedLowerCase(text);
+  if (wanted.empty()) return nullptr;
   const char* closest = nullptr;
-  std::size_t best = 3;  // more than two letters off is no near miss
-  for (const StatusLed& led : kStatusLeds) {
-    const char* known = led.id;
-    const std::size_t distance = editDistance(text, known);
-    if (distance < best) {
+  std::size_t best = 0;
+  for (const char* name : known) {
+    const std::size_t distance = editDistance(wanted, name);
+    const std::size_t allowed = std::strlen(name) < 4 ? 1 : 2;
+    if (distance <= allowed && (!closest || distance < best)) {
       best = distance;
-      closest = known;
+      closest = name;
     }
   }
   return closest;
 }
 
+const char* closestLedId(const Json::Value& id) {
+  if (!id.isString()) return nullptr;
+  std::vector<const char*> ids;
+  for (const StatusLed& led : kStatusLeds) ids.push_back(led.id);
+  return closestName(id.asString(), ids);
+}
+
 bool isWholeNumberWrittenAsReal(const Json::Value& value) {
   return value.type() == Json::realValue && value.isInt64();
+}
+
+std::string writtenForm(const Json::Value& scalar) {
+  std::string text = styledForm(scalar);
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+std::string ownReplyEffect(const Json::Value& message) {
+  const Json::Value& msgId = memberOf(message, "msg_id");
+  // As the camera would echo it: its number, however it was written.
+  if (!msgId.isNumeric() || !msgId.isInt64()) return "";
+  const Json::Value& type = memberOf(message, "type");
+  switch (msgId.asLargestInt()) {
+    case kClientDisconnectedId:
+      return "the program takes it for \"client disconnected\": it forgets the token and the "
+             "camera's mode, and asks for a new token 5 s later";
+    case kTokenReplyId:
+      return "the program takes it for a token reply: on success its \"param\" becomes the "
+             "session token, and the program asks for the system mode again";
+    case kSettingReplyId:
+      if (!type.isString() || type.asString() != "system_mode") return "";
+      return "the program takes it for a system-mode reply: on success its \"param\" becomes "
+             "the camera's mode, which selects the presets of the next switch";
+    default:
+      return "";
+  }
 }

@@ -3,6 +3,7 @@
 #include <json/value.h>
 
 #include <string>
+#include <vector>
 
 #include "leds/StatusLeds.h"
 #include "presets/PresetRules.h"
@@ -25,13 +26,27 @@ std::string knownLedIds();
 // case or surrounding spaces, or one or two letters off; nullptr when none is close.
 const char* closestLedId(const Json::Value& id);
 
+// The name among `known` a user most likely meant by `text`: the same but for
+// case or surrounding spaces, or a letter or two off (one for a name of two or
+// three letters); nullptr when none is close.
+const char* closestName(const std::string& text, const std::vector<const char*>& known);
+
 // True when the program plays this LED entry: an object with a known "id", a string
 // "pattern" and a valid "interval".
 bool isPlayedLedEntry(const Json::Value& entry);
 
-// A JSON integer, written without a fraction or exponent; the message is sent as
-// written, so 2.0 would go out as 2.0.
+// A JSON integer the reader keeps as one: written without a fraction or
+// exponent, within 64 bits. Any other number is a real, which goes out as the
+// writer writes it (2e0 as 2.0).
 bool isMessageId(const Json::Value& msgId);
 
 // A real with no fraction in the integer range, such as 2.0 or 2e0.
 bool isWholeNumberWrittenAsReal(const Json::Value& value);
+
+// A scalar as the program writes it in what it logs and sends, such as
+// 0.29999999999999999 for 0.3.
+std::string writtenForm(const Json::Value& scalar);
+
+// What the program does with the camera's reply to a preset message whose reply
+// it takes for one of its own (by msg_id and type); "" for any other message.
+std::string ownReplyEffect(const Json::Value& message);

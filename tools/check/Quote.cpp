@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "tools/check/Utf8.h"
+#include "util/Utf8.h"
 
 namespace {
 

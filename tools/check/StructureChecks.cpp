@@ -1,19 +1,52 @@
 #include "tools/check/StructureChecks.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <set>
 #include <string>
 
 #include "tools/check/ProgramRules.h"
 #include "tools/check/Quote.h"
+#include "tools/check/TextOutline.h"
 #include "util/JsonSupport.h"
+#include "util/Utf8.h"
 
 namespace {
 
+const std::vector<const char*> kReportedModes = {"capture", "record"};
+
+// ", did you mean X?" for a name close to one of `known`, else "".
+std::string didYouMean(const std::string& name, const std::vector<const char*>& known) {
+  const char* closest = closestName(name, known);
+  return closest ? "; did you mean " + quoted(closest) + "?" : "";
+}
+
+std::string hexByte(unsigned char byte) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02x", byte);
+  return text;
+}
+
+// Which encoding text that is not UTF-8 was most likely saved in, from the bytes
+// at its first bad one.
+std::string likelyEncoding(const std::string& text, std::size_t at) {
+  const unsigned char byte = static_cast<unsigned char>(text[at]);
+  const unsigned char next = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : 0;
+  if (byte == 0xED && next >= 0xA0 && next <= 0xBF) {
+    return "UTF-8 with each half of a surrogate pair encoded alone (CESU-8)";
+  }
+  if (byte == 0xC0 || byte == 0xC1) return "modified UTF-8, which writes NUL as 0xc0 0x80";
+  if (byte >= 0x80 && byte <= 0x9F) return "Windows-1252";
+  return "Latin-1 (ISO 8859-1) or Windows-1252";
+}
+
 class Checker {
  public:
+  Checker(const Json::Value& root, const std::string& text) : root(root), text(text) {}
+
   std::vector<Finding> findings;
 
-  void checkRoot(const Json::Value& root) {
+  void checkRoot() {
     if (!root.isObject()) {
       error(root, "the top level must be an object with one member per camera mode: no presets");
       return;
@@ -21,9 +54,36 @@ class Checker {
     for (const std::string& mode : root.getMemberNames()) {
       checkMode(mode, memberOf(root, mode));
     }
+    checkDeepValues(root, 1);
   }
 
  private:
+  const Json::Value& root;
+  const std::string& text;  // what the reader was given; offsets are into it
+  // Preset messages the program leaves out as too deep: their parts are not
+  // reported again.
+  std::set<const Json::Value*> deepMessages;
+
+  // The raw text of a scalar, as written in the file.
+  std::string written(const Json::Value& value) const {
+    const std::ptrdiff_t start = value.getOffsetStart();
+    const std::ptrdiff_t limit = value.getOffsetLimit();
+    if (start < 0 || limit < start || static_cast<std::size_t>(limit) > text.size()) return "";
+    return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(limit - start));
+  }
+
+  // Values below kConfigDepthLimit, which the program leaves out at load.
+  void checkDeepValues(const Json::Value& value, int level) {
+    if (deepMessages.count(&value) != 0 || (!value.isArray() && !value.isObject())) return;
+    for (const Json::Value& child : value) {
+      if (level + 1 > kConfigDepthLimit) {
+        error(child, "left out: the program keeps nothing nested deeper than " +
+                         std::to_string(kConfigDepthLimit) + " levels in the file");
+      } else {
+        checkDeepValues(child, level + 1);
+      }
+    }
+  }
   void error(const Json::Value& at, const std::string& message) {
     findings.push_back(Finding{at.getOffsetStart(), Severity::kError, message});
   }
@@ -32,12 +92,12 @@ class Checker {
     findings.push_back(Finding{at.getOffsetStart(), Severity::kWarning, message});
   }
 
-  void warnIgnoredMembers(const Json::Value& object, const std::set<std::string>& read,
+  void warnIgnoredMembers(const Json::Value& object, const std::vector<const char*>& read,
                           const std::string& what) {
     for (const std::string& member : object.getMemberNames()) {
-      if (read.count(member) == 0) {
-        warning(memberOf(object, member),
-                quoted(member) + " is ignored: the program reads only " + what);
+      if (std::find(read.begin(), read.end(), member) == read.end()) {
+        warning(memberOf(object, member), quoted(member) + " is ignored: the program reads only " +
+                                              what + didYouMean(member, read));
       }
     }
   }
@@ -47,13 +107,15 @@ class Checker {
       // Such as "version": 2. The program never looks at it.
       warning(entry, quoted(mode) +
                          " is not a camera mode's section (not an object): the "
-                         "program ignores it");
+                         "program ignores it" +
+                         didYouMean(mode, kReportedModes));
       return;
     }
     if (!isReportedModeName(mode)) {
       warning(entry, "mode " + quoted(mode) +
                          " is used only if the camera reports it as its system mode; "
-                         "the camera reports \"capture\" and \"record\"");
+                         "the camera reports \"capture\" and \"record\"" +
+                         didYouMean(mode, kReportedModes));
     }
     if (!entry.isObject()) {
       error(entry, "mode " + quoted(mode) + " must be an object with \"modes\": no presets");
@@ -74,6 +136,23 @@ class Checker {
     }
     for (unsigned i = 0; i < presets.size(); ++i) {
       checkPreset(mode, i, presets[i]);
+    }
+    if (!isReportedModeName(mode)) checkReach(mode, presets);
+  }
+
+  // Another mode's section is applied at record's current index, which a double
+  // switch in record moves through record's own list only.
+  void checkReach(const std::string& mode, const Json::Value& presets) {
+    const Json::Value& record = memberOf(memberOf(root, "record"), "modes");
+    const unsigned recordCount = record.isArray() ? record.size() : 0;
+    const unsigned reached = std::max(1u, recordCount);
+    for (unsigned i = reached; i < presets.size(); ++i) {
+      warning(presets[i], "preset " + std::to_string(i) + " of " + quoted(mode) +
+                              " is never applied: this mode uses record's current preset "
+                              "index, and record has " +
+                              (recordCount == 0 ? std::string("no presets, so only preset 0")
+                                                : std::to_string(recordCount) + " (0 to " +
+                                                      std::to_string(recordCount - 1) + ")"));
     }
   }
 
@@ -167,8 +246,23 @@ class Checker {
             "from 1 to 2147483647");
       played = false;
     }
-    if (played) checkPattern(pattern);
+    if (played) {
+      checkPattern(pattern);
+      checkStepLength(interval, pattern.asString());
+    }
     return played;
+  }
+
+  void checkStepLength(const Json::Value& interval, const std::string& steps) {
+    const int ms = interval.asInt();
+    if (ms >= static_cast<int>(kLedTickMs)) return;
+    // A pattern of one level looks the same at any speed.
+    if (steps.find_first_not_of(steps[0]) == std::string::npos) return;
+    warning(interval, "interval " + std::to_string(ms) + " ms is shorter than the LED tick of " +
+                          std::to_string(kLedTickMs) +
+                          " ms: the LED changes only on a tick, to the step due then, so steps "
+                          "are skipped and the pattern plays as uneven stretches of " +
+                          std::to_string(kLedTickMs) + " ms or more");
   }
 
   void checkPattern(const Json::Value& pattern) {
@@ -197,6 +291,108 @@ class Checker {
     }
   }
 
+  // The value below `limit` levels that comes first in the file, `level` being
+  // the one of `value`; nullptr when there is none.
+  const Json::Value* firstDeeperThan(const Json::Value& value, int level, int limit) const {
+    if (level > limit) return &value;
+    const Json::Value* first = nullptr;
+    if (!value.isArray() && !value.isObject()) return first;
+    for (const Json::Value& child : value) {
+      const Json::Value* found = firstDeeperThan(child, level + 1, limit);
+      if (found && (!first || found->getOffsetStart() < first->getOffsetStart())) first = found;
+    }
+    return first;
+  }
+
+  void reportNotUtf8(const Json::Value& message) {
+    const std::ptrdiff_t start = message.getOffsetStart();
+    const std::ptrdiff_t limit = message.getOffsetLimit();
+    const std::string raw =
+        text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(limit - start));
+    const std::size_t bad = firstNonUtf8Byte(raw);
+    if (bad == std::string::npos) {
+      // Bytes the reader made of an escape, such as a lone "\udc00".
+      error(message,
+            "message not sent: an escape in it makes text that is not UTF-8 (a lone "
+            "surrogate), which would reach the camera altered");
+      return;
+    }
+    findings.push_back(
+        Finding{start + static_cast<std::ptrdiff_t>(bad), Severity::kError,
+                "message not sent: byte " + hexByte(static_cast<unsigned char>(raw[bad])) +
+                    " is not UTF-8; the text looks like " + likelyEncoding(raw, bad) +
+                    ". The program skips a message with such text, which would "
+                    "reach the camera altered: save the file as UTF-8"});
+  }
+
+  void checkMessageId(const Json::Value& message) {
+    const Json::Value& msgId = memberOf(message, "msg_id");
+    if (msgId.type() == Json::realValue) {
+      // Written with a fraction or an exponent, or an integer beyond 64 bits.
+      const std::string asWritten = written(msgId);
+      const bool integerText = asWritten.find_first_of(".eE") == std::string::npos;
+      warning(msgId, "\"msg_id\" " + asWritten +
+                         (integerText ? " is beyond the 64-bit integers the program reads, so "
+                                        "it is read as a real number"
+                                      : " is a real number, not an integer") +
+                         ": it is sent as " + writtenForm(msgId) +
+                         ", and a camera may not take that for a command number");
+    } else if (!isMessageId(msgId)) {
+      const Json::Value& at = message.isMember("msg_id") ? msgId : message;
+      warning(at,
+              "message has no integer \"msg_id\": it is sent as it is and the camera "
+              "cannot act on it");
+    }
+    const std::string effect = ownReplyEffect(message);
+    if (!effect.empty()) {
+      warning(msgId, "the camera's reply to this message carries its msg_id " +
+                         std::to_string(msgId.asLargestInt()) + ", and " + effect);
+    }
+  }
+
+  // Numbers that go out in another form than they are written in. A real
+  // "msg_id" has its own warning, odd spellings theirs (CheckConfig.cpp).
+  void checkNumbersSent(const Json::Value& value, const Json::Value* message) {
+    if (value.isArray() || value.isObject()) {
+      for (auto it = value.begin(); it != value.end(); ++it) {
+        if (message && it.name() == "msg_id" && it->type() == Json::realValue) continue;
+        checkNumbersSent(*it, nullptr);
+      }
+      if (value.isObject()) checkNamesSent(value);
+      return;
+    }
+    if (!value.isNumeric()) return;
+    const std::string asWritten = written(value);
+    const std::string sent = writtenForm(value);
+    if (asWritten.empty() || asWritten == sent || !numberSpellingProblem(asWritten).empty()) return;
+    std::string why;
+    if (value.type() == Json::realValue) {
+      why = asWritten.find_first_of(".eE") == std::string::npos
+                ? ": an integer beyond 64 bits is read as a real number"
+                : ": the program keeps a number with a fraction or exponent as the nearest "
+                  "binary real and writes it with up to 17 digits";
+    }
+    warning(value, "number " + asWritten + " is sent as " + sent + why);
+  }
+
+  // The writer cuts a member name at a NUL.
+  void checkNamesSent(const Json::Value& object) {
+    const std::vector<std::string> names = object.getMemberNames();
+    for (const std::string& name : names) {
+      const std::size_t nul = name.find('\0');
+      if (nul == std::string::npos) continue;
+      const std::string cut = name.substr(0, nul);
+      const auto sentAs = [&](const std::string& other) {
+        return other.substr(0, other.find('\0')) == cut;
+      };
+      const bool clash = std::count_if(names.begin(), names.end(), sentAs) > 1;
+      warning(memberOf(object, name),
+              "member name " + quoted(name) + " holds a NUL: it is sent cut there, as " +
+                  quoted(cut) +
+                  (clash ? ", a name another member of this object is sent with too" : ""));
+    }
+  }
+
   void checkMessages(const Json::Value& messages) {
     if (!messages.isArray()) {
       error(messages, "\"messages\" must be an array: no messages are sent");
@@ -208,19 +404,20 @@ class Checker {
         error(message, "message not sent: it must be an object");
         continue;
       }
-      // The program sends every object as it stands, so none of these is skipped.
-      const Json::Value& msgId = memberOf(message, "msg_id");
-      if (isWholeNumberWrittenAsReal(msgId)) {
-        warning(msgId, "\"msg_id\" " + describeValue(msgId) +
-                           " is not written as an integer: it is sent as written, and a camera "
-                           "may not take it for " +
-                           std::to_string(msgId.asLargestInt()));
-      } else if (!isMessageId(msgId)) {
-        const Json::Value& at = message.isMember("msg_id") ? msgId : message;
-        warning(at,
-                "message has no integer \"msg_id\": it is sent as it is and the camera "
-                "cannot act on it");
+      if (messageNestsTooDeep(message)) {
+        deepMessages.insert(&message);
+        const Json::Value* deep = firstDeeperThan(message, 1, kMessageDepthLimit);
+        error(deep ? *deep : message,
+              "message not sent: it nests deeper than " + std::to_string(kMessageDepthLimit) +
+                  " levels here, more than any camera command; the program leaves it out");
+        continue;
       }
+      if (!holdsOnlyUtf8(message)) {
+        reportNotUtf8(message);
+        continue;
+      }
+      checkMessageId(message);
+      checkNumbersSent(message, &message);
       if (message.isMember("token")) {
         warning(memberOf(message, "token"),
                 "message has its own \"token\": it is sent unchanged, with that token "
@@ -232,8 +429,8 @@ class Checker {
 
 }  // namespace
 
-std::vector<Finding> checkStructure(const Json::Value& root) {
-  Checker checker;
-  checker.checkRoot(root);
+std::vector<Finding> checkStructure(const Json::Value& root, const std::string& readerText) {
+  Checker checker(root, readerText);
+  checker.checkRoot();
   return checker.findings;
 }

@@ -1,5 +1,6 @@
 #include "tools/check/Summary.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "tools/check/ProgramRules.h"
@@ -12,8 +13,14 @@ std::string counted(unsigned count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-void describePreset(std::ostringstream& out, unsigned index, const Json::Value& preset) {
+// `reached` false for a preset of another mode beyond record's list.
+void describePreset(std::ostringstream& out, unsigned index, const Json::Value& preset,
+                    bool reached) {
   out << "  [" << index << "] ";
+  if (!reached) {
+    out << "(never applied: beyond record's presets)\n";
+    return;
+  }
   if (!preset.isObject()) {
     out << "(not an object: stops the LED patterns, sends nothing)\n";
     return;
@@ -40,7 +47,8 @@ void describePreset(std::ostringstream& out, unsigned index, const Json::Value& 
   unsigned sent = 0;
   const Json::Value& messages = memberOf(preset, "messages");
   for (unsigned i = 0; messages.isArray() && i < messages.size(); ++i) {
-    if (messages[i].isObject()) ++sent;
+    const Json::Value& message = messages[i];
+    if (message.isObject() && !messageNestsTooDeep(message) && holdsOnlyUtf8(message)) ++sent;
   }
   out << "      " << (sent == 0 ? std::string("no messages") : counted(sent, "message", "messages"))
       << "\n";
@@ -74,7 +82,14 @@ std::string describePresets(const Json::Value& root) {
           << " as its system mode, at record's current index; a double switch never steps "
              "through them\n";
     }
-    for (unsigned i = 0; i < presets.size(); ++i) describePreset(out, i, presets[i]);
+    // Another mode's section shares record's index, which stays within record's list.
+    const Json::Value& record = memberOf(memberOf(root, "record"), "modes");
+    const unsigned reached = isReportedModeName(mode)
+                                 ? presets.size()
+                                 : std::max(1u, record.isArray() ? record.size() : 0u);
+    for (unsigned i = 0; i < presets.size(); ++i) {
+      describePreset(out, i, presets[i], i < reached);
+    }
   }
   return out.str();
 }

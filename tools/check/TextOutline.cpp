@@ -2,6 +2,8 @@
 
 #include <json/reader.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
 
 namespace {
@@ -122,4 +124,94 @@ std::ptrdiff_t firstContentFrom(const std::string& text, std::size_t from) {
     if (!isJsonSpace(text[i])) return static_cast<std::ptrdiff_t>(i);
   }
   return -1;
+}
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// End of the number token that starts at `at`, as the reader reads one: a sign,
+// digits, a fraction and an exponent, each part's digits possibly none.
+std::size_t numberEnd(const std::string& text, std::size_t at, std::size_t end) {
+  std::size_t i = at + 1;
+  while (i < end && isDigit(text[i])) ++i;
+  if (i < end && text[i] == '.') {
+    ++i;
+    while (i < end && isDigit(text[i])) ++i;
+  }
+  if (i < end && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < end && (text[i] == '+' || text[i] == '-')) ++i;
+    while (i < end && isDigit(text[i])) ++i;
+  }
+  return i;
+}
+
+std::string controlByteName(unsigned char byte) {
+  if (byte == '\t') return "a raw tab";
+  if (byte == '\n' || byte == '\r') return "a raw line break";
+  char name[40];
+  std::snprintf(name, sizeof name, "a raw control byte 0x%02x", byte);
+  return name;
+}
+
+}  // namespace
+
+std::string numberSpellingProblem(const std::string& token) {
+  std::size_t i = token[0] == '-' ? 1 : 0;
+  if (i == token.size()) return "a lone '-'";
+  if (!isDigit(token[i])) return "no digit before the '.'";
+  if (token[i] == '0' && i + 1 < token.size() && isDigit(token[i + 1])) return "a leading zero";
+  while (i < token.size() && isDigit(token[i])) ++i;
+  if (i < token.size() && token[i] == '.') {
+    if (i + 1 == token.size() || !isDigit(token[i + 1])) return "no digit after the '.'";
+    ++i;
+    while (i < token.size() && isDigit(token[i])) ++i;
+  }
+  if (i < token.size()) {
+    ++i;  // 'e' or 'E'
+    if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
+    if (i == token.size()) return "an exponent with no digits";
+  }
+  return "";
+}
+
+std::vector<OddSpelling> findOddSpellings(const std::string& text, std::size_t end) {
+  end = std::min(end, text.size());
+  std::vector<OddSpelling> odd;
+  std::size_t i = 0;
+  while (i < end) {
+    const char c = text[i];
+    if (c == '"') {
+      const std::size_t after = stringEnd(text, i, end);
+      for (std::size_t j = i + 1; j < after; ++j) {
+        const unsigned char byte = static_cast<unsigned char>(text[j]);
+        if (text[j] == '\\') {
+          ++j;
+        } else if (byte < 0x20) {
+          odd.push_back(
+              {static_cast<std::ptrdiff_t>(j), "", controlByteName(byte) + " in a string"});
+          break;
+        }
+      }
+      i = after;
+    } else if (c == '-' || isDigit(c)) {
+      const std::size_t after = numberEnd(text, i, end);
+      const std::string token = text.substr(i, after - i);
+      const std::string problem = numberSpellingProblem(token);
+      if (!problem.empty()) odd.push_back({static_cast<std::ptrdiff_t>(i), token, problem});
+      i = after;
+    } else if (c == ',') {
+      // The reader takes "}" after a comma for the object's end when the member
+      // before had an empty name.
+      const std::ptrdiff_t next = firstContentFrom(text, i + 1);
+      if (next >= 0 && static_cast<std::size_t>(next) < end && text[next] == '}') {
+        odd.push_back({static_cast<std::ptrdiff_t>(i), "", "a comma before the '}'"});
+      }
+      ++i;
+    } else {
+      ++i;
+    }
+  }
+  return odd;
 }

@@ -25,3 +25,17 @@ std::ptrdiff_t firstValueDeeperThan(const std::string& text, int limit);
 
 // The first byte from `from` on that is not JSON white space; -1 when none is.
 std::ptrdiff_t firstContentFrom(const std::string& text, std::size_t from);
+
+// A spelling JsonCpp's classic reader accepts and standard JSON does not: editors
+// and other JSON tools refuse the file.
+struct OddSpelling {
+  std::ptrdiff_t offset;  // the number, the byte inside a string, or the comma
+  std::string token;      // the number's text, or empty
+  std::string what;       // such as "a leading zero"
+};
+
+// Every odd spelling in [0, end) of `text`, the part the reader accepted.
+std::vector<OddSpelling> findOddSpellings(const std::string& text, std::size_t end);
+
+// What keeps a number token the reader took from being standard JSON, or "".
+std::string numberSpellingProblem(const std::string& token);

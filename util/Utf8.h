@@ -10,3 +10,7 @@ std::size_t utf8SequenceLength(const std::string& text, std::size_t at);
 
 // The UTF-8 byte-order mark, which editors do not count as a character.
 bool startsWithByteOrderMark(const std::string& text);
+
+// Offset of the first byte of `text` that is not part of a well-formed UTF-8
+// sequence, or std::string::npos when all of it is UTF-8.
+std::size_t firstNonUtf8Byte(const std::string& text);

@@ -1,4 +1,4 @@
-#include "tools/check/Utf8.h"
+#include "util/Utf8.h"
 
 std::size_t utf8SequenceLength(const std::string& text, std::size_t at) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
@@ -30,4 +30,13 @@ std::size_t utf8SequenceLength(const std::string& text, std::size_t at) {
 
 bool startsWithByteOrderMark(const std::string& text) {
   return text.compare(0, 3, "\xEF\xBB\xBF") == 0;
+}
+
+std::size_t firstNonUtf8Byte(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = utf8SequenceLength(text, i);
+    if (length == 0) return i;
+    i += length;
+  }
+  return std::string::npos;
 }
