@@ -336,10 +336,13 @@ function wire() {
   setInterval(realTimeTick, REAL_TIME_TICK_MS);
 }
 
-createStudio({
+// Compiled at once (see the build), so the factory may hand back the module
+// itself rather than a promise of it.
+const made = createStudio({
   print: () => {},
   printErr: (text) => console.warn(text),
-}).then((module) => {
+});
+(typeof made.then === "function" ? made : Promise.resolve(made)).then((module) => {
   studio = module;
   wire();
   if (!loadFromAddress()) loadFile(LINK_NAME, fromHex(sampleHex));
