@@ -134,6 +134,8 @@ function checkNow() {
     : `${errors} error(s), ${warnings} warning(s).`;
   $("presets").textContent = result.presets;
   $("share-link").value = shareLink();
+  // How many times the findings were drawn, so a reader can tell a fresh list.
+  document.body.dataset.checks = String(Number(document.body.dataset.checks || 0) + 1);
 }
 
 // Columns count characters (code points), as the checker does.
