@@ -145,7 +145,8 @@ function goTo(line, column) {
   let offset = 0;
   for (let i = 0; i < line - 1 && i < lines.length; ++i) offset += lines[i].length + 1;
   const text = lines[Math.min(line, lines.length) - 1] || "";
-  let units = 0;
+  // A byte-order mark takes no column.
+  let units = line === 1 && text.startsWith("\ufeff") ? 1 : 0;
   for (let points = 1; points < column && units < text.length; ++points) {
     units += text.codePointAt(units) > 0xffff ? 2 : 1;
   }

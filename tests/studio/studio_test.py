@@ -142,22 +142,35 @@ class Findings(unittest.TestCase):
                 with_findings += bool(findings)
         self.assertGreater(with_findings, len(names) // 2, "most rows should have findings")
 
+    LINK_CASES = [
+        ("on a later line", '{\n  "record": { "modes": [ { "leds": [\n    { "id": "redpowr",'
+         ' "pattern": "1", "interval": 100 } ] } ] }\n}\n'),
+        ("after a byte-order mark and wide letters", '\ufeff{ "record": { "modes": [ { "name":'
+         ' "\U0001f4f7\u00e9", "leds": [ { "id": "redpowr", "pattern": "1", "interval": 100 } ] } ] } }'),
+    ]
+
     def test_a_finding_links_to_its_line_and_column(self):
         folder = tempfile.mkdtemp(prefix="studio-link-")
-        path = os.path.join(folder, "near.json")
-        with open(path, "w", encoding="utf-8") as out:
-            out.write('{\n  "record": { "modes": [ { "leds": [\n    { "id": "redpowr",'
-                      ' "pattern": "1", "interval": 100 } ] } ] }\n}\n')
         open_page()
-        open_with_picker(path)
-        link = browser.find_element(By.CSS_SELECTOR, "#findings li a")
-        line, column = re.match(r"near\.json:(\d+):(\d+):", link.text).groups()
-        link.click()
-        caret = browser.execute_script(
-            "const e = document.getElementById('editor');"
-            "const before = e.value.slice(0, e.selectionStart).split('\\n');"
-            "return [document.activeElement === e, before.length, before.pop().length + 1];")
-        self.assertEqual(caret, [True, int(line), int(column)])
+        for number, (what, text) in enumerate(self.LINK_CASES):
+            with self.subTest(case=what):
+                # A name of its own: choosing the same file again changes nothing.
+                path = os.path.join(folder, "near%d.json" % number)
+                with open(path, "w", encoding="utf-8") as out:
+                    out.write(text)
+                open_with_picker(path)
+                link = browser.find_element(By.CSS_SELECTOR, "#findings li a")
+                line, column = re.match(r"near\d\.json:(\d+):(\d+):", link.text).groups()
+                link.click()
+                # Where the caret is, in the checker's terms: the line, and the
+                # column in code points, a leading byte-order mark taking none.
+                caret = browser.execute_script(
+                    "const e = document.getElementById('editor');"
+                    "const before = e.value.slice(0, e.selectionStart).split('\\n');"
+                    "const last = before.pop().replace(/^\\ufeff/, '');"
+                    "return [document.activeElement === e, before.length + 1,"
+                    " Array.from(last).length + 1];")
+                self.assertEqual(caret, [True, int(line), int(column)])
 
 
 # Script lines the page plays with its controls: wait, switch, double, disconnect.
@@ -378,6 +391,28 @@ class Links(unittest.TestCase):
         link = element("share-link").get_attribute("value")
         self.assertEqual(from_base64url(link.split("#config=", 1)[1]),
                          data + "// \u00e9\r\n".encode("utf-8"))
+
+
+class Saving(unittest.TestCase):
+    def test_save_downloads_the_file_as_edited_under_its_name(self):
+        folder = tempfile.mkdtemp(prefix="studio-save-")
+        source = os.path.join(folder, "mine.json")
+        data = "\ufeff{\r\n  \"record\": { \"modes\": [] }\r\n}\r\n".encode("utf-8")
+        with open(source, "wb") as out:
+            out.write(data)
+        downloads = os.path.join(folder, "downloads")
+        os.mkdir(downloads)
+        browser.execute_cdp_cmd("Browser.setDownloadBehavior",
+                                {"behavior": "allow", "downloadPath": downloads})
+        open_page()
+        open_with_picker(source)
+        element("editor").send_keys("\ue010// caf\u00e9\n")
+        element("save-button").click()
+        saved = os.path.join(downloads, "mine.json")
+        wait_for(lambda: os.path.exists(saved) and not any(
+            name.endswith(".crdownload") for name in os.listdir(downloads)), "the download")
+        with open(saved, "rb") as result:
+            self.assertEqual(result.read(), data + "// caf\u00e9\r\n".encode("utf-8"))
 
 
 class ZQuiet(unittest.TestCase):
