@@ -233,7 +233,8 @@ function refresh(redrawTimeline) {
     item.querySelector(".lamp").classList.toggle("lit", led.state === "lit");
     item.querySelector(".label").textContent = led.name + ": " + LED_WORDS[led.state];
   }
-  $("clock").value = String(state.now);
+  // Not a live region: it changes many times a second.
+  $("clock").textContent = String(state.now);
   $("camera-status").value = state.mode + ", " +
     (state.connected ? "program connected" : state.running ? "program running" : "program ended") +
     (state.otherClient ? ", another client holds the session" : "");
