@@ -243,7 +243,9 @@ function refresh(redrawTimeline) {
   const messages = $("messages");
   let logText = "";
   for (const event of state.events) {
-    if (event.kind === "recv" || event.kind === "send") {
+    // What the camera received, what it sent, and any refusal, as the simulator
+    // shows them.
+    if (event.kind === "recv" || event.kind === "send" || event.kind === "refused") {
       const item = document.createElement("li");
       item.className = event.kind;
       item.textContent = event.line;

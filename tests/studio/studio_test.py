@@ -3,6 +3,9 @@
 
   studio_test.py PAGE CHECKER ROWS_WRITER SIM PREVIEW SAMPLE
 
+SESSION_PRESETS (session-presets.json beside this file) are the presets of the
+scripted sessions.
+
 - For the sample and every row of the checker's finding table (written out by
   ROWS_WRITER), the findings and the preset list the page shows for a file opened
   with its file picker equal what CHECKER prints for the same file.
@@ -38,6 +41,9 @@ except ImportError:
 PAGE, CHECKER, ROWS_WRITER, SIM, PREVIEW, SAMPLE = (
     [os.path.abspath(arg) for arg in sys.argv[1:7]] if len(sys.argv) >= 7 else [None] * 6)
 PAGE_URL = "file://" + PAGE if PAGE else None
+SESSION_PRESETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "session-presets.json")
+# What the page lists as the camera's traffic, as the simulator's timeline names it.
+TRAFFIC = ("recv", "send", "refused")
 
 browser = None
 
@@ -184,7 +190,7 @@ wait 2100
 double
 wait 2500
 """
-# Away from every script event and from every LED step edge of the sample's
+# Away from every script event and from every LED step edge of the session's
 # presets as they fall in this session (a double switch takes its 100 ms gap), so
 # a few ms of lag on either side do not change what is seen. The waits keep each
 # preset's start off the step edges of the one before: where they meet, which
@@ -206,7 +212,7 @@ def native_session(script):
     """(timeline events after the connection, as (ms, kind, text)) of SIM with PREVIEW."""
     folder = tempfile.mkdtemp(prefix="studio-native-")
     shutil.copy(PREVIEW, os.path.join(folder, "tovrin-preview"))
-    shutil.copy(SAMPLE, os.path.join(folder, "tovrin.json"))
+    shutil.copy(SESSION_PRESETS, os.path.join(folder, "tovrin.json"))
     script_path = os.path.join(folder, "session.sim")
     with open(script_path, "w") as out:
         out.write(script + "close\n")
@@ -240,7 +246,7 @@ def native_view(events, at):
         if kind == "led":
             name, state = text.split(" ")
             leds[name] = "lit" if state == "on" else "dark"
-        elif kind in ("recv", "send"):
+        elif kind in TRAFFIC:
             messages.append(kind + " " + text)
     return leds, messages
 
@@ -268,14 +274,19 @@ def step_to(ms):
     wait_for(lambda: page_clock() == ms, "the clock at %d" % ms)
 
 
-def play_on_page(script, times):
-    """What the page shows at each of `times`, playing `script` with its controls."""
-    with open(SAMPLE, "rb") as sample:
-        open_page("#config=" + base64url(sample.read()))
+def fresh_session():
+    """The page with the session presets, its clock stopped at 0 for step_to."""
+    with open(SESSION_PRESETS, "rb") as presets:
+        open_page("#config=" + base64url(presets.read()))
     if element("real-time").is_selected():
         element("real-time").click()
     element("restart").click()
     wait_for(lambda: page_clock() == 0, "a fresh session")
+
+
+def play_on_page(script, times):
+    """What the page shows at each of `times`, playing `script` with its controls."""
+    fresh_session()
     views = {}
     pending = sorted(times)
     at = 0
@@ -322,9 +333,7 @@ class ScriptedSessions(unittest.TestCase):
         self.compare(DISCONNECT_SCRIPT, DISCONNECT_TIMES)
 
     def test_keys_do_what_the_buttons_do(self):
-        open_page()
-        element("real-time").click()
-        element("restart").click()
+        fresh_session()
         step_to(200)
         body = browser.find_element(By.TAG_NAME, "body")
         body.send_keys("r")
@@ -336,9 +345,7 @@ class ScriptedSessions(unittest.TestCase):
                       [re.sub(r"^T\+\d+ ", "", s) for s in sent])
 
     def test_another_client_taking_the_session_leaves_the_program_without_one(self):
-        open_page()
-        element("real-time").click()
-        element("restart").click()
+        fresh_session()
         step_to(500)
         element("act-other").click()
         self.assertEqual(element("act-other").get_attribute("aria-pressed"), "true")
