@@ -1,6 +1,5 @@
-// The page's way into the program: the checker, and a session of the program
-// against the camera the page plays. Texts go out as JSON, held until the next
-// call of the same kind.
+// The page's way into a session of the program against the camera the page
+// plays. Texts go out as JSON, held until the next call of the same kind.
 
 #include <emscripten/emscripten.h>
 #include <json/json.h>
@@ -9,10 +8,6 @@
 #include <string>
 
 #include "studio/StudioSession.h"
-#include "tools/check/CheckConfig.h"
-#include "tools/check/Finding.h"
-#include "tools/check/LineMap.h"
-#include "tools/check/Summary.h"
 #include "tools/sim/TimelineMarks.h"
 #include "tools/sim/TimelineSvg.h"
 
@@ -43,24 +38,6 @@ const char* ledState(int state) {
 }  // namespace
 
 extern "C" {
-
-// What tovrin-check prints for these bytes under the name `name`: the findings,
-// one line each, and the preset list when the file parses.
-EMSCRIPTEN_KEEPALIVE const char* studio_check(const char* name, const char* bytes, int size) {
-  static std::string out;
-  const std::string text(bytes, static_cast<std::size_t>(size));
-  const CheckedConfig checked = checkConfigText(text);
-  const LineMap lines(text);
-  Json::Value result(Json::objectValue);
-  result["findings"] = Json::Value(Json::arrayValue);
-  for (const Finding& finding : checked.findings) {
-    result["findings"].append(formatFinding(name, lines, finding));
-  }
-  result["parsed"] = checked.parsed;
-  result["errors"] = hasErrors(checked.findings);
-  result["presets"] = checked.parsed ? describePresets(checked.root) : "";
-  return hold(out, compact(result));
-}
 
 // mode: 0 capture, 1 record.
 EMSCRIPTEN_KEEPALIVE void studio_start(const char* bytes, int size, int mode) {
