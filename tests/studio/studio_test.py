@@ -14,7 +14,8 @@ scripted sessions.
   that SIM shows for the same script with PREVIEW (the desktop build of the same
   program) and the same presets.
 - A #config= link opens with its file loaded, and the page's own link carries the
-  file's bytes exactly.
+  file's bytes exactly; Save downloads the file as edited, under its name; a
+  finding's link puts the caret on its line and column.
 - Throughout, the console has no error or warning and the page makes no request
   but for itself.
 """
@@ -332,7 +333,7 @@ class ScriptedSessions(unittest.TestCase):
     def test_a_client_disconnect_and_the_new_session_after_it(self):
         self.compare(DISCONNECT_SCRIPT, DISCONNECT_TIMES)
 
-    def test_keys_do_what_the_buttons_do(self):
+    def test_a_key_switches_the_camera_as_its_button_does(self):
         fresh_session()
         step_to(200)
         body = browser.find_element(By.TAG_NAME, "body")
