@@ -1,10 +1,9 @@
 #include "app/ModeController.h"
 
-#include <unistd.h>
-
 #include <utility>
 
 #include "leds/StatusLeds.h"
+#include "link/CameraLink.h"
 
 volatile std::sig_atomic_t stopRequested = 0;
 volatile std::sig_atomic_t reloadRequested = 0;
@@ -81,5 +80,5 @@ void ModeController::runPass() {
   }
   checkSingleClick();
   updateLeds();
-  usleep(500);
+  pauseAfterPass();
 }

@@ -39,6 +39,7 @@ case "$check" in
     folder="tovrin-$version-$family"
     expected=$(printf '%s\n' "$folder/" "$folder/LICENSE" "$folder/README-CARD.txt" \
       "$folder/THIRD-PARTY.txt" "$folder/tovrin.json" "$folder/tovrin.schema.json" \
+      "$folder/tovrin-studio.html" \
       "${programs[@]/#/$folder/}" | LC_ALL=C sort)
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
@@ -57,6 +58,8 @@ case "$check" in
     for text in LICENSE README-CARD.txt THIRD-PARTY.txt tovrin.json tovrin.schema.json; do
       cmp "$work/tar/$folder/$text" "$repo/$text" || fail "$text in $folder is not the repository's"
     done
+    cmp "$work/tar/$folder/tovrin-studio.html" "$repo/build-studio/tovrin-studio.html" ||
+      fail "tovrin-studio.html in $folder is not build-studio/tovrin-studio.html"
     for program in "${programs[@]}"; do
       for unpacked in "$work/tar" "$work/zip"; do
         [ -x "$unpacked/$folder/$program" ] || fail "$program in $folder is not executable"

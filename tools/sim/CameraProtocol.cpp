@@ -49,15 +49,15 @@ bool holdsToken(const Json::Value& request, const CameraState& state) {
 }
 
 // The setting's value as the camera reports it.
-std::string currentValue(const CameraSetting& setting, const CameraState& state) {
+std::string currentValue(const PlayedSetting& setting, const CameraState& state) {
   return setting.name == kSystemMode ? reportedMode(state) : setting.value;
 }
 
 // The setting a request names in `member`, or null (with the refusal in `refusal`).
-CameraSetting* namedSetting(const Json::Value& request, const char* member, const std::string& id,
+PlayedSetting* namedSetting(const Json::Value& request, const char* member, const std::string& id,
                             CameraState& state, Answer& refusal) {
   const Json::Value& name = request.get(member, Json::Value());
-  CameraSetting* setting = name.isString() ? state.settings.find(name.asString()) : nullptr;
+  PlayedSetting* setting = name.isString() ? state.settings.find(name.asString()) : nullptr;
   if (!setting) refusal = refused(id, kInvalidCommand, "not a setting this camera has");
   return setting;
 }
@@ -69,7 +69,7 @@ Answer query(const Json::Value& request, const std::string& id, CameraState& sta
     return succeeded(id, ",\"type\":\"system_mode\",\"param\":" + quoted(reportedMode(state)));
   }
   Answer refusal;
-  const CameraSetting* setting = namedSetting(request, "type", id, state, refusal);
+  const PlayedSetting* setting = namedSetting(request, "type", id, state, refusal);
   if (!setting) return refusal;
   return succeeded(id, ",\"type\":" + quoted(setting->name) +
                            ",\"param\":" + quoted(currentValue(*setting, state)));
@@ -77,7 +77,7 @@ Answer query(const Json::Value& request, const std::string& id, CameraState& sta
 
 Answer set(const Json::Value& request, const std::string& id, CameraState& state) {
   Answer refusal;
-  CameraSetting* setting = namedSetting(request, "type", id, state, refusal);
+  PlayedSetting* setting = namedSetting(request, "type", id, state, refusal);
   if (!setting) return refusal;
   if (setting->readonly) return refused(id, kInvalidValue, "a read-only setting");
   const Json::Value& param = request.get("param", Json::Value());
@@ -98,7 +98,7 @@ Answer set(const Json::Value& request, const std::string& id, CameraState& state
 
 Answer listAll(const std::string& id, const CameraState& state) {
   std::string list;
-  for (const CameraSetting& setting : state.settings.settings) {
+  for (const PlayedSetting& setting : state.settings.settings) {
     if (!list.empty()) list += ',';
     list += "{" + quoted(setting.name) + ":" + quoted(currentValue(setting, state)) + "}";
   }
@@ -107,7 +107,7 @@ Answer listAll(const std::string& id, const CameraState& state) {
 
 Answer options(const Json::Value& request, const std::string& id, CameraState& state) {
   Answer refusal;
-  const CameraSetting* setting = namedSetting(request, "param", id, state, refusal);
+  const PlayedSetting* setting = namedSetting(request, "param", id, state, refusal);
   if (!setting) return refusal;
   std::string list;
   for (const std::string& option : setting->options) {

@@ -25,7 +25,7 @@ bool fail(std::string& problem, const std::string& what) {
   return false;
 }
 
-bool readSetting(const Json::Value& entry, unsigned index, CameraSetting& setting,
+bool readSetting(const Json::Value& entry, unsigned index, PlayedSetting& setting,
                  std::string& problem) {
   const std::string where = "settings[" + std::to_string(index) + "]";
   if (!entry.isObject()) return fail(problem, where + " is not an object");
@@ -55,14 +55,14 @@ bool readSetting(const Json::Value& entry, unsigned index, CameraSetting& settin
 
 }  // namespace
 
-CameraSetting* CameraSettings::find(const std::string& name) {
-  for (CameraSetting& setting : settings) {
+PlayedSetting* CameraSettings::find(const std::string& name) {
+  for (PlayedSetting& setting : settings) {
     if (setting.name == name) return &setting;
   }
   return nullptr;
 }
 
-const CameraSetting* CameraSettings::find(const std::string& name) const {
+const PlayedSetting* CameraSettings::find(const std::string& name) const {
   return const_cast<CameraSettings*>(this)->find(name);
 }
 
@@ -97,7 +97,7 @@ bool parseCameraSettings(const std::string& text, CameraSettings& settings, std:
   CameraSettings read;
   std::set<std::string> names;
   for (unsigned i = 0; i < list.size(); ++i) {
-    CameraSetting setting;
+    PlayedSetting setting;
     if (!readSetting(list[i], i, setting, problem)) return false;
     if (!names.insert(setting.name).second) {
       return fail(problem,

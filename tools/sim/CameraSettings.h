@@ -6,7 +6,7 @@
 // A camera's settings table: what msg_id 1, 2, 3 and 9 answer from. It is read
 // from a camera settings document (format "tovrin-camera-settings", version 1),
 // the same document a probe of a real camera writes.
-struct CameraSetting {
+struct PlayedSetting {
   std::string name;
   std::string value;  // the firmware's own text
   bool readonly = false;
@@ -14,10 +14,10 @@ struct CameraSetting {
 };
 
 struct CameraSettings {
-  std::vector<CameraSetting> settings;  // in the camera's own order
+  std::vector<PlayedSetting> settings;  // in the camera's own order
 
-  CameraSetting* find(const std::string& name);
-  const CameraSetting* find(const std::string& name) const;
+  PlayedSetting* find(const std::string& name);
+  const PlayedSetting* find(const std::string& name) const;
 };
 
 // Reads a camera settings document; false, with what is wrong in `problem`, for

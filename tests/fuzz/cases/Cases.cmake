@@ -12,7 +12,7 @@ if(NOT TARGET tovrin_fuzz_cases)
   target_include_directories(tovrin_fuzz_cases PUBLIC ${PROJECT_SOURCE_DIR})
   # Consumers link tovrin_test_fakes themselves: an object library's objects
   # reach only the targets that name it directly.
-  target_link_libraries(tovrin_fuzz_cases PUBLIC tovrin_core)
+  target_link_libraries(tovrin_fuzz_cases PUBLIC tovrin_core tovrin_socket_link)
   if(TARGET tovrin_checker)
     target_sources(tovrin_fuzz_cases PRIVATE ${cases_dir}/CheckerCase.cpp)
     target_link_libraries(tovrin_fuzz_cases PUBLIC tovrin_checker)

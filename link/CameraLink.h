@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// The program's way to the camera's command service, and the pause between two
+// passes of its loop. The program links the TCP ones (link/SocketLink.cpp); the
+// studio page links ones that talk to the camera the page plays.
+
+// A connected link, or -1; `created` is false when not even a socket was made.
+int openCameraLink(bool& created);
+// Ends the link for good.
+void closeCameraLink(int link);
+
+enum class LinkWait { Readable, Nothing, Interrupted, Failed };
+// Waits at most 1 ms for bytes from the camera. Interrupted: a signal cut the
+// wait short.
+LinkWait waitForCameraBytes(int link);
+// Up to `size` bytes the camera sent; 0 or less when it closed the link or the
+// link failed.
+long receiveCameraBytes(int link, char* into, std::size_t size);
+// All of `text`, unless a stop is asked for first or the link fails.
+void sendCameraBytes(int link, const std::string& text);
+
+// The rest at the end of each loop pass.
+void pauseAfterPass();

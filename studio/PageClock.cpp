@@ -1,0 +1,11 @@
+#include "app/Clock.h"
+#include "studio/PageWorld.h"
+
+// The page's clock: it moves only when the page advances it.
+ClockReading readClock() {
+  const uint32_t ms = pageWorld().nowMs;
+  ClockReading reading;
+  reading.seconds = ms / 1000;
+  reading.microseconds = static_cast<int64_t>(ms % 1000) * 1000;
+  return reading;
+}

@@ -1,0 +1,50 @@
+#include <algorithm>
+#include <cstring>
+
+#include "link/CameraLink.h"
+#include "studio/PageWorld.h"
+
+namespace {
+
+// The one link there is; any descriptor number would do.
+constexpr int kPageLink = 3;
+
+}  // namespace
+
+PageWorld& pageWorld() {
+  static PageWorld world;
+  return world;
+}
+
+int openCameraLink(bool& created) {
+  created = true;
+  PageWorld& world = pageWorld();
+  if (!world.cameraListening) return -1;
+  world.linkOpen = true;
+  return kPageLink;
+}
+
+void closeCameraLink(int) { pageWorld().linkOpen = false; }
+
+// The page runs one pass at a time, so there is nothing to wait for: the bytes
+// are there or they are not.
+LinkWait waitForCameraBytes(int link) {
+  const PageWorld& world = pageWorld();
+  if (link != kPageLink || !world.linkOpen) return LinkWait::Failed;
+  return world.toProgram.empty() && !world.cameraClosed ? LinkWait::Nothing : LinkWait::Readable;
+}
+
+long receiveCameraBytes(int, char* into, std::size_t size) {
+  PageWorld& world = pageWorld();
+  const std::size_t count = std::min(size, world.toProgram.size());
+  std::memcpy(into, world.toProgram.data(), count);
+  world.toProgram.erase(0, count);
+  return static_cast<long>(count);
+}
+
+void sendCameraBytes(int, const std::string& text) {
+  PageWorld& world = pageWorld();
+  if (world.linkOpen && !world.cameraClosed) world.toCamera += text;
+}
+
+void pauseAfterPass() {}

@@ -1,0 +1,221 @@
+#include "studio/StudioSession.h"
+
+#include <fstream>
+#include <iostream>
+
+#include "studio/PageWorld.h"
+#include "tools/sim/LiveKeys.h"
+
+namespace {
+
+// Where the program looks for its presets when it cannot name its own file.
+constexpr const char* kConfigPath = "tovrin.json";
+
+}  // namespace
+
+StudioSession::StudioSession() { savedLog_ = std::cout.rdbuf(&log_); }
+
+StudioSession::~StudioSession() {
+  program_.reset();
+  std::cout.rdbuf(savedLog_);
+}
+
+void StudioSession::start(const std::string& config, CameraMode mode) {
+  program_.reset();
+  readLog();
+  PageWorld& world = pageWorld();
+  world = PageWorld();
+  camera_ = CameraState();
+  camera_.mode = mode;
+  connected_ = false;
+
+  framer_ = StreamFramer();
+  gpio_ = GpioDecoder();
+  for (int& led : leds_) led = -1;
+  pending_.clear();
+  resumeAtMs_ = 0;
+  events_.clear();
+  logLines_ = LineSplitter();
+
+  std::ofstream(kConfigPath, std::ios::binary | std::ios::trunc) << config;
+  stopRequested = 0;
+  reloadRequested = 0;
+  // What run() does before its loop, which the page turns one pass at a time.
+  program_ = std::make_unique<ModeController>();
+  program_->startTime = readClock();
+  if (program_->connectToCamera()) {
+    connected_ = true;
+    emit(EventKind::Connected, "");
+  } else {
+    program_.reset();
+    emit(EventKind::Exit, "0");
+  }
+  readLog();
+}
+
+void StudioSession::advance(uint32_t ms) {
+  for (uint32_t i = 0; i < ms; ++i) tick();
+}
+
+uint32_t StudioSession::nowMs() const { return pageWorld().nowMs; }
+
+void StudioSession::tick() {
+  PageWorld& world = pageWorld();
+  ++world.nowMs;
+  runDueCommands();
+  if (program_) {
+    program_->runPass();
+    if (stopRequested != 0) {
+      // The end of run(): the loop has stopped.
+      retryLogAfterFailedWrite();
+      program_->closeConnection();
+      readFromProgram();
+      readLog();
+      program_.reset();
+      emit(EventKind::Exit, "0");
+      return;
+    }
+  }
+  readFromProgram();
+  readLog();
+}
+
+void StudioSession::act(DeskAction action) {
+  const char keys[] = {'c', 'r', 'd', 'x'};
+  ScriptCommand command;
+  if (action == DeskAction::OtherClient) {
+    command.kind = CommandKind::Client;
+    command.take = !camera_.otherClientHolds;
+  } else {
+    command = keyPress(keys[static_cast<int>(action)])->command;
+  }
+  if (!connected_) {
+    // Nobody to notify, but the mode still counts for the next system_mode query.
+    if (command.kind == CommandKind::Switch) camera_.mode = command.mode;
+    if (command.kind == CommandKind::Client) camera_.otherClientHolds = command.take;
+    return;
+  }
+  if (pending_.empty()) resumeAtMs_ = std::max(resumeAtMs_, nowMs());
+  pending_.push_back(command);
+  runDueCommands();
+}
+
+void StudioSession::runDueCommands() {
+  while (connected_ && !pending_.empty() && nowMs() >= resumeAtMs_) {
+    const ScriptCommand command = pending_.front();
+    pending_.pop_front();
+    execute(command);
+  }
+}
+
+// As the simulator plays a script line.
+void StudioSession::execute(const ScriptCommand& command) {
+  switch (command.kind) {
+    case CommandKind::Wait:
+      resumeAtMs_ += static_cast<uint32_t>(command.ms);
+      break;
+    case CommandKind::Switch:
+      camera_.mode = command.mode;
+      camera_.otherMode.clear();
+      sendToProgram(switchNotice(command.mode));
+      break;
+    case CommandKind::Double: {
+      const CameraMode home = camera_.mode;
+      ScriptCommand away = command;
+      away.kind = CommandKind::Switch;
+      away.mode = otherMode(home);
+      ScriptCommand gap = command;
+      gap.kind = CommandKind::Wait;
+      ScriptCommand back = away;
+      back.mode = home;
+      pending_.push_front(back);
+      pending_.push_front(gap);
+      pending_.push_front(away);
+      break;
+    }
+    case CommandKind::Disconnect:
+      camera_.token.reset();
+      sendToProgram(clientDisconnectedNotice());
+      break;
+    case CommandKind::SetMode:
+      if (command.modeName.empty()) camera_.mode = command.mode;
+      camera_.otherMode = command.modeName;
+      break;
+    case CommandKind::Send:
+      sendToProgram(command.text);
+      break;
+    case CommandKind::Client:
+      camera_.otherClientHolds = command.take;
+      // The holder is told its session is over; its token is void from now on.
+      if (command.take && camera_.token) {
+        camera_.token.reset();
+        sendToProgram(clientDisconnectedNotice());
+      }
+      break;
+    case CommandKind::Notify:
+      if (command.text == "switch_to_cap_mode") camera_.mode = CameraMode::Capture;
+      if (command.text == "switch_to_rec_mode") camera_.mode = CameraMode::Record;
+      sendToProgram(notification(command.text, command.param));
+      break;
+    case CommandKind::Close:
+    case CommandKind::Reset:
+      break;
+  }
+}
+
+void StudioSession::sendToProgram(const std::string& text) {
+  if (!connected_) return;
+  emit(EventKind::Send, text);
+  pageWorld().toProgram += text;
+}
+
+void StudioSession::readFromProgram() {
+  PageWorld& world = pageWorld();
+  if (!world.gpioRecords.empty()) {
+    std::vector<PinWrite> writes;
+    gpio_.feed(world.gpioRecords.data(), world.gpioRecords.size(), writes);
+    world.gpioRecords.clear();
+    for (const PinWrite& write : writes) {
+      const int led = ledIndexForPin(write.pin);
+      if (led >= 0) leds_[led] = ledIsLit(kLeds[led], write.level) ? 1 : 0;
+      emit(EventKind::Led, describePinWrite(write));
+    }
+  }
+  if (!world.toCamera.empty()) {
+    std::vector<Frame> frames;
+    framer_.feed(world.toCamera.data(), world.toCamera.size(), frames);
+    world.toCamera.clear();
+    for (const Frame& frame : frames) {
+      emit(EventKind::Recv, frame.text);
+      if (!frame.isObject) continue;
+      const std::optional<Answer> reply = answerTo(frame.text, camera_);
+      if (!reply) continue;
+      sendToProgram(reply->text);
+      if (reply->rval != 0) emit(EventKind::Refused, refusalText(*reply) + ": " + frame.text);
+    }
+  }
+  if (connected_ && !world.linkOpen) programClosedConnection();
+}
+
+void StudioSession::programClosedConnection() {
+  std::vector<Frame> frames;
+  framer_.finish(frames);
+  for (const Frame& frame : frames) emit(EventKind::Recv, frame.text);
+  connected_ = false;
+  pending_.clear();
+  pageWorld().cameraListening = false;
+  emit(EventKind::Closed, "by program");
+}
+
+void StudioSession::readLog() {
+  const std::string text = log_.str();
+  if (text.empty()) return;
+  log_.str("");
+  std::vector<std::string> lines;
+  logLines_.feed(text.data(), text.size(), lines);
+  for (const std::string& line : lines) emit(EventKind::Log, line);
+}
+
+void StudioSession::emit(EventKind kind, const std::string& text) {
+  events_.push_back(SimEvent{static_cast<int>(nowMs()), kind, text});
+}
