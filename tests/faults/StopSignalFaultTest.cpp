@@ -54,9 +54,10 @@ std::string show(const std::vector<std::string>& lines) {
 
 // How the runs of one moment went, printed at the end for the test log.
 struct Outcomes {
-  int beforeConnect = 0;   // nothing was sent: the loop never ran
-  int cutSelectShort = 0;  // "SOCKET ERROR": the signal ended a wait in select
-  int duringPreset = 0;    // a preset had started before the program stopped
+  int beforeConnect = 0;    // nothing was sent: the loop never ran
+  int cutSelectShort = 0;   // "SOCKET ERROR": the signal ended a wait in select
+  int duringPreset = 0;     // a preset had started before the program stopped
+  int cutConnectShort = 0;  // "ERROR connecting": the signal ended connect itself
 };
 
 void signalRuns(const Moment& moment) {
@@ -84,6 +85,13 @@ void signalRuns(const Moment& moment) {
     EXPECT_TRUE(session.program.exitedWith(0)) << session.program.statusText();
 
     const std::vector<std::string> lines = session.program.lines();
+    // A signal that lands while connect waits ends it with EINTR: the program
+    // says it could not connect and stops there, as it was asked to.
+    if (!lines.empty() && lines.back() == "ERROR connecting") {
+      ++outcomes.cutConnectShort;
+      EXPECT_EQ(countOf(lines, "closeConnection()"), 0) << show(lastOf(session));
+      continue;
+    }
     EXPECT_TRUE(endedByStopSignal(lines)) << show(lastOf(session));
     if (linesStartingWith(lines, {"SENDING MESSAGE: "}).empty()) ++outcomes.beforeConnect;
     if (countOf(lines, "SOCKET ERROR") > 0) ++outcomes.cutSelectShort;
@@ -103,7 +111,8 @@ void signalRuns(const Moment& moment) {
   }
   std::cout << moment.runs << " runs: " << outcomes.beforeConnect << " stopped before sending, "
             << outcomes.cutSelectShort << " cut a wait in select short, " << outcomes.duringPreset
-            << " had a flood preset under way" << std::endl;
+            << " had a flood preset under way, " << outcomes.cutConnectShort << " cut connect short"
+            << std::endl;
 }
 
 TEST(StopSignalAt, ConfigurationLoading) {
