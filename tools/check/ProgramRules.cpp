@@ -19,11 +19,6 @@ std::string knownLedIds() {
   return list;
 }
 
-bool isPlayedLedEntry(const Json::Value& entry) {
-  return entry.isObject() && statusLedIndexOf(memberOf(entry, "id")) >= 0 &&
-         memberOf(entry, "pattern").isString() && isStepLength(memberOf(entry, "interval"));
-}
-
 bool isMessageId(const Json::Value& msgId) {
   return msgId.type() == Json::intValue || msgId.type() == Json::uintValue;
 }
