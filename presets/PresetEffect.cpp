@@ -59,10 +59,11 @@ PassedOver& passOver(PresetEffect& effect, PassedOverWhy why, const Json::Value&
 }
 
 void readIgnoredMembers(PresetEffect& effect, const Json::Value& object,
-                        const std::vector<const char*>& read, PassedOverWhy why) {
+                        const std::vector<const char*>& read, PassedOverWhy why,
+                        unsigned index = 0) {
   for (const std::string& member : object.getMemberNames()) {
     if (std::find(read.begin(), read.end(), member) != read.end()) continue;
-    passOver(effect, why, object[member]).member = member;
+    passOver(effect, why, object[member], index).member = member;
   }
 }
 
@@ -93,7 +94,7 @@ void readLedEntry(PresetEffect& effect, const Json::Value& entry, unsigned index
     passOver(effect, PassedOverWhy::kLedEntryNotAnObject, entry, index);
     return;
   }
-  readIgnoredMembers(effect, entry, kLedEntryMembers, PassedOverWhy::kIgnoredLedEntryMember);
+  readIgnoredMembers(effect, entry, kLedEntryMembers, PassedOverWhy::kIgnoredLedEntryMember, index);
   const std::size_t first = effect.passedOver.size();
   for (const char* member : kLedEntryMembers) {
     if (!entry.isMember(member)) {
