@@ -81,7 +81,8 @@ void ModeController::sendPresetMessages(const PresetEffect& effect, int index) {
   // Without a session the camera refuses every command; the session's first
   // system-mode reply applies the preset again, messages and all.
   if (token == -1) return;
-  // The messages sent and those passed over are logged in their order in the preset.
+  // The messages sent and those passed over are logged in their order in the
+  // preset. One too deep was left out at load, which said so.
   auto next = effect.messages.begin();
   const auto sendBefore = [&](unsigned end) {
     for (; next != effect.messages.end() && next->index < end; ++next) {
