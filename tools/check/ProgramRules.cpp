@@ -1,5 +1,6 @@
 #include "tools/check/ProgramRules.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -9,6 +10,14 @@
 #include "util/JsonSupport.h"
 
 bool isReportedModeName(const std::string& name) { return name == "capture" || name == "record"; }
+
+unsigned presetsEverApplied(const Json::Value& root, const std::string& mode) {
+  const Json::Value& presets = memberOf(memberOf(root, mode), "modes");
+  if (!presets.isArray()) return 0;
+  if (isReportedModeName(mode)) return presets.size();
+  const Json::Value& record = memberOf(memberOf(root, "record"), "modes");
+  return std::max(1u, record.isArray() ? record.size() : 0u);
+}
 
 std::string knownLedIds() {
   std::string list;

@@ -17,6 +17,11 @@
 // camera reports that name as its system mode.
 bool isReportedModeName(const std::string& name);
 
+// How many of `mode`'s presets a switch or the camera's mode reply can apply:
+// all of capture's and record's; of another mode's, those within record's list,
+// whose index it shares, and at least the first.
+unsigned presetsEverApplied(const Json::Value& root, const std::string& mode);
+
 // Every LED id for a message, in the order of kStatusLeds:
 // "bluepower", "redpower", "shutter" and "wifi".
 std::string knownLedIds();

@@ -145,8 +145,7 @@ class Checker {
   void checkReach(const std::string& mode, const Json::Value& presets) {
     const Json::Value& record = memberOf(memberOf(root, "record"), "modes");
     const unsigned recordCount = record.isArray() ? record.size() : 0;
-    const unsigned reached = std::max(1u, recordCount);
-    for (unsigned i = reached; i < presets.size(); ++i) {
+    for (unsigned i = presetsEverApplied(root, mode); i < presets.size(); ++i) {
       warning(presets[i], "preset " + std::to_string(i) + " of " + quoted(mode) +
                               " is never applied: this mode uses record's current preset "
                               "index, and record has " +

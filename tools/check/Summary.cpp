@@ -1,6 +1,5 @@
 #include "tools/check/Summary.h"
 
-#include <algorithm>
 #include <sstream>
 
 #include "presets/PresetEffect.h"
@@ -70,11 +69,7 @@ std::string describePresets(const Json::Value& root) {
           << " as its system mode, at record's current index; a double switch never steps "
              "through them\n";
     }
-    // Another mode's section shares record's index, which stays within record's list.
-    const Json::Value& record = memberOf(memberOf(root, "record"), "modes");
-    const unsigned reached = isReportedModeName(mode)
-                                 ? presets.size()
-                                 : std::max(1u, record.isArray() ? record.size() : 0u);
+    const unsigned reached = presetsEverApplied(root, mode);
     for (unsigned i = 0; i < presets.size(); ++i) {
       describePreset(out, i, presets[i], i < reached);
     }
