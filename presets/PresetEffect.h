@@ -39,14 +39,14 @@ enum class PassedOverWhy {
   kLedsNotAnArray,       // no LED entry plays
   kLedEntryNotAnObject,
   kIgnoredLedEntryMember,  // `member` names it; `at` is its value
-  kLedMemberMissing,       // `member` names the one missing; `at` is the entry
+  kLedMemberMissing,       // one for each member missing, named by `member`; `at` is the entry
   kUnknownLed,             // `at` is the "id"
   kPatternNotText,         // `at` is the "pattern"
   kNotAStepLength,         // `at` is the "interval"
   kLedEntryReplaced,       // a later entry for the same LED, `by`, plays instead
   kMessagesNotAnArray,     // no message goes out
   kMessageNotAnObject,
-  kMessageTooDeep,  // left out of its preset at load
+  kMessageTooDeep,  // left out of its preset at load, so never met when applying
   kMessageNotUtf8,  // it would reach the camera altered
 };
 
@@ -56,8 +56,8 @@ struct PassedOver {
   const Json::Value* at = nullptr;
   // The LED entry's or message's place in its list.
   unsigned index = 0;
-  // A further reason to pass over the same LED entry or message as the record
-  // before; the program acts on the first.
+  // A further reason to pass over the same LED entry as the record before; the
+  // program acts on the first, the checker reports each.
   bool also = false;
   std::string member;
   const Json::Value* by = nullptr;
