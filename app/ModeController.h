@@ -11,6 +11,8 @@
 #include "link/FrameScanner.h"
 #include "link/MessageQueue.h"
 
+struct PresetEffect;
+
 // Raised by a stop signal or by closeConnection; the run loop tests it before every pass.
 extern volatile std::sig_atomic_t stopRequested;
 // Raised by SIGHUP; the run loop reloads the presets at the start of its next pass.
@@ -74,14 +76,15 @@ class ModeController {
 
   // presets/Apply.cpp: how many presets the camera's mode (or `mode`) has, which one
   // is current, and applying one in three steps: choose its index (-1 is the first;
-  // false, changing nothing, past the list), play its LEDs, send its messages.
+  // false, changing nothing, past the list), play its LEDs, send its messages, as
+  // decodePreset (presets/PresetEffect.h) read them.
   unsigned presetCount() const;
   unsigned presetCount(const std::string& mode) const;
   int currentPresetIndex() const;
   void applyPreset(int index);
   bool choosePreset(int& index);
-  void playPresetLeds(const Json::Value& preset, int index);
-  void sendPresetMessages(const Json::Value& preset, int index);
+  void playPresetLeds(const PresetEffect& effect, int index);
+  void sendPresetMessages(const PresetEffect& effect, int index);
 
   // leds/LedTick.cpp
   void updateLeds();

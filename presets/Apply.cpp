@@ -1,11 +1,12 @@
 #include <unistd.h>
 
+#include <climits>
 #include <iostream>
 #include <string>
 
 #include "app/ModeController.h"
 #include "leds/StatusLeds.h"
-#include "presets/PresetRules.h"
+#include "presets/PresetEffect.h"
 #include "util/JsonSupport.h"
 
 namespace {
@@ -30,17 +31,16 @@ int ModeController::currentPresetIndex() const {
 
 void ModeController::applyPreset(int index) {
   if (!choosePreset(index)) return;
-  const Json::Value& preset = elementOf(presetsOf(config, cameraMode), index);
-  std::string name;
-  if (!preset.isObject()) {
+  const PresetEffect effect = decodePreset(elementOf(presetsOf(config, cameraMode), index));
+  if (!effect.isObject) {
     std::cout << "Preset " << index << " of " << cameraMode << " is not an object" << std::endl;
-  } else if (presetDisplayName(preset, name)) {
-    std::cout << "Switching " << cameraMode << " to: " << name << std::endl;
+  } else if (effect.named) {
+    std::cout << "Switching " << cameraMode << " to: " << effect.name << std::endl;
   }
   // A preset that is no object plays nothing and sends nothing, but it still
   // stops the patterns of the one before.
-  playPresetLeds(preset, index);
-  sendPresetMessages(preset, index);
+  playPresetLeds(effect, index);
+  sendPresetMessages(effect, index);
 }
 
 bool ModeController::choosePreset(int& index) {
@@ -54,55 +54,54 @@ bool ModeController::choosePreset(int& index) {
   return true;
 }
 
-void ModeController::playPresetLeds(const Json::Value& preset, int index) {
+void ModeController::playPresetLeds(const PresetEffect& effect, int index) {
   for (int led = 0; led < kStatusLedCount; ++led) ledChannel(led).clear();
-  const Json::Value& leds = memberOf(preset, "leds");
-  if (!leds.isArray()) return;
-  for (unsigned i = 0; i < leds.size(); ++i) {
-    const Json::Value& entry = leds[i];
-    if (!entry.isObject()) {
-      std::cout << "LED entry " << i << " of preset " << index << " of " << cameraMode
+  // Only some skipped entries are logged, once each: an entry naming no LED, or
+  // missing a member, is passed over silently.
+  for (const PassedOver& part : effect.passedOver) {
+    if (part.also) continue;
+    if (part.why == PassedOverWhy::kLedEntryNotAnObject) {
+      std::cout << "LED entry " << part.index << " of preset " << index << " of " << cameraMode
                 << " is not an object, skipped" << std::endl;
-      continue;
-    }
-    if (!entry.isMember("id") || !entry.isMember("pattern") || !entry.isMember("interval")) {
-      continue;
-    }
-    const int led = statusLedIndexOf(entry["id"]);
-    if (led < 0) continue;
-    const Json::Value& interval = entry["interval"];
-    const Json::Value& pattern = entry["pattern"];
-    if (!isStepLength(interval) || !pattern.isString()) {
-      std::cout << "LED entry " << i << " of preset " << index << " of " << cameraMode
+    } else if (part.why == PassedOverWhy::kPatternNotText ||
+               part.why == PassedOverWhy::kNotAStepLength) {
+      std::cout << "LED entry " << part.index << " of preset " << index << " of " << cameraMode
                 << " skipped: it needs a string pattern and a whole interval from 1 to "
                    "2147483647 ms"
                 << std::endl;
-      continue;
     }
-    ledChannel(led).assign(static_cast<uint32_t>(interval.asInt()), pattern.asString());
+  }
+  for (int led = 0; led < kStatusLedCount; ++led) {
+    const PlayedLed& played = effect.leds[led];
+    if (played.entry) ledChannel(led).assign(played.stepMs, played.pattern);
   }
 }
 
-void ModeController::sendPresetMessages(const Json::Value& preset, int index) {
+void ModeController::sendPresetMessages(const PresetEffect& effect, int index) {
   // Without a session the camera refuses every command; the session's first
   // system-mode reply applies the preset again, messages and all.
   if (token == -1) return;
-  const Json::Value& messages = memberOf(preset, "messages");
-  if (!messages.isArray()) return;
-  for (unsigned i = 0; i < messages.size(); ++i) {
-    if (!messages[i].isObject()) {
-      std::cout << "Message " << i << " of preset " << index << " of " << cameraMode
-                << " is not an object, not sent" << std::endl;
-      continue;
+  // The messages sent and those passed over are logged in their order in the
+  // preset. One too deep was left out at load, which said so.
+  auto next = effect.messages.begin();
+  const auto sendBefore = [&](unsigned end) {
+    for (; next != effect.messages.end() && next->index < end; ++next) {
+      sendMessage(*next->message);
+      usleep(100);
     }
-    if (!holdsOnlyUtf8(messages[i])) {
-      std::cout << "Message " << i << " of preset " << index << " of " << cameraMode
+  };
+  for (const PassedOver& part : effect.passedOver) {
+    if (part.why == PassedOverWhy::kMessageNotAnObject) {
+      sendBefore(part.index);
+      std::cout << "Message " << part.index << " of preset " << index << " of " << cameraMode
+                << " is not an object, not sent" << std::endl;
+    } else if (part.why == PassedOverWhy::kMessageNotUtf8) {
+      sendBefore(part.index);
+      std::cout << "Message " << part.index << " of preset " << index << " of " << cameraMode
                 << " is not sent: it holds text that is not UTF-8, which would reach the "
                    "camera altered"
                 << std::endl;
-      continue;
     }
-    sendMessage(messages[i]);
-    usleep(100);
   }
+  sendBefore(UINT_MAX);
 }

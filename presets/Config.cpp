@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "app/ModeController.h"
 #include "presets/ConfigText.h"
+#include "presets/PresetEffect.h"
 #include "presets/PresetRules.h"
 #include "util/JsonSupport.h"
 
@@ -30,16 +32,15 @@ void leaveOutDeepMessages(Json::Value& config, std::vector<std::string>& notes) 
     if (!section.isObject() || !section.isMember("modes") || !section["modes"].isArray()) continue;
     Json::Value& presets = section["modes"];
     for (unsigned i = 0; i < presets.size(); ++i) {
-      Json::Value& preset = presets[i];
-      if (!preset.isObject() || !preset.isMember("messages")) continue;
-      Json::Value& messages = preset["messages"];
-      if (!messages.isArray()) continue;
-      bool anyTooDeep = false;
-      for (const Json::Value& message : messages) anyTooDeep |= messageNestsTooDeep(message);
-      if (!anyTooDeep) continue;
+      std::vector<unsigned> tooDeep;
+      for (const PassedOver& part : decodePreset(presets[i]).passedOver) {
+        if (part.why == PassedOverWhy::kMessageTooDeep) tooDeep.push_back(part.index);
+      }
+      if (tooDeep.empty()) continue;
+      Json::Value& messages = presets[i]["messages"];
       Json::Value kept(Json::arrayValue);
       for (unsigned j = 0; j < messages.size(); ++j) {
-        if (!messageNestsTooDeep(messages[j])) {
+        if (std::find(tooDeep.begin(), tooDeep.end(), j) == tooDeep.end()) {
           kept.append(std::move(messages[j]));
           continue;
         }

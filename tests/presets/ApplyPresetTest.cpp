@@ -81,6 +81,32 @@ TEST(ApplyPreset, WithoutATokenTheLedsPlayAndNoMessageGoesOut) {
   EXPECT_EQ(c.program.recordPresetIndex, 0);
 }
 
+TEST(ApplyPreset, MessagesPassedOverAreLoggedInTheirPlaceAmongThoseSent) {
+  Controller c;
+  c.program.token = 7;
+  c.program.config = configFrom(R"({ "record": { "modes": [ { "messages": [
+    5, { "msg_id": 2, "type": "first" }, null, { "msg_id": 2, "type": "second" },
+    { "msg_id": 2, "type": "third" }, {}, 7 ] } ] } })");
+  c.program.config["record"]["modes"][0]["messages"][5]["param"] = "caf\xe9";
+  LogCapture capture;
+  c.program.applyPreset(0);
+  std::vector<std::string> lines;
+  const std::string sending = "SENDING MESSAGE: ";
+  for (const std::string& line : linesOf(capture.text())) {
+    lines.push_back(line.rfind(sending, 0) == 0
+                        ? "sent " + configFrom(line.substr(sending.size()))["type"].asString()
+                        : line);
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "Message 0 of preset 0 of record is not an object, not sent", "sent first",
+                       "Message 2 of preset 0 of record is not an object, not sent", "sent second",
+                       "sent third",
+                       "Message 5 of preset 0 of record is not sent: it holds text that is not "
+                       "UTF-8, which would reach the camera altered",
+                       "Message 6 of preset 0 of record is not an object, not sent"}));
+  EXPECT_EQ(c.line.takeMessages().size(), 3u);
+}
+
 TEST(ApplyPreset, PresetWithNeitherLedsNorMessagesClearsAllChannelsAndSendsNothing) {
   Controller c;
   c.program.config = configFrom(R"({ "record": { "modes": [

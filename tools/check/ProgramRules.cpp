@@ -1,5 +1,6 @@
 #include "tools/check/ProgramRules.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -10,6 +11,14 @@
 
 bool isReportedModeName(const std::string& name) { return name == "capture" || name == "record"; }
 
+unsigned presetsEverApplied(const Json::Value& root, const std::string& mode) {
+  const Json::Value& presets = memberOf(memberOf(root, mode), "modes");
+  if (!presets.isArray()) return 0;
+  if (isReportedModeName(mode)) return presets.size();
+  const Json::Value& record = memberOf(memberOf(root, "record"), "modes");
+  return std::max(1u, record.isArray() ? record.size() : 0u);
+}
+
 std::string knownLedIds() {
   std::string list;
   for (int i = 0; i < kStatusLedCount; ++i) {
@@ -17,11 +26,6 @@ std::string knownLedIds() {
     list += quoted(kStatusLeds[i].id);
   }
   return list;
-}
-
-bool isPlayedLedEntry(const Json::Value& entry) {
-  return entry.isObject() && statusLedIndexOf(memberOf(entry, "id")) >= 0 &&
-         memberOf(entry, "pattern").isString() && isStepLength(memberOf(entry, "interval"));
 }
 
 bool isMessageId(const Json::Value& msgId) {

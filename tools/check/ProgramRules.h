@@ -8,15 +8,19 @@
 #include "leds/StatusLeds.h"
 #include "presets/PresetRules.h"
 
-// How the program reads a preset, in one place for the checks and the summary.
-// Where the program states a rule itself, it is the program's: the LED table in
-// leds/StatusLeds.h; the LED ids, the step-length rule and a preset's logged name
-// in presets/PresetRules.h. The rest, which the program does not need as a rule
-// of its own, is here.
+// What the checks and the summary need to know of the program beyond what
+// decodePreset (presets/PresetEffect.h) says a preset does: the LED table is
+// leds/StatusLeds.h, the nesting bounds presets/PresetRules.h. The rest, which
+// the program does not need as a rule of its own, is here.
 
 // The camera mode names the camera reports; other modes are reached only when the
 // camera reports that name as its system mode.
 bool isReportedModeName(const std::string& name);
+
+// How many of `mode`'s presets a switch or the camera's mode reply can apply:
+// all of capture's and record's; of another mode's, those within record's list,
+// whose index it shares, and at least the first.
+unsigned presetsEverApplied(const Json::Value& root, const std::string& mode);
 
 // Every LED id for a message, in the order of kStatusLeds:
 // "bluepower", "redpower", "shutter" and "wifi".
@@ -30,10 +34,6 @@ const char* closestLedId(const Json::Value& id);
 // case or surrounding spaces, or a letter or two off (one for a name of two or
 // three letters); nullptr when none is close.
 const char* closestName(const std::string& text, const std::vector<const char*>& known);
-
-// True when the program plays this LED entry: an object with a known "id", a string
-// "pattern" and a valid "interval".
-bool isPlayedLedEntry(const Json::Value& entry);
 
 // A JSON integer the reader keeps as one: written without a fraction or
 // exponent, within 64 bits. Any other number is a real, which goes out as the

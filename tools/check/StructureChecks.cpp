@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "presets/PresetEffect.h"
 #include "tools/check/ProgramRules.h"
 #include "tools/check/Quote.h"
 #include "tools/check/TextOutline.h"
@@ -92,14 +93,10 @@ class Checker {
     findings.push_back(Finding{at.getOffsetStart(), Severity::kWarning, message});
   }
 
-  void warnIgnoredMembers(const Json::Value& object, const std::vector<const char*>& read,
-                          const std::string& what) {
-    for (const std::string& member : object.getMemberNames()) {
-      if (std::find(read.begin(), read.end(), member) == read.end()) {
-        warning(memberOf(object, member), quoted(member) + " is ignored: the program reads only " +
-                                              what + didYouMean(member, read));
-      }
-    }
+  void warnIgnored(const Json::Value& at, const std::string& member,
+                   const std::vector<const char*>& read, const std::string& what) {
+    warning(at, quoted(member) + " is ignored: the program reads only " + what +
+                    didYouMean(member, read));
   }
 
   void checkMode(const std::string& mode, const Json::Value& entry) {
@@ -121,7 +118,10 @@ class Checker {
       error(entry, "mode " + quoted(mode) + " must be an object with \"modes\": no presets");
       return;
     }
-    warnIgnoredMembers(entry, {"modes"}, "\"modes\" in a mode");
+    for (const std::string& member : entry.getMemberNames()) {
+      if (member == "modes") continue;
+      warnIgnored(memberOf(entry, member), member, {"modes"}, "\"modes\" in a mode");
+    }
     if (!entry.isMember("modes")) {
       warning(entry, "mode " + quoted(mode) + " has no \"modes\": no presets");
       return;
@@ -145,8 +145,7 @@ class Checker {
   void checkReach(const std::string& mode, const Json::Value& presets) {
     const Json::Value& record = memberOf(memberOf(root, "record"), "modes");
     const unsigned recordCount = record.isArray() ? record.size() : 0;
-    const unsigned reached = std::max(1u, recordCount);
-    for (unsigned i = reached; i < presets.size(); ++i) {
+    for (unsigned i = presetsEverApplied(root, mode); i < presets.size(); ++i) {
       warning(presets[i], "preset " + std::to_string(i) + " of " + quoted(mode) +
                               " is never applied: this mode uses record's current preset "
                               "index, and record has " +
@@ -156,101 +155,108 @@ class Checker {
     }
   }
 
+  // Explains what decodePreset says the program passes over or reads in an
+  // unexpected way.
   void checkPreset(const std::string& mode, unsigned index, const Json::Value& preset) {
     const std::string label = "preset " + std::to_string(index) + " of " + quoted(mode);
-    if (!preset.isObject()) {
-      error(preset, label +
+    const PresetEffect effect = decodePreset(preset);
+    const std::vector<PassedOver>& parts = effect.passedOver;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      const PassedOver& part = parts[i];
+      const Json::Value& at = *part.at;
+      switch (part.why) {
+        case PassedOverWhy::kPresetNotAnObject:
+          error(at, label +
                         " must be an object: selecting it stops the LED patterns and "
                         "sends nothing");
-      return;
-    }
-    warnIgnoredMembers(preset, {"name", "leds", "messages"},
-                       "\"name\", \"leds\" and \"messages\" in a preset");
-    checkName(label, preset);
-    if (preset.isMember("leds")) checkLeds(memberOf(preset, "leds"));
-    if (preset.isMember("messages")) checkMessages(memberOf(preset, "messages"));
-  }
-
-  void checkName(const std::string& label, const Json::Value& preset) {
-    if (!preset.isMember("name")) {
-      warning(preset, label + " has no \"name\": the log shows no name when it is selected");
-      return;
+          break;
+        case PassedOverWhy::kIgnoredPresetMember:
+          warnIgnored(at, part.member, kPresetMembers,
+                      "\"name\", \"leds\" and \"messages\" in a preset");
+          break;
+        case PassedOverWhy::kNoName:
+          warning(at, label + " has no \"name\": the log shows no name when it is selected");
+          break;
+        case PassedOverWhy::kNameNotText:
+          warning(at, "\"name\" is not a string: the log shows no name");
+          break;
+        case PassedOverWhy::kLedsNotAnArray:
+          error(at, "\"leds\" must be an array: no LED patterns are applied");
+          break;
+        case PassedOverWhy::kLedEntryNotAnObject:
+          error(at,
+                "LED entry skipped: it must be an object with \"id\", \"pattern\" and "
+                "\"interval\"");
+          break;
+        case PassedOverWhy::kIgnoredLedEntryMember:
+          warnIgnored(at, part.member, kLedEntryMembers,
+                      "\"id\", \"pattern\" and \"interval\" in an LED entry");
+          break;
+        case PassedOverWhy::kLedMemberMissing: {
+          // One finding names every member the entry lacks.
+          std::string missing = quoted(part.member);
+          for (; i + 1 < parts.size() && parts[i + 1].also &&
+                 parts[i + 1].why == PassedOverWhy::kLedMemberMissing;
+               ++i) {
+            missing += ", " + quoted(parts[i + 1].member);
+          }
+          error(at, "LED entry skipped: missing " + missing);
+          break;
+        }
+        case PassedOverWhy::kUnknownLed: {
+          const char* closest = closestLedId(at);
+          error(at, "LED entry skipped: unknown LED " + describeValue(at) +
+                        (closest ? "; did you mean " + quoted(closest) + "?"
+                                 : "; the LEDs are " + knownLedIds()));
+          break;
+        }
+        case PassedOverWhy::kPatternNotText:
+          error(at, "LED entry skipped: \"pattern\" must be a string");
+          break;
+        case PassedOverWhy::kNotAStepLength:
+          error(at,
+                "LED entry skipped: \"interval\" must be a whole number of milliseconds "
+                "from 1 to 2147483647");
+          break;
+        case PassedOverWhy::kLedEntryReplaced:
+          checkPlayedEntry(at);
+          warning(*part.by, "second entry for " + quoted(memberOf(at, "id").asString()) +
+                                " in this preset: this one replaces the earlier one");
+          break;
+        case PassedOverWhy::kMessagesNotAnArray:
+          error(at, "\"messages\" must be an array: no messages are sent");
+          break;
+        case PassedOverWhy::kMessageNotAnObject:
+          error(at, "message not sent: it must be an object");
+          break;
+        case PassedOverWhy::kMessageTooDeep: {
+          deepMessages.insert(&at);
+          const Json::Value* deep = firstDeeperThan(at, 1, kMessageDepthLimit);
+          error(deep ? *deep : at,
+                "message not sent: it nests deeper than " + std::to_string(kMessageDepthLimit) +
+                    " levels here, more than any camera command; the program leaves it out");
+          break;
+        }
+        case PassedOverWhy::kMessageNotUtf8:
+          reportNotUtf8(at);
+          break;
+      }
     }
     const Json::Value& name = memberOf(preset, "name");
-    if (name.isString()) return;
-    std::string shown;
-    if (readString(name, shown)) {
-      warning(name, "\"name\" is not a string: the log shows it as " + quoted(shown));
-    } else {
-      warning(name, "\"name\" is not a string: the log shows no name");
+    if (effect.named && !name.isString()) {
+      warning(name, "\"name\" is not a string: the log shows it as " + quoted(effect.name));
     }
+    for (const PlayedLed& played : effect.leds) {
+      if (played.entry) checkPlayedEntry(*played.entry);
+    }
+    for (const SentMessage& sent : effect.messages) checkSentMessage(*sent.message);
   }
 
-  void checkLeds(const Json::Value& leds) {
-    if (!leds.isArray()) {
-      error(leds, "\"leds\" must be an array: no LED patterns are applied");
-      return;
-    }
-    bool played[kStatusLedCount] = {false, false, false, false};
-    for (unsigned i = 0; i < leds.size(); ++i) {
-      const Json::Value& entry = leds[i];
-      if (!checkLedEntry(entry)) continue;
-      const int led = statusLedIndexOf(memberOf(entry, "id"));
-      if (played[led]) {
-        warning(entry, "second entry for " + quoted(kStatusLeds[led].id) +
-                           " in this preset: this one replaces the earlier one");
-      }
-      played[led] = true;
-    }
-  }
-
-  // Reports what is wrong with one LED entry; true when the program plays it.
-  bool checkLedEntry(const Json::Value& entry) {
-    if (!entry.isObject()) {
-      error(entry,
-            "LED entry skipped: it must be an object with \"id\", \"pattern\" and "
-            "\"interval\"");
-      return false;
-    }
-    warnIgnoredMembers(entry, {"id", "pattern", "interval"},
-                       "\"id\", \"pattern\" and \"interval\" in an LED entry");
-
-    std::string missing;
-    for (const char* member : {"id", "pattern", "interval"}) {
-      if (entry.isMember(member)) continue;
-      missing += (missing.empty() ? "" : ", ") + quoted(member);
-    }
-    if (!missing.empty()) {
-      error(entry, "LED entry skipped: missing " + missing);
-      return false;
-    }
-
-    const Json::Value& id = memberOf(entry, "id");
+  // An entry the program gives its LED, if only until a later one replaces it.
+  void checkPlayedEntry(const Json::Value& entry) {
     const Json::Value& pattern = memberOf(entry, "pattern");
-    const Json::Value& interval = memberOf(entry, "interval");
-    bool played = true;
-    if (statusLedIndexOf(id) < 0) {
-      const char* closest = closestLedId(id);
-      error(id, "LED entry skipped: unknown LED " + describeValue(id) +
-                    (closest ? "; did you mean " + quoted(closest) + "?"
-                             : "; the LEDs are " + knownLedIds()));
-      played = false;
-    }
-    if (!pattern.isString()) {
-      error(pattern, "LED entry skipped: \"pattern\" must be a string");
-      played = false;
-    }
-    if (!isStepLength(interval)) {
-      error(interval,
-            "LED entry skipped: \"interval\" must be a whole number of milliseconds "
-            "from 1 to 2147483647");
-      played = false;
-    }
-    if (played) {
-      checkPattern(pattern);
-      checkStepLength(interval, pattern.asString());
-    }
-    return played;
+    checkPattern(pattern);
+    checkStepLength(memberOf(entry, "interval"), pattern.asString());
   }
 
   void checkStepLength(const Json::Value& interval, const std::string& steps) {
@@ -393,36 +399,13 @@ class Checker {
     }
   }
 
-  void checkMessages(const Json::Value& messages) {
-    if (!messages.isArray()) {
-      error(messages, "\"messages\" must be an array: no messages are sent");
-      return;
-    }
-    for (unsigned i = 0; i < messages.size(); ++i) {
-      const Json::Value& message = messages[i];
-      if (!message.isObject()) {
-        error(message, "message not sent: it must be an object");
-        continue;
-      }
-      if (messageNestsTooDeep(message)) {
-        deepMessages.insert(&message);
-        const Json::Value* deep = firstDeeperThan(message, 1, kMessageDepthLimit);
-        error(deep ? *deep : message,
-              "message not sent: it nests deeper than " + std::to_string(kMessageDepthLimit) +
-                  " levels here, more than any camera command; the program leaves it out");
-        continue;
-      }
-      if (!holdsOnlyUtf8(message)) {
-        reportNotUtf8(message);
-        continue;
-      }
-      checkMessageId(message);
-      checkNumbersSent(message, &message);
-      if (message.isMember("token")) {
-        warning(memberOf(message, "token"),
-                "message has its own \"token\": it is sent unchanged, with that token "
-                "instead of the session's");
-      }
+  void checkSentMessage(const Json::Value& message) {
+    checkMessageId(message);
+    checkNumbersSent(message, &message);
+    if (message.isMember("token")) {
+      warning(memberOf(message, "token"),
+              "message has its own \"token\": it is sent unchanged, with that token "
+              "instead of the session's");
     }
   }
 };

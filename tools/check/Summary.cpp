@@ -1,8 +1,8 @@
 #include "tools/check/Summary.h"
 
-#include <algorithm>
 #include <sstream>
 
+#include "presets/PresetEffect.h"
 #include "tools/check/ProgramRules.h"
 #include "tools/check/Quote.h"
 #include "util/JsonSupport.h"
@@ -21,35 +21,22 @@ void describePreset(std::ostringstream& out, unsigned index, const Json::Value& 
     out << "(never applied: beyond record's presets)\n";
     return;
   }
-  if (!preset.isObject()) {
+  const PresetEffect effect = decodePreset(preset);
+  if (!effect.isObject) {
     out << "(not an object: stops the LED patterns, sends nothing)\n";
     return;
   }
-  std::string name;
-  out << (presetDisplayName(preset, name) ? quoted(name) : "(no name)") << "\n";
-
-  // A later entry for the same LED replaces an earlier one.
-  const Json::Value* played[kStatusLedCount] = {nullptr, nullptr, nullptr, nullptr};
-  const Json::Value& leds = memberOf(preset, "leds");
-  for (unsigned i = 0; leds.isArray() && i < leds.size(); ++i) {
-    if (isPlayedLedEntry(leds[i])) played[statusLedIndexOf(memberOf(leds[i], "id"))] = &leds[i];
-  }
+  out << (effect.named ? quoted(effect.name) : "(no name)") << "\n";
   bool anyLed = false;
   for (int led = 0; led < kStatusLedCount; ++led) {
-    if (!played[led]) continue;
+    const PlayedLed& played = effect.leds[led];
+    if (!played.entry) continue;
     anyLed = true;
-    out << "      " << kStatusLeds[led].id << " "
-        << quoted(memberOf(*played[led], "pattern").asString()) << " every "
-        << memberOf(*played[led], "interval").asInt() << " ms\n";
+    out << "      " << kStatusLeds[led].id << " " << quoted(played.pattern) << " every "
+        << played.stepMs << " ms\n";
   }
   if (!anyLed) out << "      no LED patterns\n";
-
-  unsigned sent = 0;
-  const Json::Value& messages = memberOf(preset, "messages");
-  for (unsigned i = 0; messages.isArray() && i < messages.size(); ++i) {
-    const Json::Value& message = messages[i];
-    if (message.isObject() && !messageNestsTooDeep(message) && holdsOnlyUtf8(message)) ++sent;
-  }
+  const unsigned sent = static_cast<unsigned>(effect.messages.size());
   out << "      " << (sent == 0 ? std::string("no messages") : counted(sent, "message", "messages"))
       << "\n";
 }
@@ -82,11 +69,7 @@ std::string describePresets(const Json::Value& root) {
           << " as its system mode, at record's current index; a double switch never steps "
              "through them\n";
     }
-    // Another mode's section shares record's index, which stays within record's list.
-    const Json::Value& record = memberOf(memberOf(root, "record"), "modes");
-    const unsigned reached = isReportedModeName(mode)
-                                 ? presets.size()
-                                 : std::max(1u, record.isArray() ? record.size() : 0u);
+    const unsigned reached = presetsEverApplied(root, mode);
     for (unsigned i = 0; i < presets.size(); ++i) {
       describePreset(out, i, presets[i], i < reached);
     }
