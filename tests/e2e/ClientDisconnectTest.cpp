@@ -172,8 +172,10 @@ TEST(SessionRefused, TheTokenIsAskedForAgainEveryFiveSeconds) {
   const std::vector<TimelineEntry> timeline = session.timeline();
   const std::vector<int> asked = tokenRequestTimes(timeline);
   ASSERT_EQ(asked.size(), 3u) << describeRun(session);
+  // Both ends are times the simulator read a request, and the first of a pair
+  // may be read late by as much as the machine's scheduling delays it.
   for (std::size_t i = 1; i < asked.size(); ++i) {
-    EXPECT_GE(asked[i] - asked[i - 1], 4999) << describeRun(session);
+    EXPECT_GE(asked[i] - asked[i - 1], 5000 - timingSlackMs()) << describeRun(session);
     EXPECT_LE(asked[i] - asked[i - 1], 5001 + timingSlackMs()) << describeRun(session);
   }
   const std::vector<std::string> sent = textsOf(entriesOfKind(timeline, "send"));
