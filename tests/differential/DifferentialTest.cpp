@@ -16,6 +16,7 @@
 
 #include "tests/differential/ConfigGenerator.h"
 #include "tests/support/PrivateWorld.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/ProgramUnderTest.h"
 #include "tests/support/Simulator.h"
 #include "tests/support/TempFolder.h"
@@ -353,15 +354,17 @@ TEST_P(CheckerAgreesWithTheProgram, OnGeneratedFiles) {
     const GeneratedConfig config = generateConfig(seed);
     const CheckedConfig checked = checkConfigText(config.text);
 
-    TempFolder dir;
-    const std::string exe = installCopy(dir, previewExe(), "tovrin-preview", config.text);
-    ASSERT_FALSE(exe.empty()) << "cannot copy " << previewExe();
-    Process sim;
+    ProgramRun run;
     // The session's token is the one a generated message may carry of its own,
     // so the camera takes that message as the program's and the session goes on.
-    ASSERT_TRUE(startSimulator(sim, dir, scriptFor(config),
-                               {"--mode", "record", "--token", kOwnToken, "--run", exe}))
-        << sim.output();
+    ASSERT_TRUE(ProgramStart()
+                    .copyOf(previewExe(), "tovrin-preview")
+                    .runner({})
+                    .config(config.text)
+                    .simulator(scriptFor(config), {"--mode", "record", "--token", kOwnToken})
+                    .startedBySimulator()
+                    .in(run));
+    Process& sim = run.sim;
     ASSERT_TRUE(sim.waitForExit(scaledMs(20000))) << sim.output();
 
     const Observed seen = observe(config, parseTimeline(sim.lines()));

@@ -12,8 +12,8 @@
 #include "tests/support/Handshake.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/PrivateWorld.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/ProgramUnderTest.h"
-#include "tests/support/RunWithSimulator.h"
 
 namespace {
 
@@ -33,9 +33,12 @@ std::vector<int> tokenRequestTimes(const std::vector<TimelineEntry>& timeline) {
 
 TEST(ClientDisconnect, NewTokenAfterFiveSecondsThenTheSamePresetAgain) {
   REQUIRE_PRIVATE_WORLD();
-  RunWithSimulator session;
-  ASSERT_TRUE(startRun(session, sampleConfig(), "wait 300\ndisconnect\nwait 5700\nclose\n",
-                       {"--mode", "record", "--token", "1"}));
+  ProgramRun session;
+  ASSERT_TRUE(ProgramStart()
+                  .config(sampleConfig())
+                  .simulator("wait 300\ndisconnect\nwait 5700\nclose\n",
+                             {"--mode", "record", "--token", "1"})
+                  .in(session));
   ASSERT_TRUE(finishRun(session, scaledMs(15000)));
   EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
 
@@ -87,11 +90,13 @@ class SwitchBetweenSessions : public ::testing::TestWithParam<GapCase> {};
 TEST_P(SwitchBetweenSessions, SendsNothingAndTheNextSessionAppliesTheChosenPreset) {
   REQUIRE_PRIVATE_WORLD();
   const GapCase& c = GetParam();
-  RunWithSimulator session;
-  ASSERT_TRUE(
-      startRun(session, sampleConfig(),
-               std::string("wait 300\ndisconnect\nwait 200\n") + c.gap + "\nwait 5800\nclose\n",
-               {"--mode", "record", "--token", "1"}));
+  ProgramRun session;
+  ASSERT_TRUE(ProgramStart()
+                  .config(sampleConfig())
+                  .simulator(std::string("wait 300\ndisconnect\nwait 200\n") + c.gap +
+                                 "\nwait 5800\nclose\n",
+                             {"--mode", "record", "--token", "1"})
+                  .in(session));
   ASSERT_TRUE(finishRun(session, scaledMs(15000)));
   EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
 
@@ -124,10 +129,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TokenInvalid, EndsTheSessionAsADisconnectDoesAndThePresetComesBack) {
   REQUIRE_PRIVATE_WORLD();
-  RunWithSimulator session;
-  ASSERT_TRUE(startRun(session, sampleConfig(),
-                       "wait 300\nsend {\"rval\":-4,\"msg_id\":2}\nwait 5700\nclose\n",
-                       {"--mode", "record", "--token", "1"}));
+  ProgramRun session;
+  ASSERT_TRUE(ProgramStart()
+                  .config(sampleConfig())
+                  .simulator("wait 300\nsend {\"rval\":-4,\"msg_id\":2}\nwait 5700\nclose\n",
+                             {"--mode", "record", "--token", "1"})
+                  .in(session));
   ASSERT_TRUE(finishRun(session, scaledMs(15000)));
   EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
 
@@ -162,10 +169,12 @@ TEST(TokenInvalid, EndsTheSessionAsADisconnectDoesAndThePresetComesBack) {
 // the program asks again every 5 s and, once granted, applies the preset.
 TEST(SessionRefused, TheTokenIsAskedForAgainEveryFiveSeconds) {
   REQUIRE_PRIVATE_WORLD();
-  RunWithSimulator session;
-  ASSERT_TRUE(startRun(session, sampleConfig(),
-                       "client take\nwait 7000\nclient leave\nwait 4000\nclose\n",
-                       {"--mode", "record", "--token", "1"}));
+  ProgramRun session;
+  ASSERT_TRUE(ProgramStart()
+                  .config(sampleConfig())
+                  .simulator("client take\nwait 7000\nclient leave\nwait 4000\nclose\n",
+                             {"--mode", "record", "--token", "1"})
+                  .in(session));
   ASSERT_TRUE(finishRun(session, scaledMs(20000)));
   EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
 
@@ -211,10 +220,12 @@ TEST(ClientDisconnect, ASwitchJustBeforeItAppliesNoNamelessSection) {
       "leds": [ { "id": "wifi", "pattern": "1", "interval": 100 } ],
       "messages": [ { "msg_id": 2, "type": "osd_enable", "param": "off" } ] } ] }
   })";
-  RunWithSimulator session;
-  ASSERT_TRUE(startRun(session, config,
-                       "wait 300\nswitch record\nwait 200\ndisconnect\nwait 5800\nclose\n",
-                       {"--mode", "capture", "--token", "1"}));
+  ProgramRun session;
+  ASSERT_TRUE(ProgramStart()
+                  .config(config)
+                  .simulator("wait 300\nswitch record\nwait 200\ndisconnect\nwait 5800\nclose\n",
+                             {"--mode", "capture", "--token", "1"})
+                  .in(session));
   ASSERT_TRUE(finishRun(session, scaledMs(15000)));
   EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
 

@@ -11,8 +11,8 @@
 
 #include "tests/support/LedTimeline.h"
 #include "tests/support/PrivateWorld.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/ProgramUnderTest.h"
-#include "tests/support/RunWithSimulator.h"
 
 namespace {
 
@@ -48,18 +48,16 @@ TEST(ClockWrap, TimedBehaviourGoesOnAcrossTheWrapOfTheElapsedMilliseconds) {
   REQUIRE_PRIVATE_WORLD();
   // A static camera build under qemu cannot take a preloaded library.
   if (underEmulation()) GTEST_SKIP() << "the clock shim needs a dynamically linked program";
-  RunWithSimulator session;
-  const std::string exe = installProgram(session.dir, std::string(kWrapConfig));
-  ASSERT_FALSE(exe.empty());
-  session.exe = exe;
-  ASSERT_TRUE(startSimulator(session.sim, session.dir, kWrapScript,
-                             {"--mode", "record", "--gpio", kGpioPath}))
-      << session.sim.output();
-  ASSERT_TRUE(session.program.start(
-      {"env", std::string("LD_PRELOAD=") + TOVRIN_CLOCK_JUMP_LIBRARY,
-       "TOVRIN_CLOCK_JUMP_AT_MS=" + std::to_string(kJumpAtMs),
-       "TOVRIN_CLOCK_JUMP_BY_MS=" + std::to_string(kJumpByMs), preloadOptions(), exe},
-      session.dir.path()));
+  ProgramRun session;
+  ASSERT_TRUE(
+      ProgramStart()
+          .config(std::string(kWrapConfig))
+          .simulator(kWrapScript, {"--mode", "record"})
+          .gpio(kGpioPath)
+          .through({"env", std::string("LD_PRELOAD=") + TOVRIN_CLOCK_JUMP_LIBRARY,
+                    "TOVRIN_CLOCK_JUMP_AT_MS=" + std::to_string(kJumpAtMs),
+                    "TOVRIN_CLOCK_JUMP_BY_MS=" + std::to_string(kJumpByMs), preloadOptions()})
+          .in(session));
   ASSERT_TRUE(finishRun(session, scaledMs(15000)));
   EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
 

@@ -10,8 +10,8 @@
 #include "tests/support/Handshake.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/PrivateWorld.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/ProgramUnderTest.h"
-#include "tests/support/RunWithSimulator.h"
 
 namespace {
 
@@ -19,10 +19,11 @@ namespace {
 // and clicks that find no preset to apply.
 TEST(Config, MissingFileStillTalksToTheCameraWithNoPresets) {
   REQUIRE_PRIVATE_WORLD();
-  RunWithSimulator session;
-  ASSERT_TRUE(startRun(session, std::nullopt,
-                       "wait 300\nswitch capture\nwait 700\ndouble\nwait 300\nclose\n",
-                       {"--mode", "record"}));
+  ProgramRun session;
+  ASSERT_TRUE(ProgramStart()
+                  .simulator("wait 300\nswitch capture\nwait 700\ndouble\nwait 300\nclose\n",
+                             {"--mode", "record"})
+                  .in(session));
   ASSERT_TRUE(finishRun(session, scaledMs(5000)));
   EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
 
@@ -51,12 +52,15 @@ TEST(Config, SymlinkedExecutableFindsTheFileBesideItsTarget) {
   TempFolder realDir;
   const std::string real = installProgram(realDir, namedPreset("beside the binary"));
   ASSERT_FALSE(real.empty()) << "cannot copy " << exeUnderTest();
-  RunWithSimulator session;
+  ProgramRun session;
   const std::string link = session.dir.file("tovrin");
   ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
   ASSERT_TRUE(writeFile(session.dir.file("tovrin.json"), namedPreset("beside the link")));
 
-  ASSERT_TRUE(startRunWith(session, link, "wait 300\nclose\n", {"--mode", "record"}));
+  ASSERT_TRUE(ProgramStart()
+                  .installed(link)
+                  .simulator("wait 300\nclose\n", {"--mode", "record"})
+                  .in(session));
   ASSERT_TRUE(finishRun(session, scaledMs(5000)));
   EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
   const std::vector<std::string> lines = session.program.lines();
@@ -81,9 +85,11 @@ class CommentedFile : public ::testing::TestWithParam<CommentedFileCase> {};
 
 TEST_P(CommentedFile, LoadsAndSendsTheMessageWithoutComments) {
   REQUIRE_PRIVATE_WORLD();
-  RunWithSimulator session;
-  ASSERT_TRUE(startRun(session, std::string(GetParam().config), "wait 400\nclose\n",
-                       {"--mode", "record", "--token", "7"}));
+  ProgramRun session;
+  ASSERT_TRUE(ProgramStart()
+                  .config(std::string(GetParam().config))
+                  .simulator("wait 400\nclose\n", {"--mode", "record", "--token", "7"})
+                  .in(session));
   ASSERT_TRUE(finishRun(session, scaledMs(5000)));
   EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
 

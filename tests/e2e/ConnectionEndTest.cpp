@@ -11,8 +11,8 @@
 #include "tests/support/LogLines.h"
 #include "tests/support/PrivateWorld.h"
 #include "tests/support/Process.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/ProgramUnderTest.h"
-#include "tests/support/RunWithSimulator.h"
 #include "tests/support/Simulator.h"
 #include "tests/support/TempFolder.h"
 
@@ -20,12 +20,9 @@ namespace {
 
 TEST(ConnectionEnd, NothingListeningEndsAtOnceWithStatusZero) {
   REQUIRE_PRIVATE_WORLD();
-  TempFolder dir;
-  const std::string exe = installProgram(dir, sampleConfig());
-  ASSERT_FALSE(exe.empty()) << "cannot copy " << exeUnderTest();
-
-  Process program;
-  ASSERT_TRUE(program.start(commandFor(exe), dir.path()));
+  ProgramRun run;
+  ASSERT_TRUE(ProgramStart().config(sampleConfig()).in(run));
+  Process& program = run.program;
   ASSERT_TRUE(program.waitForExit(scaledMs(5000))) << program.output();
   EXPECT_TRUE(program.exitedWith(0)) << program.statusText();
 
@@ -50,8 +47,11 @@ class CameraEndsConnection : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(CameraEndsConnection, ClosesTwiceAndExitsZero) {
   REQUIRE_PRIVATE_WORLD();
-  RunWithSimulator session;
-  ASSERT_TRUE(startRun(session, sampleConfig(), std::string("wait 300\n") + GetParam() + "\n"));
+  ProgramRun session;
+  ASSERT_TRUE(ProgramStart()
+                  .config(sampleConfig())
+                  .simulator(std::string("wait 300\n") + GetParam() + "\n")
+                  .in(session));
   ASSERT_TRUE(finishRun(session, scaledMs(5000)));
   EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
 
@@ -94,8 +94,8 @@ TEST_P(CameraGoneWhileSending, ProgramSurvivesAndExitsZero) {
                              R"({"msg_id":1,"rval":0,"type":"system_mode","param":"record"})"
                              "\n" +
                              std::string(GetParam()) + "\n";
-  RunWithSimulator session;
-  ASSERT_TRUE(startRun(session, floodConfig(), script));
+  ProgramRun session;
+  ASSERT_TRUE(ProgramStart().config(floodConfig()).simulator(script).in(session));
   ASSERT_TRUE(finishRun(session, scaledMs(10000)));
   EXPECT_TRUE(session.program.exitedWith(0)) << session.program.statusText();
 

@@ -11,8 +11,8 @@
 #include "tests/support/Handshake.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/PrivateWorld.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/ProgramUnderTest.h"
-#include "tests/support/RunWithSimulator.h"
 
 namespace {
 
@@ -31,21 +31,16 @@ long childrenPeakKiB() {
   return usage.ru_maxrss;
 }
 
-// Starts the program in `session` as startRunWith does, under the address-space limit.
-::testing::AssertionResult startLimited(RunWithSimulator& session, const std::string& config,
+// Starts the program in `session` against the simulator, under the address-space
+// limit. prlimit starts the program itself, with no runner between.
+::testing::AssertionResult startLimited(ProgramRun& session, const std::string& config,
                                         const std::string& script) {
-  session.exe = installProgram(session.dir, config);
-  if (session.exe.empty()) return ::testing::AssertionFailure() << "cannot copy the program";
-  if (!startSimulator(session.sim, session.dir, script, {"--mode", "record"})) {
-    return ::testing::AssertionFailure() << "the simulator did not start:\n"
-                                         << session.sim.output();
-  }
-  std::vector<std::string> command = {"prlimit", kAddressSpaceLimit, "--"};
-  command.push_back(session.exe);
-  if (!session.program.start(command, session.dir.path())) {
-    return ::testing::AssertionFailure() << "cannot start prlimit";
-  }
-  return ::testing::AssertionSuccess();
+  return ProgramStart()
+      .config(config)
+      .simulator(script, {"--mode", "record"})
+      .through({"prlimit", kAddressSpaceLimit, "--"})
+      .runner({})
+      .in(session);
 }
 
 // A preset whose first messages are nested as deep as the reader goes, sixty of
@@ -64,7 +59,7 @@ TEST(InputBounds, DeeplyNestedMessagesAreLeftOutAndTheRestIsSent) {
   REQUIRE_PRIVATE_WORLD();
   if (underEmulation()) GTEST_SKIP() << "the limit would bind the emulator, not the program";
   const std::string config = deepConfig();
-  RunWithSimulator session;
+  ProgramRun session;
   ASSERT_TRUE(startLimited(session, config, "wait 1000\nclose\n"));
   ASSERT_TRUE(session.program.waitForLine("Switching record to: video", scaledMs(5000)))
       << describeRun(session);
@@ -102,7 +97,7 @@ TEST(InputBounds, ADeeplyNestedCameraMessageIsDroppedWithALine) {
   std::string script = "wait 300\n";
   for (int i = 0; i < 20; ++i) script += "send " + deep + "\n";
   script += "wait 300\nswitch capture\nwait 700\nclose\n";
-  RunWithSimulator session;
+  ProgramRun session;
   ASSERT_TRUE(startLimited(session, R"({"capture": {"modes": [{"name": "photo"}]}})", script));
   ASSERT_TRUE(finishRun(session, scaledMs(5000)));
   EXPECT_TRUE(session.program.exitedWith(0)) << session.program.statusText();
@@ -125,8 +120,11 @@ TEST(InputBounds, TextThatIsNotUtf8IsNeverSent) {
       "{\"record\": {\"modes\": [{\"name\": \"Caf\xe9\", \"messages\": [\n"
       "  {\"msg_id\": 2, \"type\": \"title\", \"param\": \"Caf\xe9 Rouge\"},\n"
       "  {\"msg_id\": 2, \"type\": \"caf\xc3\xa9\", \"param\": \"on\"}]}]}}";
-  RunWithSimulator session;
-  ASSERT_TRUE(startRun(session, config, "wait 1000\nclose\n", {"--mode", "record"}));
+  ProgramRun session;
+  ASSERT_TRUE(ProgramStart()
+                  .config(config)
+                  .simulator("wait 1000\nclose\n", {"--mode", "record"})
+                  .in(session));
   ASSERT_TRUE(finishRun(session, scaledMs(5000)));
   EXPECT_TRUE(session.program.exitedWith(0)) << session.program.statusText();
 

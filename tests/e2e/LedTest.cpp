@@ -11,8 +11,8 @@
 #include "tests/support/LedTimeline.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/PrivateWorld.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/ProgramUnderTest.h"
-#include "tests/support/RunWithSimulator.h"
 
 namespace {
 
@@ -47,9 +47,12 @@ const char* const kReapplyScript = "wait 1650\ndouble\nwait 1300\nclose\n";
 
 TEST(Leds, PatternsPlayAtTheirIntervalsAndRestartWhenReapplied) {
   REQUIRE_PRIVATE_WORLD();
-  RunWithSimulator session;
-  ASSERT_TRUE(startRun(session, std::string(kLightsConfig), kReapplyScript,
-                       {"--mode", "record", "--gpio", kGpioPath}));
+  ProgramRun session;
+  ASSERT_TRUE(ProgramStart()
+                  .config(std::string(kLightsConfig))
+                  .simulator(kReapplyScript, {"--mode", "record"})
+                  .gpio(kGpioPath)
+                  .in(session));
   ASSERT_TRUE(finishRun(session, scaledMs(10000)));
   EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
   EXPECT_EQ(countOf(session.program.lines(), "Switching record to: lights"), 2)

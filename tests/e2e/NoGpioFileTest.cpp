@@ -8,8 +8,8 @@
 
 #include "tests/support/LogLines.h"
 #include "tests/support/PrivateWorld.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/ProgramUnderTest.h"
-#include "tests/support/RunWithSimulator.h"
 
 namespace {
 
@@ -23,9 +23,11 @@ TEST_P(NoGpioFile, ProgramRunsOnSilently) {
   if (folderToo) {
     ASSERT_EQ(rmdir(kGpioFolder), 0);
   }
-  RunWithSimulator session;
-  ASSERT_TRUE(startRun(session, sampleConfig(), "wait 400\ndouble\nwait 400\nclose\n",
-                       {"--mode", "record"}));
+  ProgramRun session;
+  ASSERT_TRUE(ProgramStart()
+                  .config(sampleConfig())
+                  .simulator("wait 400\ndouble\nwait 400\nclose\n", {"--mode", "record"})
+                  .in(session));
   ASSERT_TRUE(finishRun(session, scaledMs(5000)));
   EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
 

@@ -16,8 +16,8 @@
 #include "tests/support/Handshake.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/PrivateWorld.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/ProgramUnderTest.h"
-#include "tests/support/RunWithSimulator.h"
 #include "tests/support/Simulator.h"
 #include "tests/support/TempFolder.h"
 
@@ -68,11 +68,13 @@ class ReloadedFile : public ::testing::TestWithParam<ReloadCase> {};
 TEST_P(ReloadedFile, TheCurrentPresetIsAppliedFromTheNewFile) {
   REQUIRE_PRIVATE_WORLD();
   const ReloadCase& c = GetParam();
-  RunWithSimulator session;
+  ProgramRun session;
   ASSERT_TRUE(
-      startRun(session, presetsConfig(c.before),
-               c.stepFirst ? "wait 300\ndouble\nwait 20000\nclose\n" : "wait 20000\nclose\n",
-               {"--mode", "record"}));
+      ProgramStart()
+          .config(presetsConfig(c.before))
+          .simulator(c.stepFirst ? "wait 300\ndouble\nwait 20000\nclose\n" : "wait 20000\nclose\n",
+                     {"--mode", "record"})
+          .in(session));
   const std::string lastBefore = c.stepFirst ? c.before[1] : c.before[0];
   ASSERT_TRUE(waitForReceived(session.sim, "\"" + lastBefore + "\"", scaledMs(5000)))
       << describeRun(session);
@@ -111,13 +113,16 @@ INSTANTIATE_TEST_SUITE_P(
 // it was at.
 TEST(Reload, AThirdModeLeavesRecordsIndexAlone) {
   REQUIRE_PRIVATE_WORLD();
-  RunWithSimulator session;
+  ProgramRun session;
   const std::string config = presetsConfig({"r0", "r1", "r2"}, {"photo"}, "timelapse", {"t0"});
-  ASSERT_TRUE(startRun(session, config,
-                       "wait 300\ndouble\nwait 700\ndouble\nwait 700\n"
-                       R"(send {"rval":0,"msg_id":1,"type":"system_mode","param":"timelapse"})"
-                       "\nwait 3000\nswitch record\nwait 1500\nclose\n",
-                       {"--mode", "record"}));
+  ASSERT_TRUE(
+      ProgramStart()
+          .config(config)
+          .simulator("wait 300\ndouble\nwait 700\ndouble\nwait 700\n"
+                     R"(send {"rval":0,"msg_id":1,"type":"system_mode","param":"timelapse"})"
+                     "\nwait 3000\nswitch record\nwait 1500\nclose\n",
+                     {"--mode", "record"})
+          .in(session));
   ASSERT_TRUE(waitForReceived(session.sim, "\"r2\"", scaledMs(5000))) << describeRun(session);
   ASSERT_TRUE(session.program.waitForLine(
       [](const std::string& line) {
@@ -181,7 +186,7 @@ class CardMount {
 // file in the detached mount; a reload still reads the file on the card.
 TEST(Reload, AfterTheCardWasMountedAgainTheFileOnTheCardIsRead) {
   REQUIRE_PRIVATE_WORLD();
-  RunWithSimulator session;
+  ProgramRun session;
   TempFolder card;
   ASSERT_FALSE(installProgram(card, presetsConfig({"video"})).empty());
   const std::string mountPoint = session.dir.file("card");
@@ -189,8 +194,10 @@ TEST(Reload, AfterTheCardWasMountedAgainTheFileOnTheCardIsRead) {
   CardMount mounted(mountPoint);
   const std::string attached = mounted.attach(card.path());
   if (!attached.empty()) STOP_WITHOUT_PRIVATE_WORLD(attached);
-  ASSERT_TRUE(
-      startRunWith(session, mountPoint + "/tovrin", "wait 20000\nclose\n", {"--mode", "record"}));
+  ASSERT_TRUE(ProgramStart()
+                  .installed(mountPoint + "/tovrin")
+                  .simulator("wait 20000\nclose\n", {"--mode", "record"})
+                  .in(session));
   ASSERT_TRUE(waitForReceived(session.sim, "\"video\"", scaledMs(5000))) << describeRun(session);
 
   mounted.detach();
@@ -210,9 +217,11 @@ TEST(Reload, AfterTheCardWasMountedAgainTheFileOnTheCardIsRead) {
 // switch applies a preset from it.
 TEST(Reload, ABrokenFileKeepsTheConfigurationLoadedBefore) {
   REQUIRE_PRIVATE_WORLD();
-  RunWithSimulator session;
-  ASSERT_TRUE(startRun(session, presetsConfig({"video"}, {"photo"}),
-                       "wait 1500\nswitch capture\nwait 20000\nclose\n", {"--mode", "record"}));
+  ProgramRun session;
+  ASSERT_TRUE(ProgramStart()
+                  .config(presetsConfig({"video"}, {"photo"}))
+                  .simulator("wait 1500\nswitch capture\nwait 20000\nclose\n", {"--mode", "record"})
+                  .in(session));
   ASSERT_TRUE(waitForReceived(session.sim, "\"video\"", scaledMs(5000))) << describeRun(session);
 
   // Cut off mid-way, as a file still being copied onto the card.

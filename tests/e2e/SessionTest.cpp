@@ -8,8 +8,8 @@
 #include "tests/support/Handshake.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/PrivateWorld.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/ProgramUnderTest.h"
-#include "tests/support/RunWithSimulator.h"
 
 namespace {
 
@@ -34,9 +34,11 @@ class FirstSystemModeReply : public ::testing::TestWithParam<FirstReplyCase> {};
 TEST_P(FirstSystemModeReply, AppliesTheFirstPresetOfTheReportedMode) {
   REQUIRE_PRIVATE_WORLD();
   const FirstReplyCase& c = GetParam();
-  RunWithSimulator session;
-  ASSERT_TRUE(
-      startRun(session, sampleConfig(), "wait 400\nclose\n", {"--mode", c.mode, "--token", "7"}));
+  ProgramRun session;
+  ASSERT_TRUE(ProgramStart()
+                  .config(sampleConfig())
+                  .simulator("wait 400\nclose\n", {"--mode", c.mode, "--token", "7"})
+                  .in(session));
   ASSERT_TRUE(finishRun(session, scaledMs(5000)));
   EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
 
@@ -101,9 +103,11 @@ close
 
 TEST(Session, SingleSwitchesReapplyAndDoubleSwitchesStepAndWrap) {
   REQUIRE_PRIVATE_WORLD();
-  RunWithSimulator session;
-  ASSERT_TRUE(
-      startRun(session, sampleConfig(), kSwitchingScript, {"--mode", "record", "--token", "41"}));
+  ProgramRun session;
+  ASSERT_TRUE(ProgramStart()
+                  .config(sampleConfig())
+                  .simulator(kSwitchingScript, {"--mode", "record", "--token", "41"})
+                  .in(session));
   ASSERT_TRUE(finishRun(session, scaledMs(15000)));
   EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
 

@@ -10,6 +10,7 @@
 #include "tests/support/LedTimeline.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/PrivateWorld.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/ProgramUnderTest.h"
 #include "tests/support/Simulator.h"
 #include "tests/support/TempFolder.h"
@@ -40,24 +41,16 @@ TEST_P(ScriptedRun, TimelineShowsMessagesLedsAndTheProgramsLog) {
   const RunCase& c = GetParam();
   if (c.preview && underEmulation()) GTEST_SKIP() << "tovrin-preview is a host build";
 
-  TempFolder dir;
-  std::vector<std::string> arguments = {"--mode", "capture"};
+  ProgramRun run;
+  ProgramStart start;
+  start.config(sampleConfig()).simulator(kScript, {"--mode", "capture"}).startedBySimulator();
   if (c.preview) {
-    const std::string preview = installCopy(dir, previewExe(), "tovrin-preview", sampleConfig());
-    ASSERT_FALSE(preview.empty()) << "cannot copy " << previewExe();
-    arguments.push_back("--run");
-    arguments.push_back(preview);
+    start.copyOf(previewExe(), "tovrin-preview").runner({});
   } else {
-    const std::string program = installProgram(dir, sampleConfig());
-    ASSERT_FALSE(program.empty()) << "cannot copy " << exeUnderTest();
-    arguments.push_back("--gpio");
-    arguments.push_back(kGpioPath);
-    arguments.push_back("--run");
-    for (const std::string& word : commandFor(program)) arguments.push_back(word);
+    start.gpio(kGpioPath);
   }
-
-  Process sim;
-  ASSERT_TRUE(startSimulator(sim, dir, kScript, arguments)) << sim.output();
+  ASSERT_TRUE(start.in(run));
+  Process& sim = run.sim;
   ASSERT_TRUE(sim.waitForExit(scaledMs(10000))) << sim.output();
   EXPECT_TRUE(sim.exitedWith(0)) << sim.statusText() << "\n" << sim.output();
 

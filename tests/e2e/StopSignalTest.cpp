@@ -8,8 +8,8 @@
 
 #include "tests/support/LogLines.h"
 #include "tests/support/PrivateWorld.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/ProgramUnderTest.h"
-#include "tests/support/RunWithSimulator.h"
 #include "tests/support/Simulator.h"
 
 namespace {
@@ -22,8 +22,11 @@ class StopSignal : public ::testing::TestWithParam<int> {};
 
 TEST_P(StopSignal, EndsTheRunPromptlyWithStatusZero) {
   REQUIRE_PRIVATE_WORLD();
-  RunWithSimulator session;
-  ASSERT_TRUE(startRun(session, sampleConfig(), "wait 20000\nclose\n", {"--mode", "record"}));
+  ProgramRun session;
+  ASSERT_TRUE(ProgramStart()
+                  .config(sampleConfig())
+                  .simulator("wait 20000\nclose\n", {"--mode", "record"})
+                  .in(session));
   // Connected and mid-session: the first preset has been applied.
   ASSERT_TRUE(session.program.waitForLine("Switching record to: video", scaledMs(5000)))
       << describeRun(session);

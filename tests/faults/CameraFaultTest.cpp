@@ -9,8 +9,8 @@
 #include "tests/faults/FaultRun.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/PrivateWorld.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/ProgramUnderTest.h"
-#include "tests/support/RunWithSimulator.h"
 #include "tests/support/Simulator.h"
 
 namespace {
@@ -29,10 +29,13 @@ class EndedMidMessage : public ::testing::TestWithParam<MidMessageCase> {};
 TEST_P(EndedMidMessage, PartialMessageIsNeverHandled) {
   REQUIRE_PRIVATE_WORLD();
   const MidMessageCase& c = GetParam();
-  RunWithSimulator session;
-  ASSERT_TRUE(startRun(session, sampleConfig(),
-                       std::string("wait 300\nsend ") + c.sent + "\nwait 50\n" + c.ending + "\n",
-                       {"--mode", "record"}));
+  ProgramRun session;
+  ASSERT_TRUE(
+      ProgramStart()
+          .config(sampleConfig())
+          .simulator(std::string("wait 300\nsend ") + c.sent + "\nwait 50\n" + c.ending + "\n",
+                     {"--mode", "record"})
+          .in(session));
   ASSERT_TRUE(finishRun(session, scaledMs(5000)));
   EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
 
@@ -78,10 +81,12 @@ TEST_P(CameraGoneDuringPreset, EverySendIsAttemptedAndTheRunEndsCleanly) {
   REQUIRE_PRIVATE_WORLD();
   const GoneWhileSendingCase& c = GetParam();
   constexpr int kMessages = 100;
-  RunWithSimulator session;
-  ASSERT_TRUE(startRun(session, floodConfig(kMessages, 20000),
-                       "wait " + std::to_string(c.afterMs) + "\n" + c.ending + "\n",
-                       {"--mode", "record"}));
+  ProgramRun session;
+  ASSERT_TRUE(ProgramStart()
+                  .config(floodConfig(kMessages, 20000))
+                  .simulator("wait " + std::to_string(c.afterMs) + "\n" + c.ending + "\n",
+                             {"--mode", "record"})
+                  .in(session));
   ASSERT_TRUE(finishRun(session, scaledMs(10000)));
   EXPECT_TRUE(session.program.exitedWith(0)) << session.program.statusText();
 

@@ -15,8 +15,8 @@
 #include "tests/support/Handshake.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/PrivateWorld.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/ProgramUnderTest.h"
-#include "tests/support/RunWithSimulator.h"
 #include "tests/support/Simulator.h"
 #include "tests/support/TempFolder.h"
 
@@ -32,12 +32,12 @@ class UnloadableConfig : public ::testing::TestWithParam<BadConfig> {};
 
 TEST_P(UnloadableConfig, ReportsNullAndRunsWithNoPresets) {
   REQUIRE_PRIVATE_WORLD();
-  RunWithSimulator session;
-  const std::string exe = installProgram(session.dir, std::nullopt);
-  ASSERT_FALSE(exe.empty()) << "cannot copy " << exeUnderTest();
+  ProgramRun session;
+  // The broken file is there before the program; the copy brings none of its own.
   ASSERT_TRUE(GetParam().make(session.dir.file("tovrin.json")));
-  ASSERT_TRUE(startRunWith(session, exe, "wait 300\nswitch record\nwait 800\nclose\n",
-                           {"--mode", "record"}));
+  ASSERT_TRUE(ProgramStart()
+                  .simulator("wait 300\nswitch record\nwait 800\nclose\n", {"--mode", "record"})
+                  .in(session));
   ASSERT_TRUE(finishRun(session, scaledMs(10000)));
   EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
 

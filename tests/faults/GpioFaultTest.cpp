@@ -12,8 +12,8 @@
 #include "tests/support/Files.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/PrivateWorld.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/ProgramUnderTest.h"
-#include "tests/support/RunWithSimulator.h"
 #include "tests/support/Simulator.h"
 #include "tests/support/TempFolder.h"
 
@@ -64,9 +64,12 @@ TEST_P(GpioFileFault, ProgramGoesOnServingTheCamera) {
   REQUIRE_PRIVATE_WORLD();
   // Made here, so that the simulator reads it but leaves it to the test.
   ASSERT_EQ(mkfifo(kGpioPath, 0666), 0);
-  RunWithSimulator session;
-  ASSERT_TRUE(startRun(session, blinkingConfig(), "wait 1000\nswitch record\nwait 800\nclose\n",
-                       {"--mode", "record", "--gpio", kGpioPath}));
+  ProgramRun session;
+  ASSERT_TRUE(ProgramStart()
+                  .config(blinkingConfig())
+                  .simulator("wait 1000\nswitch record\nwait 800\nclose\n", {"--mode", "record"})
+                  .gpio(kGpioPath)
+                  .in(session));
   // Patterns are running: the simulator has seen a few pin writes.
   int ledLines = 0;
   ASSERT_TRUE(session.sim.waitForLine(

@@ -8,8 +8,8 @@
 
 #include "tests/support/Handshake.h"
 #include "tests/support/PrivateWorld.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/ProgramUnderTest.h"
-#include "tests/support/RunWithSimulator.h"
 #include "tests/support/Simulator.h"
 
 namespace {
@@ -36,17 +36,15 @@ std::string presetWire(const std::string& type, int token) {
 TEST_P(LogOutput, UnwritableLogLinesAreDroppedAndTheProgramGoesOn) {
   REQUIRE_PRIVATE_WORLD();
   const LogOutputFault& c = GetParam();
-  RunWithSimulator session;
-  session.exe = installProgram(session.dir, std::string(kConfig));
-  ASSERT_FALSE(session.exe.empty());
+  ProgramRun session;
   // Switches long after the log stopped taking lines: each must still apply its
   // preset.
-  ASSERT_TRUE(startSimulator(session.sim, session.dir,
-                             "wait 400\nswitch capture\nwait 800\nswitch record\nwait 800\nclose\n",
-                             {"--mode", "record"}));
-  std::vector<std::string> command = {"/bin/bash", "-c", c.shell, "tovrin"};
-  for (const std::string& word : commandFor(session.exe)) command.push_back(word);
-  ASSERT_TRUE(session.program.start(command, session.dir.path()));
+  ASSERT_TRUE(ProgramStart()
+                  .config(std::string(kConfig))
+                  .simulator("wait 400\nswitch capture\nwait 800\nswitch record\nwait 800\nclose\n",
+                             {"--mode", "record"})
+                  .through({"/bin/bash", "-c", c.shell, "tovrin"})
+                  .in(session));
   ASSERT_TRUE(finishRun(session, scaledMs(8000)));
 
   EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);

@@ -8,8 +8,8 @@
 #include "tests/faults/FaultRun.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/PrivateWorld.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/ProgramUnderTest.h"
-#include "tests/support/RunWithSimulator.h"
 
 namespace {
 
@@ -22,10 +22,13 @@ TEST(OversizedMessage, IsDroppedWholeAndTheNextMessageIsHandled) {
   const std::string oversized =
       R"({"msg_id":2,"list":[")" + std::string(1200 * 1024, 'x') + "\"," + inner + R"(],"end":1})";
   const std::string next = R"({"msg_id":7,"type":"switch_to_cap_mode"})";
-  RunWithSimulator session;
-  ASSERT_TRUE(startRun(session, sampleConfig(),
-                       "wait 300\nsend " + oversized + "\nsend " + next + "\nwait 900\nclose\n",
-                       {"--mode", "record"}));
+  ProgramRun session;
+  ASSERT_TRUE(
+      ProgramStart()
+          .config(sampleConfig())
+          .simulator("wait 300\nsend " + oversized + "\nsend " + next + "\nwait 900\nclose\n",
+                     {"--mode", "record"})
+          .in(session));
   ASSERT_TRUE(finishRun(session, scaledMs(8000)));
   EXPECT_TRUE(session.program.exitedWith(0)) << session.program.statusText();
 

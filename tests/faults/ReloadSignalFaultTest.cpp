@@ -12,12 +12,11 @@
 
 #include "tests/faults/FaultRun.h"
 #include "tests/support/Files.h"
-#include "tests/support/HandPlayedCamera.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/LoopbackPair.h"
 #include "tests/support/PrivateWorld.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/ProgramUnderTest.h"
-#include "tests/support/RunWithSimulator.h"
 #include "tests/support/Simulator.h"
 #include "tests/support/TempFolder.h"
 
@@ -25,7 +24,7 @@ namespace {
 
 constexpr const char* kReloadLine = "Reloading the configuration";
 
-std::size_t floodReceived(const RunWithSimulator& session) {
+std::size_t floodReceived(const ProgramRun& session) {
   std::size_t count = 0;
   for (const TimelineEntry& entry : entriesOfKind(session.timeline(), "recv")) {
     if (entry.text.find("\"flood\"") != std::string::npos) ++count;
@@ -35,7 +34,7 @@ std::size_t floodReceived(const RunWithSimulator& session) {
 
 // Checks that the program is still connected, then stops it and checks that it
 // ends as a stop signal ends it.
-void stopAndCheck(RunWithSimulator& session) {
+void stopAndCheck(ProgramRun& session) {
   const std::vector<std::string> beforeStop = session.program.lines();
   EXPECT_EQ(countOf(beforeStop, "SOCKET ERROR"), 0) << "a reload signal ended the wait as a stop";
   EXPECT_EQ(countOf(beforeStop, "closeConnection()"), 0) << "the program stopped before SIGTERM";
@@ -48,8 +47,11 @@ void stopAndCheck(RunWithSimulator& session) {
 
 TEST(ReloadSignal, ABurstOfFiftyLeavesTheProgramRunning) {
   REQUIRE_PRIVATE_WORLD();
-  RunWithSimulator session;
-  ASSERT_TRUE(startRun(session, blinkingConfig(), "wait 20000\nclose\n", {"--mode", "record"}));
+  ProgramRun session;
+  ASSERT_TRUE(ProgramStart()
+                  .config(blinkingConfig())
+                  .simulator("wait 20000\nclose\n", {"--mode", "record"})
+                  .in(session));
   ASSERT_TRUE(waitForReceived(session.sim, "\"blink\"", scaledMs(5000))) << describeRun(session);
 
   for (int i = 0; i < 50; ++i) session.program.sendSignal(SIGHUP);
@@ -72,9 +74,11 @@ TEST(ReloadSignal, ABurstOfFiftyLeavesTheProgramRunning) {
 TEST(ReloadSignal, DuringAPresetEveryMessageIsSentWholeAndThePresetAgain) {
   REQUIRE_PRIVATE_WORLD();
   constexpr int kMessages = 200;
-  RunWithSimulator session;
-  ASSERT_TRUE(startRun(session, floodConfig(kMessages, 10000), "wait 20000\nclose\n",
-                       {"--mode", "record"}));
+  ProgramRun session;
+  ASSERT_TRUE(ProgramStart()
+                  .config(floodConfig(kMessages, 10000))
+                  .simulator("wait 20000\nclose\n", {"--mode", "record"})
+                  .in(session));
   ASSERT_TRUE(session.program.waitForLine("Switching record to: flood", scaledMs(5000)))
       << lastLines(session.program.lines(), 3).back().substr(0, 200);
   session.program.sendSignal(SIGHUP);
@@ -97,8 +101,8 @@ TEST(ReloadSignal, DuringAPresetEveryMessageIsSentWholeAndThePresetAgain) {
 // so that the reply comes only after the reload.
 TEST(ReloadSignal, BeforeTheModeIsKnownNothingIsAppliedUntilTheReply) {
   REQUIRE_PRIVATE_WORLD();
-  HandPlayedCamera run;
-  ASSERT_TRUE(startWithHandPlayedCamera(run, blinkingConfig()));
+  ProgramRun run;
+  ASSERT_TRUE(ProgramStart().config(blinkingConfig()).handPlayedCamera().in(run));
   const TempFolder& dir = run.dir;
   Process& program = run.program;
   const int camera = run.camera;

@@ -18,12 +18,11 @@
 
 #include "tests/faults/FaultRun.h"
 #include "tests/support/FreshProc.h"
-#include "tests/support/HandPlayedCamera.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/LoopbackPair.h"
 #include "tests/support/PrivateWorld.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/ProgramUnderTest.h"
-#include "tests/support/RunWithSimulator.h"
 #include "tests/support/Simulator.h"
 
 namespace {
@@ -35,14 +34,14 @@ constexpr int kFloodMessages = 200;
 struct Moment {
   std::string config;
   // Waits until the run has reached the stretch the signal is aimed at.
-  std::function<::testing::AssertionResult(RunWithSimulator&)> reached;
+  std::function<::testing::AssertionResult(ProgramRun&)> reached;
   int maxDelayMs;    // the signal lands a random time up to this after that
   int exitWithinMs;  // from the signal to the program's end
   int runs;
   unsigned seed;  // fixed, so that a failing run can be repeated
 };
 
-std::vector<std::string> lastOf(const RunWithSimulator& session) {
+std::vector<std::string> lastOf(const ProgramRun& session) {
   return lastLines(session.program.lines(), 12);
 }
 
@@ -70,8 +69,11 @@ void signalRuns(const Moment& moment) {
     SCOPED_TRACE("run " + std::to_string(run) + ": " + (signal == SIGTERM ? "SIGTERM" : "SIGINT") +
                  " " + std::to_string(delay) + " ms in");
 
-    RunWithSimulator session;
-    ASSERT_TRUE(startRun(session, moment.config, "wait 20000\nclose\n", {"--mode", "record"}));
+    ProgramRun session;
+    ASSERT_TRUE(ProgramStart()
+                    .config(moment.config)
+                    .simulator("wait 20000\nclose\n", {"--mode", "record"})
+                    .in(session));
     ASSERT_TRUE(moment.reached(session)) << show(lastOf(session));
     std::this_thread::sleep_for(std::chrono::milliseconds(delay));
 
@@ -122,7 +124,7 @@ TEST(StopSignalAt, ConfigurationLoading) {
   // A megabyte of configuration keeps the program loading for a while; the signal
   // lands then or just after, before or as the connection is made.
   Moment moment{floodConfig(kFloodMessages, 5000),
-                [&files](RunWithSimulator& session) {
+                [&files](ProgramRun& session) {
                   const Clock::time_point until = Clock::now() + std::chrono::seconds(5);
                   while (Clock::now() < until) {
                     if (files.hasOpen(session.program.pid(), "/tovrin.json")) {
@@ -142,7 +144,7 @@ TEST(StopSignalAt, ConfigurationLoading) {
 TEST(StopSignalAt, ConnectedAndIdle) {
   REQUIRE_PRIVATE_WORLD();
   Moment moment{sampleConfig(),
-                [](RunWithSimulator& session) {
+                [](ProgramRun& session) {
                   return waitForReceived(session.sim, "\"system_mode\"", scaledMs(5000));
                 },
                 300,
@@ -155,7 +157,7 @@ TEST(StopSignalAt, ConnectedAndIdle) {
 TEST(StopSignalAt, PresetBeingSent) {
   REQUIRE_PRIVATE_WORLD();
   Moment moment{floodConfig(kFloodMessages, 10000),
-                [](RunWithSimulator& session) {
+                [](ProgramRun& session) {
                   if (session.program.waitForLine("Switching record to: flood", scaledMs(5000))) {
                     return ::testing::AssertionSuccess();
                   }
@@ -187,8 +189,8 @@ std::string wideFloodConfig() {
 // signal must still end the run.
 TEST(StopSignalAt, SendTheCameraStoppedReading) {
   REQUIRE_PRIVATE_WORLD();
-  HandPlayedCamera run;
-  ASSERT_TRUE(startWithHandPlayedCamera(run, wideFloodConfig(), 4096));
+  ProgramRun run;
+  ASSERT_TRUE(ProgramStart().config(wideFloodConfig()).handPlayedCamera(4096).in(run));
   Process& program = run.program;
   const int camera = run.camera;
   const std::string grant = R"({"msg_id":257,"rval":0,"param":1})";

@@ -12,30 +12,32 @@
 #include "presets/ConfigText.h"
 #include "tests/support/Files.h"
 #include "tests/support/PrivateWorld.h"
-#include "tests/support/Process.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/ProgramUnderTest.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
+// A copy of the program in `folder`, with no tovrin.json yet.
 std::string installProgram(const TempFolder& folder) {
-  const std::string copy = folder.file("tovrin");
-  EXPECT_TRUE(copyExecutable(TOVRIN_EXECUTABLE, copy)) << copy;
+  const std::string copy = ::installProgram(folder, std::nullopt);
+  EXPECT_FALSE(copy.empty()) << "cannot copy " << exeUnderTest();
   return copy;
 }
 
-struct ProgramRun {
+struct Finished {
   std::string output;  // standard output and standard error together
   int exitCode = -1;
 };
 
 // Runs `program` from "/", so that only the folder of the executable can supply
 // the configuration.
-ProgramRun runWithoutNetwork(const std::string& program) {
-  Process child;
-  ProgramRun run;
-  if (!child.start({program}, "/")) return run;
-  if (child.waitForExit(30000)) run.exitCode = child.exitCode();
-  run.output = child.output();
+Finished runWithoutNetwork(const std::string& program) {
+  ProgramRun child;
+  Finished run;
+  if (!ProgramStart().installed(program).from("/").in(child)) return run;
+  if (child.program.waitForExit(30000)) run.exitCode = child.program.exitCode();
+  run.output = child.program.output();
   return run;
 }
 
@@ -50,7 +52,7 @@ void expectLoad(const LoadCase& loadCase) {
   TempFolder folder;
   const std::string program = installProgram(folder);
   if (loadCase.file) writeFile(folder.file("tovrin.json"), loadCase.file);
-  const ProgramRun run = runWithoutNetwork(program);
+  const Finished run = runWithoutNetwork(program);
   EXPECT_EQ(run.output, loadCase.output);
   EXPECT_EQ(run.exitCode, 0);
 }
@@ -142,9 +144,9 @@ TEST(ConfigFile, CommentInTheInnermostOfDeepArraysAddsNoLevel) {
   TempFolder folder;
   const std::string program = installProgram(folder);
   writeFile(folder.file("tovrin.json"), deepArrays(1000));
-  const ProgramRun plain = runWithoutNetwork(program);
+  const Finished plain = runWithoutNetwork(program);
   writeFile(folder.file("tovrin.json"), std::string(1000, '[') + "/* */" + std::string(1000, ']'));
-  const ProgramRun commented = runWithoutNetwork(program);
+  const Finished commented = runWithoutNetwork(program);
   EXPECT_EQ(0u, plain.output.rfind("SUCCESS\n", 0));
   EXPECT_EQ(commented.output, plain.output);
   EXPECT_EQ(commented.exitCode, 0);
@@ -181,7 +183,7 @@ TEST(ConfigFile, WhatNestsTooDeepIsLeftOutBeforeItIsLogged) {
     TempFolder folder;
     const std::string program = installProgram(folder);
     writeFile(folder.file("tovrin.json"), c.file);
-    const ProgramRun run = runWithoutNetwork(program);
+    const Finished run = runWithoutNetwork(program);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(0u, run.output.rfind(std::string(c.status) + "\n", 0)) << run.output.substr(0, 200);
     for (const std::string& note : c.notes) {
@@ -201,7 +203,7 @@ TEST(ConfigFile, ProgramStartedThroughALinkReadsTheFileBesideItsTarget) {
   writeFile(linked.file("tovrin.json"), R"({ "beside": "link" })");
   const std::string link = linked.file("tovrin");
   ASSERT_EQ(symlink(program.c_str(), link.c_str()), 0);
-  const ProgramRun run = runWithoutNetwork(link);
+  const Finished run = runWithoutNetwork(link);
   EXPECT_EQ(run.output, "SUCCESS\n{\n   \"beside\" : \"target\"\n}\n\nERROR connecting\n");
   EXPECT_EQ(run.exitCode, 0);
 }

@@ -21,41 +21,9 @@ int msLeft(Clock::time_point deadline) {
 
 }  // namespace
 
-bool SimRun::start(const std::vector<std::string>& arguments) {
-  std::vector<std::string> argv = {TOVRIN_SIM_EXECUTABLE};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  keepErrorsApart();
-  return Process::start(argv);
-}
-
-bool SimRun::waitForEvent(const std::string& event, int timeoutMs) {
-  return waitForLine(
-      [&event](const std::string& seen) {
-        return timelineEvents({seen}) == std::vector<std::string>{event};
-      },
-      timeoutMs);
-}
-
-namespace {
-
-// "recv {...}" from the entry of "T+12 recv {...}".
-std::string eventOf(const TimelineEntry& entry) {
-  return entry.text.empty() ? entry.kind : entry.kind + " " + entry.text;
-}
-
-}  // namespace
-
-std::vector<std::string> timelineEvents(const std::vector<std::string>& lines) {
-  std::vector<std::string> events;
-  for (const TimelineEntry& entry : parseTimeline(lines)) events.push_back(eventOf(entry));
-  return events;
-}
-
-int timeOf(const std::vector<std::string>& lines, const std::string& event) {
-  for (const TimelineEntry& entry : parseTimeline(lines)) {
-    if (eventOf(entry) == event) return entry.ms;
-  }
-  return -1;
+bool startSimApart(Process& sim, const std::vector<std::string>& arguments) {
+  sim.keepErrorsApart();
+  return startSimulatorWith(sim, arguments);
 }
 
 CameraClient::~CameraClient() { close(); }

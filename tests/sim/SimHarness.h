@@ -4,21 +4,11 @@
 #include <vector>
 
 #include "tests/support/Process.h"
+#include "tests/support/Simulator.h"
 
-// tovrin-sim as a child, its stdout read as lines and its stderr kept apart.
-// Every wait has a limit, and a simulator still running at the end is killed.
-class SimRun : public Process {
- public:
-  // Starts the simulator with `arguments`.
-  bool start(const std::vector<std::string>& arguments);
-  // Reads until a timeline line "T+<ms> `event`" comes.
-  bool waitForEvent(const std::string& event, int timeoutMs);
-};
-
-// The timeline without its times: "recv {...}", "closed by program".
-std::vector<std::string> timelineEvents(const std::vector<std::string>& lines);
-// The time of the first timeline line that is exactly "T+<ms> `event`"; -1 if none.
-int timeOf(const std::vector<std::string>& lines, const std::string& event);
+// Starts tovrin-sim with `arguments` as startSimulatorWith does, its stderr
+// kept apart from its lines: these tests read what it says on each.
+bool startSimApart(Process& sim, const std::vector<std::string>& arguments);
 
 // A client of the simulated camera: what the program is on the other side.
 class CameraClient {

@@ -16,6 +16,7 @@
 #include "tests/sim/SimHarness.h"
 #include "tests/support/Files.h"
 #include "tests/support/PrivateWorld.h"
+#include "tests/support/ProgramUnderTest.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -40,7 +41,7 @@ class ScriptedSim : public ::testing::Test {
     ASSERT_TRUE(writeFile(folder.file("session.sim"), script));
     std::vector<std::string> command = {"--script", folder.file("session.sim")};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    ASSERT_TRUE(sim.start(command));
+    ASSERT_TRUE(startSimApart(sim, command));
     ASSERT_TRUE(sim.waitForLine(kListening, 5000)) << sim.output();
   }
 
@@ -50,7 +51,7 @@ class ScriptedSim : public ::testing::Test {
   }
 
   TempFolder folder;
-  SimRun sim;
+  Process sim;
 };
 
 TEST_F(ScriptedSim, AnswersAtOnceDuringWaitsAndPlaysTheScriptOnTime) {
@@ -181,7 +182,7 @@ TEST_F(ScriptedSim, PinRecordsInTheGpioFifoBecomeLedLines) {
   ASSERT_EQ(write(fd, records, sizeof records), static_cast<ssize_t>(sizeof records));
   close(fd);
   // The LEDs are read before any program connects.
-  ASSERT_TRUE(sim.waitForEvent("led pin7 level 1", 3000)) << sim.output();
+  ASSERT_TRUE(waitForEvent(sim, "led pin7 level 1", 3000)) << sim.output();
   CameraClient client;
   ASSERT_TRUE(client.connect());
   finishSim();
@@ -201,7 +202,7 @@ TEST_F(ScriptedSim, FifoAlreadyThereIsUsedAndKept) {
   const char record[] = {'c', 54, 1, 'w', 54, 1};
   ASSERT_EQ(write(fd, record, sizeof record), static_cast<ssize_t>(sizeof record));
   close(fd);
-  ASSERT_TRUE(sim.waitForEvent("led redpower on", 3000)) << sim.output();
+  ASSERT_TRUE(waitForEvent(sim, "led redpower on", 3000)) << sim.output();
   CameraClient client;
   ASSERT_TRUE(client.connect());
   finishSim();
@@ -298,8 +299,8 @@ TEST(SimCommandLine, UsageMistakeIsOneLineAndStatusTwo) {
       {{"--svg", "a.svg"}, "--svg draws a scripted session: give --script FILE too"},
   };
   for (const auto& bad : cases) {
-    SimRun sim;
-    ASSERT_TRUE(sim.start(bad.arguments));
+    Process sim;
+    ASSERT_TRUE(startSimApart(sim, bad.arguments));
     ASSERT_TRUE(sim.waitForExit(5000)) << sim.output();
     EXPECT_EQ(sim.exitCode(), 2) << bad.problem;
     EXPECT_EQ(sim.errors(),
@@ -324,9 +325,9 @@ TEST(SimCommandLine, CameraFileIsPlayedInsteadOfTheBuiltInCamera) {
   TempFolder folder;
   ASSERT_TRUE(writeFile(folder.file("camera.json"), kOtherCamera));
   ASSERT_TRUE(writeFile(folder.file("session.sim"), "wait 500\nclose\n"));
-  SimRun sim;
-  ASSERT_TRUE(sim.start({"--script", folder.file("session.sim"), "--mode", "record", "--camera",
-                         folder.file("camera.json")}));
+  Process sim;
+  ASSERT_TRUE(startSimApart(sim, {"--script", folder.file("session.sim"), "--mode", "record",
+                                  "--camera", folder.file("camera.json")}));
   ASSERT_TRUE(sim.waitForLine(kListening, 5000)) << sim.output();
   CameraClient client;
   ASSERT_TRUE(client.connect());
@@ -397,9 +398,9 @@ TEST(SimCommandLine, BadCameraFileStopsBeforeListening) {
   ASSERT_TRUE(writeFile(folder.file("session.sim"), "close\n"));
   for (const auto& bad : cases) {
     ASSERT_TRUE(writeFile(folder.file(bad.name), bad.document));
-    SimRun sim;
-    ASSERT_TRUE(
-        sim.start({"--script", folder.file("session.sim"), "--camera", folder.file(bad.name)}));
+    Process sim;
+    ASSERT_TRUE(startSimApart(
+        sim, {"--script", folder.file("session.sim"), "--camera", folder.file(bad.name)}));
     ASSERT_TRUE(sim.waitForExit(5000)) << sim.output();
     EXPECT_EQ(sim.exitCode(), 2) << bad.name << "\n" << sim.output();
     EXPECT_NE(sim.errors().find("tovrin-sim: " + folder.file(bad.name) + ": " + bad.error),
@@ -407,8 +408,8 @@ TEST(SimCommandLine, BadCameraFileStopsBeforeListening) {
         << sim.output();
     EXPECT_TRUE(sim.lines().empty()) << sim.output();
   }
-  SimRun missing;
-  ASSERT_TRUE(missing.start({"--camera", folder.file("missing.json")}));
+  Process missing;
+  ASSERT_TRUE(startSimApart(missing, {"--camera", folder.file("missing.json")}));
   ASSERT_TRUE(missing.waitForExit(5000)) << missing.output();
   EXPECT_EQ(missing.exitCode(), 2) << missing.output();
   EXPECT_NE(missing.errors().find("cannot read " + folder.file("missing.json")), std::string::npos)
@@ -416,15 +417,15 @@ TEST(SimCommandLine, BadCameraFileStopsBeforeListening) {
 }
 
 TEST(SimCommandLine, HelpAndVersionSayTheirPieceAndExitZero) {
-  SimRun help;
-  ASSERT_TRUE(help.start({"--log", "-h"}));
+  Process help;
+  ASSERT_TRUE(startSimApart(help, {"--log", "-h"}));
   ASSERT_TRUE(help.waitForExit(5000));
   EXPECT_EQ(help.exitCode(), 0);
   EXPECT_EQ(help.text().rfind("Usage: tovrin-sim [OPTIONS] [--run] PROGRAM [ARGS...]\n", 0), 0u);
   EXPECT_NE(help.text().find("  -c, --config=FILE"), std::string::npos) << help.text();
 
-  SimRun version;
-  ASSERT_TRUE(version.start({"-V"}));
+  Process version;
+  ASSERT_TRUE(startSimApart(version, {"-V"}));
   ASSERT_TRUE(version.waitForExit(5000));
   EXPECT_EQ(version.exitCode(), 0);
   EXPECT_EQ(version.text(), std::string("tovrin-sim ") + TOVRIN_VERSION + "\n");
@@ -435,8 +436,8 @@ TEST(SimCommandLine, BadScriptReportsEveryMistakeWithItsPlace) {
   TempFolder folder;
   const std::string path = folder.file("bad.sim");
   ASSERT_TRUE(writeFile(path, "wait 10\n\nswitch sideways\n# fine\nswtich record\nclose\n"));
-  SimRun sim;
-  ASSERT_TRUE(sim.start({"--script", path}));
+  Process sim;
+  ASSERT_TRUE(startSimApart(sim, {"--script", path}));
   ASSERT_TRUE(sim.waitForExit(5000)) << sim.output();
   EXPECT_EQ(sim.exitCode(), 2);
   EXPECT_EQ(sim.errors(), path + ":3:8: error: switch needs capture or record\n" + path +
@@ -448,7 +449,7 @@ TEST(SimCommandLine, BadScriptReportsEveryMistakeWithItsPlace) {
   Process piped;
   piped.keepErrorsApart();
   ASSERT_TRUE(piped.start(
-      {"sh", "-c", "printf 'wait 1\\n  flip\\n' | exec \"$0\" --script -", TOVRIN_SIM_EXECUTABLE}));
+      {"sh", "-c", "printf 'wait 1\\n  flip\\n' | exec \"$0\" --script -", simulatorExe()}));
   ASSERT_TRUE(piped.waitForExit(5000)) << piped.output();
   EXPECT_EQ(piped.exitCode(), 2);
   EXPECT_EQ(piped.errors(), "<stdin>:2:3: error: unknown command \"flip\"\n");
@@ -467,8 +468,8 @@ TEST(SimCommandLine, ScriptThatIsNoRegularFileIsRefused) {
       {folder.file("missing.sim"), "No such file or directory"},
   };
   for (const auto& bad : cases) {
-    SimRun sim;
-    ASSERT_TRUE(sim.start({"--script", bad.path}));
+    Process sim;
+    ASSERT_TRUE(startSimApart(sim, {"--script", bad.path}));
     ASSERT_TRUE(sim.waitForExit(5000)) << sim.output();
     EXPECT_EQ(sim.exitCode(), 2) << bad.path << "\n" << sim.output();
     EXPECT_NE(sim.errors().find("cannot read " + bad.path + ": " + bad.error), std::string::npos)

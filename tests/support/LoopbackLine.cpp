@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tools/sim/StreamFramer.h"
 #include "util/JsonSupport.h"
 
 LoopbackLine::LoopbackLine() {
@@ -24,30 +25,22 @@ std::vector<Json::Value> LoopbackLine::takeMessages() {
   ssize_t n;
   while ((n = recv(pair_.cameraEnd, chunk, sizeof chunk, 0)) > 0) text.append(chunk, n);
 
-  // The program sends bare objects back to back; cut at each outermost '}'.
+  // The program sends bare objects back to back: cut them as the simulator does,
+  // with no size limit of its own, and flag an object still open at the end.
+  StreamFramer framer(text.size() + 1);
+  std::vector<Frame> frames;
+  framer.feed(text.data(), text.size(), frames);
+  framer.finish(frames);
   std::vector<Json::Value> messages;
-  int depth = 0;
-  bool inString = false;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inString) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        inString = false;
-      }
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '{') {
-      if (depth++ == 0) start = i;
-    } else if (c == '}' && --depth == 0) {
-      Json::Value message;
-      EXPECT_TRUE(parseJson(text.data() + start, text.data() + i + 1, message))
-          << text.substr(start, i + 1 - start);
-      messages.push_back(message);
+  for (const Frame& frame : frames) {
+    if (!frame.isObject) {
+      EXPECT_NE(frame.text[0], '{') << "a message was cut short: " << text;
+      continue;
     }
+    Json::Value message;
+    EXPECT_TRUE(parseJson(frame.text.data(), frame.text.data() + frame.text.size(), message))
+        << frame.text;
+    messages.push_back(message);
   }
-  EXPECT_EQ(depth, 0) << "a message was cut short: " << text;
   return messages;
 }

@@ -66,15 +66,52 @@ int firstTimeOf(const std::vector<TimelineEntry>& timeline, const std::string& k
   return -1;
 }
 
+namespace {
+
+// "recv {...}" from the entry of "T+12 recv {...}".
+std::string eventOf(const TimelineEntry& entry) {
+  return entry.text.empty() ? entry.kind : entry.kind + " " + entry.text;
+}
+
+}  // namespace
+
+std::vector<std::string> timelineEvents(const std::vector<std::string>& lines) {
+  std::vector<std::string> events;
+  for (const TimelineEntry& entry : parseTimeline(lines)) events.push_back(eventOf(entry));
+  return events;
+}
+
+int timeOf(const std::vector<std::string>& lines, const std::string& event) {
+  for (const TimelineEntry& entry : parseTimeline(lines)) {
+    if (eventOf(entry) == event) return entry.ms;
+  }
+  return -1;
+}
+
+bool waitForEvent(Process& sim, const std::string& event, int timeoutMs) {
+  return sim.waitForLine(
+      [&event](const std::string& seen) {
+        return timelineEvents({seen}) == std::vector<std::string>{event};
+      },
+      timeoutMs);
+}
+
+bool startSimulatorWith(Process& sim, const std::vector<std::string>& arguments,
+                        const std::string& workDir) {
+  if (simulatorExe().empty()) return false;  // built without tools/sim
+  std::vector<std::string> command = {simulatorExe()};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return sim.start(command, workDir);
+}
+
 bool startSimulator(Process& sim, const TempFolder& dir, const std::string& script,
                     const std::vector<std::string>& arguments) {
-  if (simulatorExe().empty()) return false;  // built without tools/sim
   const std::string scriptPath = dir.file("session.sim");
   if (!writeFile(scriptPath, script)) return false;
   // The tests read the program's whole log, configuration dumps and echoes too.
-  std::vector<std::string> command = {simulatorExe(), "--log", "--script", scriptPath};
+  std::vector<std::string> command = {"--log", "--script", scriptPath};
   command.insert(command.end(), arguments.begin(), arguments.end());
-  if (!sim.start(command, dir.path())) return false;
+  if (!startSimulatorWith(sim, command, dir.path())) return false;
   return sim.waitForLine(kListeningLine, 5000);
 }
 

@@ -32,8 +32,21 @@ int firstTimeOf(const std::vector<TimelineEntry>& timeline, const std::string& k
 // Waits until the simulator's timeline shows a received message holding `part`.
 ::testing::AssertionResult waitForReceived(Process& sim, const std::string& part, int timeoutMs);
 
+// The timeline without its times: "recv {...}", "closed by program".
+std::vector<std::string> timelineEvents(const std::vector<std::string>& lines);
+// The time of the first timeline line that is exactly "T+<ms> `event`"; -1 if none.
+int timeOf(const std::vector<std::string>& lines, const std::string& event);
+// Reads until a timeline line "T+<ms> `event`" comes.
+bool waitForEvent(Process& sim, const std::string& event, int timeoutMs);
+
+// Starts tovrin-sim with `arguments` as they are, in `workDir` (the test's own
+// when empty). False when there is no simulator (built without tools/sim) or it
+// could not be started.
+bool startSimulatorWith(Process& sim, const std::vector<std::string>& arguments,
+                        const std::string& workDir = "");
+
 // Starts tovrin-sim in `dir` playing `script` (written there as session.sim),
-// with `arguments` after the script option, and waits until it listens: only
-// then may the program be started.
+// with its whole log, `arguments` after the script option, and waits until it
+// listens: only then may the program be started.
 bool startSimulator(Process& sim, const TempFolder& dir, const std::string& script,
                     const std::vector<std::string>& arguments = {});

@@ -22,6 +22,7 @@
 #include "tests/bench/FigureTable.h"
 #include "tests/support/PrivateWorld.h"
 #include "tests/support/Process.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/ProgramUnderTest.h"
 #include "tests/support/Simulator.h"
 #include "tests/support/TempFolder.h"
@@ -127,23 +128,27 @@ bool run(const Family& family, const Scenario& scenario, const std::string& exe,
     std::fprintf(stderr, "no private world: %s\n", problem.c_str());
     return false;
   }
-  TempFolder dir;
-  const std::string copy = installCopy(dir, exe, "tovrin", scenario.config);
-  if (copy.empty()) return false;
-  const std::string out = dir.file("counts.txt");
+  ProgramRun session;
+  const std::string out = session.dir.file("counts.txt");
   std::string options = plugin + ",out=" + out + ",skip=" + std::to_string(scenario.skipPasses);
   for (int syscall : family.passSyscalls) options += ",pass=" + std::to_string(syscall);
   for (const std::string& range : ranges) options += ",range=" + range;
 
-  Process sim;
-  if (!startSimulator(sim, dir, scenario.script, {"--mode", "record", "--gpio", kGpioPath})) {
-    std::fprintf(stderr, "the simulator did not start:\n%s\n", sim.output().c_str());
+  // The family's own qemu with the counting plugin, in place of TOVRIN_RUNNER.
+  const ::testing::AssertionResult started =
+      ProgramStart()
+          .copyOf(exe, "tovrin")
+          .config(scenario.config)
+          .simulator(scenario.script, {"--mode", "record"})
+          .gpio(kGpioPath)
+          .runner({family.qemu, "-cpu", family.cpu, "-plugin", options})
+          .in(session);
+  if (!started) {
+    std::fprintf(stderr, "%s\n", started.message());
     return false;
   }
-  Process program;
-  if (!program.start({family.qemu, "-cpu", family.cpu, "-plugin", options, copy}, dir.path())) {
-    return false;
-  }
+  Process& sim = session.sim;
+  Process& program = session.program;
   const bool ended = program.waitForExit(300000) && sim.waitForExit(10000);
   if (!ended || !readCounts(out, counts)) {
     std::fprintf(stderr, "%s, %s: no counts (%s)\n%s\n", family.name, scenario.name,
