@@ -1,9 +1,11 @@
 // The receive pass over a real loopback connection: reading, framing into the
-// queue, and closing when the camera goes away.
+// queue, and closing when the camera goes away; and connecting when the system
+// gives no socket.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <json/reader.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -127,6 +129,28 @@ TEST(CloseConnection, WithNoSocketPrintsItsLineAndRaisesTheStopFlag) {
   EXPECT_EQ(stopRequested, 1);
   EXPECT_EQ(controller.sock, -1);
   stopRequested = 0;
+}
+
+TEST(ConnectToCamera, WithoutASocketLogsBothLinesAndFails) {
+  stopRequested = 0;
+  ModeController controller;
+  LogCapture capture;
+  rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  // Every descriptor number below the limit taken, so that socket() fails.
+  const int lowestFree = dup(STDIN_FILENO);
+  ASSERT_GE(lowestFree, 0);
+  close(lowestFree);
+  rlimit full = saved;
+  full.rlim_cur = static_cast<rlim_t>(lowestFree);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &full), 0);
+  const bool connected = controller.connectToCamera();
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+
+  EXPECT_FALSE(connected);
+  EXPECT_EQ(capture.text(), "ERROR creating socket\nERROR connecting\n");
+  EXPECT_EQ(controller.sock, -1);
+  EXPECT_EQ(stopRequested, 0);
 }
 
 }  // namespace
