@@ -25,7 +25,6 @@ ModeController::ModeController()
       lastTokenRequestMs(0),
       sessionPresetDue(false),
       clickStartMs(0),
-      ledEpochMs(0),
       ledTicks(0),
       capturePresetIndex(-1),
       recordPresetIndex(-1),

@@ -100,7 +100,6 @@ class ModeController {
   // reply applies the mode's preset.
   bool sessionPresetDue;
   uint32_t clickStartMs;
-  uint32_t ledEpochMs;
   uint32_t ledTicks;
   ClockReading startTime;
   std::string receiveBuffer;
