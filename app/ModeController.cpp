@@ -12,7 +12,7 @@ namespace {
 
 // The channel of one of the camera's LEDs, dark until a preset plays it.
 LedChannel channelFor(StatusLedIndex led) {
-  return LedChannel(kStatusLeds[led].pin, kStatusLeds[led].onLevel, "");
+  return LedChannel(kStatusLeds[led].pin, kStatusLeds[led].onLevel);
 }
 
 }  // namespace
