@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/StandardStreams.h"
 #include "leds/StatusLeds.h"
 #include "link/CameraLink.h"
 

@@ -16,16 +16,6 @@ extern volatile std::sig_atomic_t stopRequested;
 // Raised by SIGHUP; the run loop reloads the presets at the start of its next pass.
 extern volatile std::sig_atomic_t reloadRequested;
 
-// app/Signals.cpp: the stop signals end the run loop, SIGHUP asks for a reload;
-// a vanished log reader does not end the process.
-void handleStopSignal(int signalNumber);
-void handleReloadSignal(int signalNumber);
-void installSignalHandlers();
-
-// app/StandardStreams.cpp: the log survives a closed, full or vanished output.
-void keepStandardDescriptorsOpen();
-void retryLogAfterFailedWrite();
-
 // Owns all of the program's state for the life of the process. Its operations are
 // kept in the source file of the subsystem they belong to: app/ for the run loop
 // and the clock, link/ for the camera connection, presets/ for the configuration

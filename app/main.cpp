@@ -1,5 +1,9 @@
 #include "TovrinVersion.h"
 #include "app/ModeController.h"
+#include "app/Signals.h"
+#include "app/StandardStreams.h"
+#include "app/Signals.h"
+#include "app/StandardStreams.h"
 
 namespace {
 
