@@ -2,8 +2,6 @@
 #include "app/ModeController.h"
 #include "app/Signals.h"
 #include "app/StandardStreams.h"
-#include "app/Signals.h"
-#include "app/StandardStreams.h"
 
 namespace {
 
