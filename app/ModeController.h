@@ -8,7 +8,7 @@
 
 #include "app/Clock.h"
 #include "leds/LedChannel.h"
-#include "link/FrameScanner.h"
+#include "link/MessageFramer.h"
 #include "link/MessageQueue.h"
 
 // Raised by a stop signal or by closeConnection; the run loop tests it before every pass.
@@ -92,9 +92,8 @@ class ModeController {
   uint32_t clickStartMs;
   uint32_t ledTicks;
   ClockReading startTime;
-  std::string receiveBuffer;
-  // Where framing stands in receiveBuffer, so that no byte is scanned twice.
-  FrameScanner frameScanner;
+  // The received bytes not yet cut into messages, and what becomes of them.
+  MessageFramer framer;
   std::string cameraMode;
   int32_t capturePresetIndex;
   int32_t recordPresetIndex;

@@ -47,7 +47,7 @@ TEST_F(Receive, TwoMessagesInOneReadAreQueuedInOneCallInOrder) {
   EXPECT_EQ(queue.front(), parsed(R"({"msg_id":7,"type":"switch_to_cap_mode"})"));
   queue.pop();
   EXPECT_EQ(queue.front(), parsed(R"({"msg_id":1793})"));
-  EXPECT_EQ(link.controller.receiveBuffer, "");
+  EXPECT_EQ(link.controller.framer.pending(), "");
 }
 
 TEST_F(Receive, AMessageSplitOverTwoReadsIsQueuedWhenItsSecondPartArrives) {
@@ -55,13 +55,13 @@ TEST_F(Receive, AMessageSplitOverTwoReadsIsQueuedWhenItsSecondPartArrives) {
   cameraSends(R"({"msg_id":257,"rv)");
   EXPECT_FALSE(link.controller.receiveMessages(queue));
   EXPECT_TRUE(queue.empty());
-  EXPECT_EQ(link.controller.receiveBuffer, R"({"msg_id":257,"rv)");
+  EXPECT_EQ(link.controller.framer.pending(), R"({"msg_id":257,"rv)");
 
   cameraSends(R"(al":0,"param":5})");
   EXPECT_TRUE(link.controller.receiveMessages(queue));
   ASSERT_EQ(queue.size(), 1u);
   EXPECT_EQ(queue.front(), parsed(R"({"msg_id":257,"rval":0,"param":5})"));
-  EXPECT_EQ(link.controller.receiveBuffer, "");
+  EXPECT_EQ(link.controller.framer.pending(), "");
 }
 
 TEST_F(Receive, AtMostOneChunkIsReadPerPass) {
@@ -69,7 +69,7 @@ TEST_F(Receive, AtMostOneChunkIsReadPerPass) {
   cameraSends(R"({"a":")" + std::string(10000, 'q'));
 
   EXPECT_FALSE(link.controller.receiveMessages(queue));
-  EXPECT_EQ(link.controller.receiveBuffer.size(), 4096u);
+  EXPECT_EQ(link.controller.framer.pending().size(), 4096u);
 }
 
 TEST_F(Receive, NothingToReadReturnsFalseAndKeepsTheConnection) {
