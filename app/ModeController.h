@@ -92,7 +92,8 @@ class ModeController {
   uint32_t clickStartMs;
   uint32_t ledTicks;
   ClockReading startTime;
-  // The received bytes not yet cut into messages, and what becomes of them.
+  // The bytes received from the camera until they are cut into messages or
+  // dropped (link/MessageFramer.h).
   MessageFramer framer;
   std::string cameraMode;
   int32_t capturePresetIndex;

@@ -21,8 +21,8 @@ class FrameScanner {
   enum class Outcome {
     NeedMore,  // Nothing complete yet; discardLength() head bytes may go now.
     Complete,  // The first messageLength() bytes hold one value and what trails it.
-    Invalid,   // The head can never become a value: call beginDrop.
-    TooDeep,   // The head nests deeper than kMessageDepthLimit: call beginDrop.
+    Invalid,   // The head can never become a value: beginDrop goes on past it.
+    TooDeep,   // The head nests deeper than kMessageDepthLimit: beginDrop as well.
     Dropped,   // A drop ended: dropLength() head bytes go, droppedTotal() in all.
   };
   enum class DropReason { Unreadable, TooDeep, TooLong };
