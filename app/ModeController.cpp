@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/StandardStreams.h"
 #include "leds/StatusLeds.h"
 #include "link/CameraLink.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 // The channel of one of the camera's LEDs, dark until a preset plays it.
 LedChannel channelFor(StatusLedIndex led) {
-  return LedChannel(kStatusLeds[led].pin, kStatusLeds[led].onLevel, "");
+  return LedChannel(kStatusLeds[led].pin, kStatusLeds[led].onLevel);
 }
 
 }  // namespace
@@ -25,7 +26,6 @@ ModeController::ModeController()
       lastTokenRequestMs(0),
       sessionPresetDue(false),
       clickStartMs(0),
-      ledEpochMs(0),
       ledTicks(0),
       capturePresetIndex(-1),
       recordPresetIndex(-1),

@@ -8,7 +8,7 @@
 
 #include "app/Clock.h"
 #include "leds/LedChannel.h"
-#include "link/FrameScanner.h"
+#include "link/MessageFramer.h"
 #include "link/MessageQueue.h"
 
 struct PresetEffect;
@@ -17,16 +17,6 @@ struct PresetEffect;
 extern volatile std::sig_atomic_t stopRequested;
 // Raised by SIGHUP; the run loop reloads the presets at the start of its next pass.
 extern volatile std::sig_atomic_t reloadRequested;
-
-// app/Signals.cpp: the stop signals end the run loop, SIGHUP asks for a reload;
-// a vanished log reader does not end the process.
-void handleStopSignal(int signalNumber);
-void handleReloadSignal(int signalNumber);
-void installSignalHandlers();
-
-// app/StandardStreams.cpp: the log survives a closed, full or vanished output.
-void keepStandardDescriptorsOpen();
-void retryLogAfterFailedWrite();
 
 // Owns all of the program's state for the life of the process. Its operations are
 // kept in the source file of the subsystem they belong to: app/ for the run loop
@@ -103,12 +93,11 @@ class ModeController {
   // reply applies the mode's preset.
   bool sessionPresetDue;
   uint32_t clickStartMs;
-  uint32_t ledEpochMs;
   uint32_t ledTicks;
   ClockReading startTime;
-  std::string receiveBuffer;
-  // Where framing stands in receiveBuffer, so that no byte is scanned twice.
-  FrameScanner frameScanner;
+  // The bytes received from the camera until they are cut into messages or
+  // dropped (link/MessageFramer.h).
+  MessageFramer framer;
   std::string cameraMode;
   int32_t capturePresetIndex;
   int32_t recordPresetIndex;

@@ -1,3 +1,5 @@
+#include "app/Signals.h"
+
 #include <signal.h>
 
 #include "app/ModeController.h"

@@ -1,10 +1,10 @@
+#include "app/StandardStreams.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <iostream>
-
-#include "app/ModeController.h"
 
 void keepStandardDescriptorsOpen() {
   // Started with standard output closed, the program would get descriptor 1 for

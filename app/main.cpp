@@ -1,5 +1,7 @@
 #include "TovrinVersion.h"
 #include "app/ModeController.h"
+#include "app/Signals.h"
+#include "app/StandardStreams.h"
 
 namespace {
 

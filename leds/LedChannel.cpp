@@ -2,13 +2,8 @@
 
 #include "leds/Gpio.h"
 
-LedChannel::LedChannel(uint8_t pin, uint8_t onLevel, const std::string& pattern)
-    : pin(pin),
-      onLevel(onLevel),
-      startMs(0),
-      intervalMs(1000),
-      pattern(pattern),
-      lastStep(static_cast<uint32_t>(pattern.size())) {}
+LedChannel::LedChannel(uint8_t pin, uint8_t onLevel)
+    : pin(pin), onLevel(onLevel), startMs(0), intervalMs(1000), lastStep(0) {}
 
 void LedChannel::clear() {
   startMs = 0;

@@ -6,7 +6,8 @@
 // One status LED playing a pattern of on/off steps of equal length, over and over.
 class LedChannel {
  public:
-  LedChannel(uint8_t pin, uint8_t onLevel, const std::string& pattern);
+  // Plays nothing until a pattern is assigned.
+  LedChannel(uint8_t pin, uint8_t onLevel);
 
   // Stops playback; the pin keeps the level it was last given.
   void clear();

@@ -3,7 +3,8 @@
 
 void ModeController::updateLeds() {
   const uint32_t now = elapsedMs();
-  const uint32_t tick = (now - ledEpochMs) / kLedTickMs;
+  // Ticks count from the run's start, where elapsed time is 0.
+  const uint32_t tick = now / kLedTickMs;
   // Not `>=`: when the elapsed milliseconds wrap, tick numbers start again from 0,
   // and the LEDs would stand still for another 49.7 days.
   if (tick == ledTicks) return;

@@ -7,7 +7,8 @@
 // passes of its loop. The program links the TCP ones (link/SocketLink.cpp); the
 // studio page links ones that talk to the camera the page plays.
 
-// A connected link, or -1; `created` is false when not even a socket was made.
+// A connected link, or -1; `created` is false when not even a socket was made,
+// and then no connection was tried.
 int openCameraLink(bool& created);
 // Ends the link for good.
 void closeCameraLink(int link);

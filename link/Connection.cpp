@@ -2,7 +2,6 @@
 
 #include "app/ModeController.h"
 #include "link/CameraLink.h"
-#include "link/Framing.h"
 
 namespace {
 
@@ -51,6 +50,5 @@ bool ModeController::receiveMessages(MessageQueue& queue) {
     closeConnection();
     return false;
   }
-  receiveBuffer.append(chunk, static_cast<std::size_t>(received));
-  return frameMessages(receiveBuffer, frameScanner, queue);
+  return framer.receive(chunk, static_cast<std::size_t>(received), queue);
 }

@@ -6,11 +6,6 @@
 
 namespace {
 
-// A value is skipped whole only for as much again as a message may hold. Past that
-// the drop goes on up to the next '{': a head that never closes (a message cut
-// short by a camera restart) must not swallow every message after it.
-constexpr std::size_t kMaxValueSkip = kMaxReceiveBuffer;
-
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool isNumberChar(char c) {
@@ -31,7 +26,12 @@ bool isEscapeChar(char c) {
 
 }  // namespace
 
-FrameScanner::FrameScanner() { open_.reserve(kMessageDepthLimit); }
+// A value is skipped whole only for maxValueSkip bytes. Past that the drop goes on
+// up to the next '{': a head that never closes (a message cut short by a camera
+// restart) must not swallow every message after it.
+FrameScanner::FrameScanner(std::size_t maxValueSkip) : maxValueSkip_(maxValueSkip) {
+  open_.reserve(kMessageDepthLimit);
+}
 
 void FrameScanner::messageTaken() {
   shiftHead(messageLength_);
@@ -67,14 +67,14 @@ void FrameScanner::beginDrop(DropReason reason) {
     skipOpen_ = 0;
     skipToken_ = Token::None;
     position_ = 0;
-    skipLimit_ = kMaxValueSkip;
+    skipLimit_ = maxValueSkip_;
     return;
   }
   if (reason == DropReason::TooLong && mode_ == Mode::Scanning) {
     // Scan on through the rest of the long value, letting its bytes go as they
     // are scanned: an object inside it is part of it, not a message of its own.
     mode_ = Mode::SkippingLong;
-    skipLimit_ = position_ + kMaxValueSkip;
+    skipLimit_ = position_ + maxValueSkip_;
     return;
   }
   // The search for the next '{' starts after the head's first byte, even in bytes

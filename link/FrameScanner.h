@@ -4,9 +4,6 @@
 #include <cstdint>
 #include <string>
 
-// Most the receive buffer holds of one message that has not completed.
-constexpr std::size_t kMaxReceiveBuffer = 1024 * 1024;
-
 // Finds where the first JSON value at the head of the camera's byte stream ends,
 // keeping its place between reads so that a message arriving over many reads is
 // scanned once, not again on every read. It follows the classic JsonCpp reader's
@@ -14,22 +11,23 @@ constexpr std::size_t kMaxReceiveBuffer = 1024 * 1024;
 // then parsed by the reader, which has the last word. What it rejects can never
 // become a value the reader accepts, however the stream goes on.
 //
-// It also carries the drops that keep framing from getting stuck: after unreadable
-// data it skips to the next '{', and a value nested deeper than a message may be
-// (kMessageDepthLimit) or longer than one may be is skipped whole (for at most
-// another kMaxReceiveBuffer bytes, then up to the next '{').
+// It also carries out the drops that keep framing from getting stuck: after
+// unreadable data it skips to the next '{', and a value nested deeper than a
+// message may be (kMessageDepthLimit) or longer than one may be is skipped whole
+// (for at most another `maxValueSkip` bytes, then up to the next '{'). Which drop
+// begins when is for its one user to say, MessageFramer (link/MessageFramer.h).
 class FrameScanner {
  public:
   enum class Outcome {
     NeedMore,  // Nothing complete yet; discardLength() head bytes may go now.
     Complete,  // The first messageLength() bytes hold one value and what trails it.
-    Invalid,   // The head can never become a value: call beginDrop.
-    TooDeep,   // The head nests deeper than kMessageDepthLimit: call beginDrop.
+    Invalid,   // The head can never become a value: beginDrop goes on past it.
+    TooDeep,   // The head nests deeper than kMessageDepthLimit: beginDrop as well.
     Dropped,   // A drop ended: dropLength() head bytes go, droppedTotal() in all.
   };
   enum class DropReason { Unreadable, TooDeep, TooLong };
 
-  FrameScanner();
+  explicit FrameScanner(std::size_t maxValueSkip);
 
   // Scans the head of the stream, `data` being its first byte. Bytes already
   // scanned are not looked at again; pass the same head, possibly grown.
@@ -129,5 +127,6 @@ class FrameScanner {
   std::size_t skipOpen_ = 0;
   Token skipToken_ = Token::None;
   std::size_t skipLimit_ = 0;
+  std::size_t maxValueSkip_;
   DropReason dropReason_ = DropReason::Unreadable;
 };

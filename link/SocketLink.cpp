@@ -32,8 +32,9 @@ int openCameraLink(bool& created) {
 
   const int sock = socket(AF_INET, SOCK_STREAM, 0);
   created = sock >= 0;
+  if (!created) return -1;
   if (connect(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0) {
-    if (created) close(sock);
+    close(sock);
     return -1;
   }
   // A preset's commands go out back to back; without this the second one waits

@@ -2,7 +2,6 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <json/reader.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -10,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "link/WireForm.h"
 #include "util/JsonSupport.h"
@@ -34,6 +34,22 @@ int waitFor(int fd, short events, ProbeClock::time_point deadline) {
 std::string systemError(const std::string& what) { return what + ": " + std::strerror(errno); }
 
 }  // namespace
+
+ProbeLink::ProbeLink()
+    : framer_(kMaxReplyBytes, MessageFramer::OnDrop::Stop,
+              [this](const FrameDrop& drop) { noteDrop(drop); }) {}
+
+void ProbeLink::noteDrop(const FrameDrop& drop) {
+  if (drop.reason == FrameScanner::DropReason::TooLong) {
+    dropProblem_ =
+        "the camera sent a message longer than " + std::to_string(kMaxReplyBytes) + " bytes";
+    return;
+  }
+  // The framer kept what it stopped at.
+  const std::string& head = framer_.pending();
+  dropProblem_ = "the camera sent something that is not a JSON message: " + head.substr(0, 60) +
+                 (head.size() > 60 ? "..." : "");
+}
 
 ProbeLink::~ProbeLink() {
   if (fd_ >= 0) close(fd_);
@@ -103,30 +119,13 @@ bool ProbeLink::send(const Json::Value& request, ProbeClock::time_point deadline
 }
 
 int ProbeLink::takeMessage(Json::Value& message, std::string& problem) {
-  const FrameScanner::Outcome outcome = scanner_.scan(buffer_.data(), buffer_.size());
-  if (outcome == FrameScanner::Outcome::NeedMore) {
-    if (buffer_.size() > kMaxReplyBytes) {
-      problem =
-          "the camera sent a message longer than " + std::to_string(kMaxReplyBytes) + " bytes";
-      return -1;
-    }
-    return 0;
+  if (!messages_.empty()) {
+    message = std::move(messages_.front());
+    messages_.pop_front();
+    return 1;
   }
-  if (outcome == FrameScanner::Outcome::Complete && scanner_.valueLength() <= kMaxReplyBytes) {
-    Json::Reader reader;
-    if (parseJsonWith(reader, buffer_.data(), buffer_.data() + scanner_.messageLength(), message) ==
-        ParseResult::Parsed) {
-      buffer_.erase(0, scanner_.messageLength());
-      scanner_.messageTaken();
-      return 1;
-    }
-  }
-  if (outcome == FrameScanner::Outcome::Complete && scanner_.valueLength() > kMaxReplyBytes) {
-    problem = "the camera sent a message longer than " + std::to_string(kMaxReplyBytes) + " bytes";
-  } else {
-    problem = "the camera sent something that is not a JSON message: " + buffer_.substr(0, 60) +
-              (buffer_.size() > 60 ? "..." : "");
-  }
+  if (!framer_.stopped()) return 0;
+  problem = dropProblem_;
   return -1;
 }
 
@@ -172,6 +171,8 @@ bool ProbeLink::awaitReply(int msgId, ProbeClock::time_point deadline, Json::Val
                 " bytes without finishing its answers";
       return false;
     }
-    buffer_.append(chunk, static_cast<std::size_t>(n));
+    MessageQueue framed;
+    framer_.receive(chunk, static_cast<std::size_t>(n), framed);
+    for (; !framed.empty(); framed.pop()) messages_.push_back(std::move(framed.front()));
   }
 }

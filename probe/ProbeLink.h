@@ -4,9 +4,10 @@
 
 #include <chrono>
 #include <cstddef>
+#include <deque>
 #include <string>
 
-#include "link/FrameScanner.h"
+#include "link/MessageFramer.h"
 
 using ProbeClock = std::chrono::steady_clock;
 
@@ -15,7 +16,7 @@ using ProbeClock = std::chrono::steady_clock;
 // bounded by a deadline. Failures come back as false with `problem` set.
 class ProbeLink {
  public:
-  ProbeLink() = default;
+  ProbeLink();
   ~ProbeLink();
   ProbeLink(const ProbeLink&) = delete;
   ProbeLink& operator=(const ProbeLink&) = delete;
@@ -29,12 +30,16 @@ class ProbeLink {
                   std::string& problem);
 
  private:
-  // Takes the next whole message off the buffer: 1 taken, 0 none yet, -1 failed.
+  // Takes the next whole message received: 1 taken, 0 none yet, -1 failed.
   int takeMessage(Json::Value& message, std::string& problem);
+  void noteDrop(const FrameDrop& drop);
 
   int fd_ = -1;
-  std::string buffer_;
-  FrameScanner scanner_;
+  // Stops at the first thing that is not a reply the probe reads, and says why
+  // in dropProblem_.
+  MessageFramer framer_;
+  std::string dropProblem_;
+  std::deque<Json::Value> messages_;
   std::size_t received_ = 0;
 };
 

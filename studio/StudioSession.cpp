@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/StandardStreams.h"
 #include "studio/PageWorld.h"
 #include "tools/sim/LiveKeys.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "link/Framing.h"
+#include "link/MessageFramer.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "link/FrameScanner.h"
-#include "link/Framing.h"
+#include "link/MessageFramer.h"
 #include "link/MessageQueue.h"
 #include "tests/bench/CameraTraffic.h"
 
@@ -36,13 +36,11 @@ void parseOrDie(const char* begin, const char* end, Json::Value& value) {
 void BM_FramingBurst(benchmark::State& state) {
   std::vector<std::size_t> ends;
   const std::string burst = notificationBurst(ends);
-  std::string buffer;
-  FrameScanner scanner;
+  MessageFramer framer;
   for (auto _ : state) {
-    buffer.append(burst);
     MessageQueue queue;
-    frameMessages(buffer, scanner, queue);
-    if (queue.size() != ends.size() || !buffer.empty()) std::abort();
+    framer.receive(burst.data(), burst.size(), queue);
+    if (queue.size() != ends.size() || !framer.pending().empty()) std::abort();
     benchmark::DoNotOptimize(queue);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * burst.size()));
@@ -92,19 +90,17 @@ BENCHMARK(BM_ReaderBurstHeld);
 // the receive pass does, the last one completing it.
 void BM_FramingLargeMessage(benchmark::State& state) {
   const std::string listing = clipListing();
-  std::string buffer;
-  FrameScanner scanner;
+  MessageFramer framer;
   for (auto _ : state) {
     std::size_t taken = 0;
     for (std::size_t at = 0; at < listing.size(); at += kReadSize) {
       const std::size_t size = std::min(kReadSize, listing.size() - at);
-      buffer.append(listing, at, size);
       MessageQueue queue;
-      frameMessages(buffer, scanner, queue);
+      framer.receive(listing.data() + at, size, queue);
       taken += queue.size();
       benchmark::DoNotOptimize(queue);
     }
-    if (taken != 1 || !buffer.empty()) std::abort();
+    if (taken != 1 || !framer.pending().empty()) std::abort();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * listing.size()));
 }
@@ -125,7 +121,7 @@ BENCHMARK(BM_ReaderLargeMessage)->Unit(benchmark::kMillisecond);
 // end, and the copy of the parsed value that the queue keeps.
 
 void scanAll(const std::string& text, const std::vector<std::size_t>& ends) {
-  FrameScanner scanner;
+  FrameScanner scanner(kMaxReceiveBuffer);
   std::size_t begin = 0;
   for (std::size_t i = 0; i < ends.size(); ++i) {
     if (scanner.scan(text.data() + begin, text.size() - begin) != FrameScanner::Outcome::Complete)
@@ -168,7 +164,7 @@ void BM_PartsLargeMessage(benchmark::State& state) {
   for (auto _ : state) {
     if (part == 0) {
       // As it runs on the 4 KiB reads: each scan goes on from where the last ended.
-      FrameScanner scanner;
+      FrameScanner scanner(kMaxReceiveBuffer);
       for (std::size_t at = kReadSize;; at += kReadSize) {
         const std::size_t size = std::min(at, listing.size());
         if (scanner.scan(listing.data(), size) == FrameScanner::Outcome::Complete) break;

@@ -282,22 +282,18 @@ TEST(FramingCost, BytesAlreadyScannedAreNotScannedAgain) {
   // Rescanning or reparsing the head on every read would make this quadratic:
   // tens of seconds for a quarter of a mebibyte fed one byte at a time.
   const std::string message = R"({"a":")" + std::string(256 * 1024, 'z') + "\"}";
-  std::string buffer;
-  FrameScanner scanner;
+  MessageFramer framer;
   MessageQueue queue;
 
   const auto start = std::chrono::steady_clock::now();
-  for (const char byte : message) {
-    buffer.push_back(byte);
-    frameMessages(buffer, scanner, queue);
-  }
+  for (const char byte : message) framer.receive(&byte, 1, queue);
   const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                           std::chrono::steady_clock::now() - start)
                           .count();
 
   EXPECT_LT(tookMs, 2000);
   EXPECT_EQ(queue.size(), 1u);
-  EXPECT_EQ(buffer, "");
+  EXPECT_EQ(framer.pending(), "");
 }
 
 // Heads that fail late, full of '{' that each start a new attempt: retrying from

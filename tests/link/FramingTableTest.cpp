@@ -12,7 +12,7 @@ namespace {
 
 struct Read {
   std::string bytes;
-  bool queued;              // what frameMessages returns for this read
+  bool queued;              // what receiving this read returns
   std::string bufferAfter;  // what it leaves in the buffer
 };
 

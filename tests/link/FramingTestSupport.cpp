@@ -10,16 +10,14 @@
 
 FramingRun frameReads(const std::vector<std::string>& reads) {
   FramingRun run;
-  std::string buffer;
-  FrameScanner scanner;
+  MessageFramer framer;
   MessageQueue queue;
   LogCapture capture;
   try {
     for (const std::string& bytes : reads) {
-      buffer += bytes;
       FramedRead read;
-      read.queued = frameMessages(buffer, scanner, queue);
-      read.bufferAfter = buffer;
+      read.queued = framer.receive(bytes.data(), bytes.size(), queue);
+      read.bufferAfter = framer.pending();
       run.reads.push_back(read);
     }
   } catch (const std::exception& e) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "link/Framing.h"
+#include "link/MessageFramer.h"
 
 // What one framing pass left behind.
 struct FramedRead {
@@ -13,14 +13,14 @@ struct FramedRead {
   std::string bufferAfter;
 };
 
-// Feeds `reads` one after another through frameMessages with one buffer and one
-// scanner, as the receive pass does across reads. Collects the queued values, the
+// Feeds `reads` one after another to one framer, as the receive pass does across
+// reads. Collects the queued values, the
 // log, and the state after each read.
 struct FramingRun {
   std::vector<FramedRead> reads;
   std::vector<Json::Value> messages;
   std::string log;
-  std::string exception;  // what frameMessages threw, if it threw
+  std::string exception;  // what framing threw, if it threw
 };
 FramingRun frameReads(const std::vector<std::string>& reads);
 

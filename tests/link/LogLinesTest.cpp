@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "link/Framing.h"
+#include "link/MessageFramer.h"
 #include "tests/link/CameraPeer.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/LogCapture.h"
@@ -55,10 +55,9 @@ TEST(LogLines, AreFlushedAsTheyAreWritten) {
   EXPECT_EQ(writtenWithoutFlush([&] { controller.handleMessage(unknown); }),
             "handleMessage: {\n   \"msg_id\" : 12\n}\n\nMSG 12 not handled\n");
 
-  std::string buffer = "junk{}";
-  FrameScanner scanner;
+  MessageFramer framer;
   MessageQueue queue;
-  EXPECT_EQ(writtenWithoutFlush([&] { frameMessages(buffer, scanner, queue); }),
+  EXPECT_EQ(writtenWithoutFlush([&] { framer.receive("junk{}", 6, queue); }),
             "Dropped 4 bytes of unreadable data from the camera\n");
 
   link.hangUp();

@@ -1,9 +1,11 @@
 // The receive pass over a real loopback connection: reading, framing into the
-// queue, and closing when the camera goes away.
+// queue, and closing when the camera goes away; and connecting when the system
+// gives no socket.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <json/reader.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -45,7 +47,7 @@ TEST_F(Receive, TwoMessagesInOneReadAreQueuedInOneCallInOrder) {
   EXPECT_EQ(queue.front(), parsed(R"({"msg_id":7,"type":"switch_to_cap_mode"})"));
   queue.pop();
   EXPECT_EQ(queue.front(), parsed(R"({"msg_id":1793})"));
-  EXPECT_EQ(link.controller.receiveBuffer, "");
+  EXPECT_EQ(link.controller.framer.pending(), "");
 }
 
 TEST_F(Receive, AMessageSplitOverTwoReadsIsQueuedWhenItsSecondPartArrives) {
@@ -53,13 +55,13 @@ TEST_F(Receive, AMessageSplitOverTwoReadsIsQueuedWhenItsSecondPartArrives) {
   cameraSends(R"({"msg_id":257,"rv)");
   EXPECT_FALSE(link.controller.receiveMessages(queue));
   EXPECT_TRUE(queue.empty());
-  EXPECT_EQ(link.controller.receiveBuffer, R"({"msg_id":257,"rv)");
+  EXPECT_EQ(link.controller.framer.pending(), R"({"msg_id":257,"rv)");
 
   cameraSends(R"(al":0,"param":5})");
   EXPECT_TRUE(link.controller.receiveMessages(queue));
   ASSERT_EQ(queue.size(), 1u);
   EXPECT_EQ(queue.front(), parsed(R"({"msg_id":257,"rval":0,"param":5})"));
-  EXPECT_EQ(link.controller.receiveBuffer, "");
+  EXPECT_EQ(link.controller.framer.pending(), "");
 }
 
 TEST_F(Receive, AtMostOneChunkIsReadPerPass) {
@@ -67,7 +69,7 @@ TEST_F(Receive, AtMostOneChunkIsReadPerPass) {
   cameraSends(R"({"a":")" + std::string(10000, 'q'));
 
   EXPECT_FALSE(link.controller.receiveMessages(queue));
-  EXPECT_EQ(link.controller.receiveBuffer.size(), 4096u);
+  EXPECT_EQ(link.controller.framer.pending().size(), 4096u);
 }
 
 TEST_F(Receive, NothingToReadReturnsFalseAndKeepsTheConnection) {
@@ -127,6 +129,28 @@ TEST(CloseConnection, WithNoSocketPrintsItsLineAndRaisesTheStopFlag) {
   EXPECT_EQ(stopRequested, 1);
   EXPECT_EQ(controller.sock, -1);
   stopRequested = 0;
+}
+
+TEST(ConnectToCamera, WithoutASocketLogsBothLinesAndFails) {
+  stopRequested = 0;
+  ModeController controller;
+  LogCapture capture;
+  rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  // Every descriptor number below the limit taken, so that socket() fails.
+  const int lowestFree = dup(STDIN_FILENO);
+  ASSERT_GE(lowestFree, 0);
+  close(lowestFree);
+  rlimit full = saved;
+  full.rlim_cur = static_cast<rlim_t>(lowestFree);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &full), 0);
+  const bool connected = controller.connectToCamera();
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+
+  EXPECT_FALSE(connected);
+  EXPECT_EQ(capture.text(), "ERROR creating socket\nERROR connecting\n");
+  EXPECT_EQ(controller.sock, -1);
+  EXPECT_EQ(stopRequested, 0);
 }
 
 }  // namespace

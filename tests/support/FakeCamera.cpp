@@ -7,8 +7,7 @@
 #include <chrono>
 #include <utility>
 
-#include "link/FrameScanner.h"
-#include "link/Framing.h"
+#include "link/MessageFramer.h"
 #include "link/MessageQueue.h"
 #include "tests/support/LoopbackPair.h"
 #include "util/JsonSupport.h"
@@ -73,17 +72,15 @@ void FakeCamera::serve() {
   int fd = -1;
   while (!stop_ && fd < 0) fd = acceptWithin(listener_, 50);
   if (fd < 0) return;
-  std::string buffer;
-  FrameScanner scanner;
+  MessageFramer framer;
   while (!stop_) {
     pollfd entry{fd, POLLIN, 0};
     if (poll(&entry, 1, 50) <= 0) continue;
     char chunk[4096];
     const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
     if (n <= 0) break;
-    buffer.append(chunk, static_cast<std::size_t>(n));
     MessageQueue queue;
-    frameMessages(buffer, scanner, queue);
+    framer.receive(chunk, static_cast<std::size_t>(n), queue);
     for (; !queue.empty(); queue.pop()) {
       {
         std::lock_guard<std::mutex> lock(mutex_);

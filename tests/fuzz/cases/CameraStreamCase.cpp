@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/ModeController.h"
-#include "link/Framing.h"
+#include "link/MessageFramer.h"
 #include "tests/fuzz/cases/CaseSupport.h"
 #include "tests/support/Fakes.h"
 #include "util/JsonSupport.h"
@@ -49,12 +49,11 @@ class StreamFeeder {
 
   // One receive pass over `bytes`, then the rest of a loop pass.
   void read(const char* bytes, std::size_t size) {
-    c_.receiveBuffer.append(bytes, size);
     MessageQueue queue;
-    frameMessages(c_.receiveBuffer, c_.frameScanner, queue);
-    if (c_.receiveBuffer.size() > kMaxReceiveBuffer + size && problem_.empty()) {
-      problem_ = "the receive buffer holds " + std::to_string(c_.receiveBuffer.size()) +
-                 " bytes after a pass";
+    c_.framer.receive(bytes, size, queue);
+    const std::size_t held = c_.framer.pending().size();
+    if (held > kMaxReceiveBuffer + size && problem_.empty()) {
+      problem_ = "the receive buffer holds " + std::to_string(held) + " bytes after a pass";
     }
     while (!queue.empty()) {
       framed_.push_back(std::move(queue.front()));

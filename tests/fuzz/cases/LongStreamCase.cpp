@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "app/ModeController.h"
-#include "link/Framing.h"
+#include "link/MessageFramer.h"
 #include "tests/fuzz/cases/CaseSupport.h"
 #include "tests/support/Fakes.h"
 #include "util/JsonSupport.h"
@@ -39,12 +39,11 @@ class StreamFeeder {
   // One receive pass over `bytes`, then the rest of a loop pass.
   void read(const char* bytes, std::size_t size, uint32_t waitMs) {
     fed_ += size;
-    c_.receiveBuffer.append(bytes, size);
     MessageQueue queue;
-    frameMessages(c_.receiveBuffer, c_.frameScanner, queue);
-    if (c_.receiveBuffer.size() > kBufferBound && problem_.empty()) {
-      problem_ = "the receive buffer holds " + std::to_string(c_.receiveBuffer.size()) +
-                 " bytes after a pass";
+    c_.framer.receive(bytes, size, queue);
+    const std::size_t held = c_.framer.pending().size();
+    if (held > kBufferBound && problem_.empty()) {
+      problem_ = "the receive buffer holds " + std::to_string(held) + " bytes after a pass";
     }
     while (!queue.empty()) {
       const Json::Value message = queue.front();

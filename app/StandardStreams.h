@@ -1,0 +1,5 @@
+#pragma once
+
+// The log survives a closed, full or vanished output.
+void keepStandardDescriptorsOpen();
+void retryLogAfterFailedWrite();
