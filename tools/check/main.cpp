@@ -39,11 +39,7 @@ struct CheckOptions {
 
 std::vector<ToolOption> optionTable(CheckOptions& options) {
   return {
-      {"quiet", 'q', nullptr, "print the findings only, not the presets",
-       [&options](const char*, std::string&) {
-         options.quiet = true;
-         return true;
-       }},
+      flagOption("quiet", 'q', "print the findings only, not the presets", options.quiet),
       {"camera", 'c', "SETTINGS",
        "also check every setting change (msg_id 2)\n"
        "against the camera SETTINGS describes (what\n"
@@ -67,16 +63,8 @@ std::vector<ToolOption> optionTable(CheckOptions& options) {
          options.json = format == "json";
          return true;
        }},
-      {"help", 'h', nullptr, "print this help and exit",
-       [&options](const char*, std::string&) {
-         options.help = true;
-         return true;
-       }},
-      {"version", 'V', nullptr, "print the version and exit",
-       [&options](const char*, std::string&) {
-         options.version = true;
-         return true;
-       }},
+      flagOption("help", 'h', "print this help and exit", options.help),
+      flagOption("version", 'V', "print the version and exit", options.version),
   };
 }
 

@@ -26,6 +26,13 @@ std::string unknownLongOption(const std::vector<ToolOption>& options, const std:
 
 }  // namespace
 
+ToolOption flagOption(const char* longName, char shortName, const char* help, bool& flag) {
+  return {longName, shortName, nullptr, help, [&flag](const char*, std::string&) {
+            flag = true;
+            return true;
+          }};
+}
+
 bool parseCommandLine(int argc, char** argv, const std::vector<ToolOption>& options,
                       bool optionsBeforeOperands, std::vector<std::string>& operands,
                       std::string& problem) {

@@ -19,6 +19,10 @@ struct ToolOption {
   bool endsOptions = false;
 };
 
+// An option that takes no value and only raises `flag`, which must outlive the
+// table.
+ToolOption flagOption(const char* longName, char shortName, const char* help, bool& flag);
+
 // Reads argv[1..] with getopt_long(3): long options with "=VALUE" or VALUE as
 // the next argument (or any unique abbreviation), short ones as "-sVALUE" or
 // "-s VALUE", and "--" ending the options. With `optionsBeforeOperands` the first

@@ -78,15 +78,12 @@ std::vector<ToolOption> optionTable(Options& options) {
          options.cameraPath = value;
          return *value != '\0';
        }},
-      {"log", 'l', nullptr,
-       "show every line of the program's log in the timeline;\n"
-       "without it the configuration the program logs and its\n"
-       "echoes of messages (the recv and send lines already\n"
-       "show them) are left out",
-       [&options](const char*, std::string&) {
-         options.fullLog = true;
-         return true;
-       }},
+      flagOption("log", 'l',
+                 "show every line of the program's log in the timeline;\n"
+                 "without it the configuration the program logs and its\n"
+                 "echoes of messages (the recv and send lines already\n"
+                 "show them) are left out",
+                 options.fullLog),
       {"run", 'r', nullptr,
        "the rest of the command line is PROGRAM and its\n"
        "arguments (the word may be left out when PROGRAM does\n"
@@ -96,16 +93,8 @@ std::vector<ToolOption> optionTable(Options& options) {
          return true;
        },
        true},
-      {"help", 'h', nullptr, "print this help and exit",
-       [&options](const char*, std::string&) {
-         options.help = true;
-         return true;
-       }},
-      {"version", 'V', nullptr, "print the version and exit",
-       [&options](const char*, std::string&) {
-         options.version = true;
-         return true;
-       }},
+      flagOption("help", 'h', "print this help and exit", options.help),
+      flagOption("version", 'V', "print the version and exit", options.version),
   };
 }
 
