@@ -6,6 +6,7 @@
 #include "app/StandardStreams.h"
 #include "studio/PageWorld.h"
 #include "tools/sim/LiveKeys.h"
+#include "tools/sim/ScriptedCamera.h"
 
 namespace {
 
@@ -115,51 +116,15 @@ void StudioSession::execute(const ScriptCommand& command) {
     case CommandKind::Wait:
       resumeAtMs_ += static_cast<uint32_t>(command.ms);
       break;
-    case CommandKind::Switch:
-      camera_.mode = command.mode;
-      camera_.otherMode.clear();
-      sendToProgram(switchNotice(command.mode));
-      break;
-    case CommandKind::Double: {
-      const CameraMode home = camera_.mode;
-      ScriptCommand away = command;
-      away.kind = CommandKind::Switch;
-      away.mode = otherMode(home);
-      ScriptCommand gap = command;
-      gap.kind = CommandKind::Wait;
-      ScriptCommand back = away;
-      back.mode = home;
-      pending_.push_front(back);
-      pending_.push_front(gap);
-      pending_.push_front(away);
-      break;
-    }
-    case CommandKind::Disconnect:
-      camera_.token.reset();
-      sendToProgram(clientDisconnectedNotice());
-      break;
-    case CommandKind::SetMode:
-      if (command.modeName.empty()) camera_.mode = command.mode;
-      camera_.otherMode = command.modeName;
-      break;
-    case CommandKind::Send:
-      sendToProgram(command.text);
-      break;
-    case CommandKind::Client:
-      camera_.otherClientHolds = command.take;
-      // The holder is told its session is over; its token is void from now on.
-      if (command.take && camera_.token) {
-        camera_.token.reset();
-        sendToProgram(clientDisconnectedNotice());
-      }
-      break;
-    case CommandKind::Notify:
-      if (command.text == "switch_to_cap_mode") camera_.mode = CameraMode::Capture;
-      if (command.text == "switch_to_rec_mode") camera_.mode = CameraMode::Record;
-      sendToProgram(notification(command.text, command.param));
+    case CommandKind::Double:
+      queueDoubleSwitch(command, camera_.mode, pending_);
       break;
     case CommandKind::Close:
     case CommandKind::Reset:
+      break;
+    default:
+      if (const std::optional<std::string> text = playOnCamera(command, camera_))
+        sendToProgram(*text);
       break;
   }
 }

@@ -11,6 +11,7 @@
 
 #include "tools/sim/Listener.h"
 #include "tools/sim/LiveKeys.h"
+#include "tools/sim/ScriptedCamera.h"
 
 namespace {
 
@@ -258,56 +259,18 @@ void CameraSession::execute(const ScriptCommand& command) {
       // script's times do not drift.
       resumeAt_ += milliseconds(command.ms);
       break;
-    case CommandKind::Switch:
-      status_.camera.mode = command.mode;
-      status_.camera.otherMode.clear();
-      sendText(switchNotice(command.mode));
-      break;
-    case CommandKind::Double: {
-      const CameraMode home = status_.camera.mode;
-      ScriptCommand away = command;
-      away.kind = CommandKind::Switch;
-      away.mode = otherMode(home);
-      ScriptCommand gap = command;
-      gap.kind = CommandKind::Wait;
-      ScriptCommand back = away;
-      back.mode = home;
-      pending_.push_front(back);
-      pending_.push_front(gap);
-      pending_.push_front(away);
-      break;
-    }
-    case CommandKind::Disconnect:
-      status_.camera.token.reset();
-      sendText(clientDisconnectedNotice());
-      break;
-    case CommandKind::SetMode:
-      // Another name leaves the switch where it stands: a double switch from there
-      // goes away from that position and back.
-      if (command.modeName.empty()) status_.camera.mode = command.mode;
-      status_.camera.otherMode = command.modeName;
-      break;
-    case CommandKind::Send:
-      sendText(command.text);
-      break;
-    case CommandKind::Client:
-      status_.camera.otherClientHolds = command.take;
-      // The holder is told its session is over; its token is void from now on.
-      if (command.take && status_.camera.token) {
-        status_.camera.token.reset();
-        sendText(clientDisconnectedNotice());
-      }
-      break;
-    case CommandKind::Notify:
-      if (command.text == "switch_to_cap_mode") status_.camera.mode = CameraMode::Capture;
-      if (command.text == "switch_to_rec_mode") status_.camera.mode = CameraMode::Record;
-      sendText(notification(command.text, command.param));
+    case CommandKind::Double:
+      queueDoubleSwitch(command, status_.camera.mode, pending_);
       break;
     case CommandKind::Close:
       endConnection(EventKind::Closed);
       break;
     case CommandKind::Reset:
       endConnection(EventKind::Reset);
+      break;
+    default:
+      if (const std::optional<std::string> text = playOnCamera(command, status_.camera))
+        sendText(*text);
       break;
   }
 }

@@ -1,0 +1,53 @@
+#include "tools/sim/ScriptedCamera.h"
+
+std::optional<std::string> playOnCamera(const ScriptCommand& command, CameraState& camera) {
+  switch (command.kind) {
+    case CommandKind::Switch:
+      camera.mode = command.mode;
+      camera.otherMode.clear();
+      return switchNotice(command.mode);
+    case CommandKind::Disconnect:
+      camera.token.reset();
+      return clientDisconnectedNotice();
+    case CommandKind::SetMode:
+      // Another name leaves the switch where it stands: a double switch from there
+      // goes away from that position and back.
+      if (command.modeName.empty()) camera.mode = command.mode;
+      camera.otherMode = command.modeName;
+      return std::nullopt;
+    case CommandKind::Send:
+      return command.text;
+    case CommandKind::Client:
+      camera.otherClientHolds = command.take;
+      // The holder is told its session is over; its token is void from now on.
+      if (command.take && camera.token) {
+        camera.token.reset();
+        return clientDisconnectedNotice();
+      }
+      return std::nullopt;
+    case CommandKind::Notify:
+      if (command.text == "switch_to_cap_mode") camera.mode = CameraMode::Capture;
+      if (command.text == "switch_to_rec_mode") camera.mode = CameraMode::Record;
+      return notification(command.text, command.param);
+    case CommandKind::Wait:
+    case CommandKind::Double:
+    case CommandKind::Close:
+    case CommandKind::Reset:
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+void queueDoubleSwitch(const ScriptCommand& command, CameraMode home,
+                       std::deque<ScriptCommand>& pending) {
+  ScriptCommand away = command;
+  away.kind = CommandKind::Switch;
+  away.mode = otherMode(home);
+  ScriptCommand gap = command;
+  gap.kind = CommandKind::Wait;
+  ScriptCommand back = away;
+  back.mode = home;
+  pending.push_front(back);
+  pending.push_front(gap);
+  pending.push_front(away);
+}
