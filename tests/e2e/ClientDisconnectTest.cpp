@@ -31,12 +31,24 @@ std::vector<int> tokenRequestTimes(const std::vector<TimelineEntry>& timeline) {
   return times;
 }
 
-TEST(ClientDisconnect, NewTokenAfterFiveSecondsThenTheSamePresetAgain) {
+// Two ways the camera ends the session: what its script plays 300 ms in, what
+// it sends then, and the line the program logs for it.
+struct SessionEndCase {
+  const char* name;
+  const char* scriptLine;
+  const char* sent;
+  const char* logged;
+};
+
+class SessionEnd : public ::testing::TestWithParam<SessionEndCase> {};
+
+TEST_P(SessionEnd, NewTokenAfterFiveSecondsThenTheSamePresetAgain) {
   REQUIRE_PRIVATE_WORLD();
+  const SessionEndCase& c = GetParam();
   ProgramRun session;
   ASSERT_TRUE(ProgramStart()
                   .config(sampleConfig())
-                  .simulator("wait 300\ndisconnect\nwait 5700\nclose\n",
+                  .simulator(std::string("wait 300\n") + c.scriptLine + "\nwait 5700\nclose\n",
                              {"--mode", "record", "--token", "1"})
                   .in(session));
   ASSERT_TRUE(finishRun(session, scaledMs(15000)));
@@ -47,32 +59,40 @@ TEST(ClientDisconnect, NewTokenAfterFiveSecondsThenTheSamePresetAgain) {
   Handshake opening;
   ASSERT_TRUE(readHandshake(received, 1, opening)) << describeRun(session);
   const int secondToken = opening.token + 1;
-  auto video = [](int token) {
-    return R"({   "msg_id" : 2,   "param" : "1920x1080 30P 16:9",   "token" : )" +
-           std::to_string(token) + R"(,   "type" : "video_resolution"})";
-  };
   EXPECT_EQ(afterHandshake(received, opening),
-            (std::vector<std::string>{video(opening.token), kTokenRequestWire,
-                                      systemModeQueryWire(secondToken), video(secondToken)}))
+            (std::vector<std::string>{
+                presetMessage("video_resolution", "1920x1080 30P 16:9", opening.token),
+                kTokenRequestWire, systemModeQueryWire(secondToken),
+                presetMessage("video_resolution", "1920x1080 30P 16:9", secondToken)}))
       << describeRun(session);
 
   const std::vector<std::string> lines = session.program.lines();
   EXPECT_TRUE(containsInOrder(
-      lines, {"Switching record to: video", "CLIENT DISCONNECTED",
+      lines, {"Switching record to: video", c.logged,
               " GOT A TOKEN!!! " + std::to_string(secondToken), "Switching record to: video"}))
       << describeRun(session);
-  EXPECT_EQ(countOf(lines, "CLIENT DISCONNECTED"), 1) << describeRun(session);
+  EXPECT_EQ(countOf(lines, c.logged), 1) << describeRun(session);
 
-  // More than 5000 ms of the program's clock pass between the notice and the new
+  // More than 5000 ms of the program's clock pass between the end and the new
   // request. Its readings may each be up to 1 ms off (the microsecond difference
   // is truncated toward zero), so the simulator sees at least 4999.
-  const int disconnectedAt = firstTimeOf(timeline, "send", R"({"msg_id":1793})");
-  ASSERT_GE(disconnectedAt, 0) << describeRun(session);
-  const int askedAgainAt = firstTimeOf(timeline, "recv", kTokenRequestWire, disconnectedAt);
+  const int endedAt = firstTimeOf(timeline, "send", c.sent);
+  ASSERT_GE(endedAt, 0) << describeRun(session);
+  const int askedAgainAt = firstTimeOf(timeline, "recv", kTokenRequestWire, endedAt);
   ASSERT_GE(askedAgainAt, 0) << describeRun(session);
-  EXPECT_GE(askedAgainAt - disconnectedAt, 4999) << describeRun(session);
-  EXPECT_LE(askedAgainAt - disconnectedAt, 5001 + timingSlackMs()) << describeRun(session);
+  EXPECT_GE(askedAgainAt - endedAt, 4999) << describeRun(session);
+  EXPECT_LE(askedAgainAt - endedAt, 5001 + timingSlackMs()) << describeRun(session);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EndedBy, SessionEnd,
+    ::testing::Values(SessionEndCase{"ClientDisconnected", "disconnect", R"({"msg_id":1793})",
+                                     "CLIENT DISCONNECTED"},
+                      SessionEndCase{"TokenInvalid", R"(send {"rval":-4,"msg_id":2})",
+                                     R"({"rval":-4,"msg_id":2})", "TOKEN INVALID"}),
+    [](const ::testing::TestParamInfo<SessionEndCase>& info) {
+      return std::string(info.param.name);
+    });
 
 struct GapCase {
   const char* name;
@@ -126,44 +146,6 @@ INSTANTIATE_TEST_SUITE_P(
                       GapCase{"DoubleSwitch", "double", "Switching record to: slow motion",
                               "video_resolution", "1280x720 120P 16:9"}),
     [](const ::testing::TestParamInfo<GapCase>& info) { return std::string(info.param.name); });
-
-TEST(TokenInvalid, EndsTheSessionAsADisconnectDoesAndThePresetComesBack) {
-  REQUIRE_PRIVATE_WORLD();
-  ProgramRun session;
-  ASSERT_TRUE(ProgramStart()
-                  .config(sampleConfig())
-                  .simulator("wait 300\nsend {\"rval\":-4,\"msg_id\":2}\nwait 5700\nclose\n",
-                             {"--mode", "record", "--token", "1"})
-                  .in(session));
-  ASSERT_TRUE(finishRun(session, scaledMs(15000)));
-  EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
-
-  const std::vector<TimelineEntry> timeline = session.timeline();
-  const std::vector<std::string> received = textsOf(entriesOfKind(timeline, "recv"));
-  Handshake opening;
-  ASSERT_TRUE(readHandshake(received, 1, opening)) << describeRun(session);
-  const int secondToken = opening.token + 1;
-  EXPECT_EQ(afterHandshake(received, opening),
-            (std::vector<std::string>{
-                presetMessage("video_resolution", "1920x1080 30P 16:9", opening.token),
-                kTokenRequestWire, systemModeQueryWire(secondToken),
-                presetMessage("video_resolution", "1920x1080 30P 16:9", secondToken)}))
-      << describeRun(session);
-
-  const std::vector<std::string> lines = session.program.lines();
-  EXPECT_TRUE(containsInOrder(
-      lines, {"Switching record to: video", "TOKEN INVALID",
-              " GOT A TOKEN!!! " + std::to_string(secondToken), "Switching record to: video"}))
-      << describeRun(session);
-  EXPECT_EQ(countOf(lines, "TOKEN INVALID"), 1) << describeRun(session);
-
-  const int refusedAt = firstTimeOf(timeline, "send", R"({"rval":-4,"msg_id":2})");
-  ASSERT_GE(refusedAt, 0) << describeRun(session);
-  const int askedAgainAt = firstTimeOf(timeline, "recv", kTokenRequestWire, refusedAt);
-  ASSERT_GE(askedAgainAt, 0) << describeRun(session);
-  EXPECT_GE(askedAgainAt - refusedAt, 4999) << describeRun(session);
-  EXPECT_LE(askedAgainAt - refusedAt, 5001 + timingSlackMs()) << describeRun(session);
-}
 
 // While another client holds the session, each token request is refused (-3);
 // the program asks again every 5 s and, once granted, applies the preset.
