@@ -262,7 +262,10 @@ TEST(ProbeCommandLine, HelpAndVersion) {
 // What the probe printed on the default camera is what the checker reads.
 TEST(ProbeDocument, ReadBackByTheChecker) {
   REQUIRE_PRIVATE_WORLD();
-  FakeCamera camera(defaultCameraTable(), framed(true, true, false));
+  std::vector<CameraSetting> table;
+  std::string problem;
+  ASSERT_TRUE(readSettingsDocument(contentOf(TOVRIN_DEFAULT_CAMERA), table, problem)) << problem;
+  FakeCamera camera(table, framed(true, true, false));
   const ProbeRun run = runProbe();
   ASSERT_EQ(0, run.exitCode) << run.errors;
   TempFolder dir;

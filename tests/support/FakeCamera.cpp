@@ -171,18 +171,3 @@ Json::Value FakeCamera::replyTo(const Json::Value& request) {
   }
   return reply(-13, msgId);
 }
-
-std::vector<CameraSetting> defaultCameraTable() {
-  return {
-      {"system_mode", "capture", false, {"capture", "record"}},
-      {"video_resolution",
-       "1920x1080 30P 16:9",
-       false,
-       {"1920x1080 60P 16:9", "1920x1080 30P 16:9", "1280x720 120P 16:9"}},
-      {"photo_size", "16M (4608x3456 4:3)", false, {"16M (4608x3456 4:3)"}},
-      {"burst_capture_number", "7 p / s", false, {"7 p / s"}},
-      {"osd_enable", "on", false, {"on", "off"}},
-      {"auto_low_light", "off", false, {"on", "off"}},
-      {"buzzer_ring", "on", false, {"on", "off"}},
-  };
-}

@@ -54,6 +54,3 @@ class FakeCamera {
   std::vector<Json::Value> requests_;
   std::thread thread_;
 };
-
-// The default camera's table, as the simulator plays it.
-std::vector<CameraSetting> defaultCameraTable();
