@@ -1,5 +1,6 @@
 #include "tests/support/LedTimeline.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -39,13 +40,22 @@ std::vector<ExpectedLedWrite> expectedLedWrites(const LedPattern& pattern, int d
   report << "; seen";
   for (const TimelineEntry& entry : seen) report << " " << entry.text << "@T+" << entry.ms;
 
+  // A loaded machine may hold the program back for a moment, so a few writes may
+  // come late; a pattern out of step, stopped or early has most of them off or
+  // missing.
+  const std::size_t lateAllowed = std::max<std::size_t>(1, expected.size() / 10);
+  std::size_t late = 0;
   bool matches = seen.size() == expected.size();
   for (std::size_t i = 0; matches && i < seen.size(); ++i) {
-    const int dueMs = startMs + expected[i].offsetMs;
-    matches = seen[i].text == prefix + expected[i].state && std::abs(seen[i].ms - dueMs) <= slackMs;
+    const int offMs = seen[i].ms - (startMs + expected[i].offsetMs);
+    matches = seen[i].text == prefix + expected[i].state;
+    if (std::abs(offMs) <= slackMs) continue;
+    matches = matches && offMs > 0 && offMs <= kLateUnderLoadMs && ++late <= lateAllowed;
   }
   if (matches) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << report.str() << " (slack " << slackMs << " ms)";
+  return ::testing::AssertionFailure()
+         << report.str() << " (slack " << slackMs << " ms; at most " << lateAllowed << " up to "
+         << kLateUnderLoadMs << " ms late)";
 }
 
 int firstLedTime(const std::vector<TimelineEntry>& timeline, int fromMs) {

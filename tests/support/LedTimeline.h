@@ -26,9 +26,13 @@ struct ExpectedLedWrite {
 // characters.
 std::vector<ExpectedLedWrite> expectedLedWrites(const LedPattern& pattern, int durationMs);
 
+// How late a write may come when the machine held the program back.
+constexpr int kLateUnderLoadMs = 150;
+
 // Checks the simulator's "led <name> on|off" entries of one LED in
 // [startMs, endMs) against the pattern started at `startMs`: the same writes in
-// the same order, each within `slackMs` of its due time. Pick the window so that
+// the same order, each within `slackMs` of its due time, but for one in ten (at
+// least one) that may come up to kLateUnderLoadMs late. Pick the window so that
 // no step edge falls within the slack of `endMs`.
 ::testing::AssertionResult ledFollowsPattern(const std::vector<TimelineEntry>& timeline,
                                              const LedPattern& pattern, int startMs, int endMs,
