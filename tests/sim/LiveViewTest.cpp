@@ -4,12 +4,22 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <regex>
 #include <string>
 
 #include "tools/sim/LiveView.h"
 
 namespace {
+
+// Whether `text` holds a select-graphic-rendition sequence, ESC [ digits and
+// semicolons, then m: a colour or another text attribute.
+bool setsColourOrAttribute(const std::string& text) {
+  for (std::size_t at = text.find("\x1b["); at != std::string::npos;
+       at = text.find("\x1b[", at + 1)) {
+    const std::size_t end = text.find_first_not_of("0123456789;", at + 2);
+    if (end != std::string::npos && text[end] == 'm') return true;
+  }
+  return false;
+}
 
 TEST(LiveLook, ColourOnlyWithoutNoColourAndOnATerminalThatCanShowIt) {
   const struct {
@@ -72,12 +82,13 @@ class LiveViewOutput : public testing::Test {
 TEST_F(LiveViewOutput, ColourViewUsesColour) {
   const std::string out = shown(LiveLook::Colour);
   EXPECT_NE(out.find("\x1b[1;34m"), std::string::npos);  // bluepower in blue
+  EXPECT_TRUE(setsColourOrAttribute(out));
   EXPECT_NE(out.find("presets   capture: burst, record: video"), std::string::npos) << out;
 }
 
 TEST_F(LiveViewOutput, NoColourViewPlacesTheCursorButSetsNoColourOrAttribute) {
   const std::string out = shown(LiveLook::Plain);
-  EXPECT_FALSE(std::regex_search(out, std::regex("\x1b\\[[0-9;]*m"))) << out;
+  EXPECT_FALSE(setsColourOrAttribute(out)) << out;
   EXPECT_NE(out.find("bluepower on, redpower off, shutter never set, wifi never set"),
             std::string::npos)
       << out;
