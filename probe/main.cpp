@@ -21,7 +21,7 @@ constexpr int kExitUsage = 2;
 
 void printUsage(std::FILE* to) {
   std::fprintf(to,
-               "Usage: tovrin-probe [--help | --version]\n"
+               "Usage: tovrin-probe [-h | --help | -V | --version]\n"
                "\n"
                "Asks the camera's command service on 127.0.0.1:7878 for its settings: takes a\n"
                "session, lists every setting with its current value, whether it can be set and\n"
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
       printUsage(stdout);
       return kExitDone;
     }
-    if (argc == 2 && arg == "--version") {
+    if (argc == 2 && (arg == "-V" || arg == "--version")) {
       std::printf("tovrin-probe %s\n", TOVRIN_VERSION);
       return kExitDone;
     }

@@ -247,9 +247,11 @@ TEST(ProbeFails, StopsAnsweringAfterTheReplyWaitNotAtOnce) {
 }
 
 TEST(ProbeCommandLine, HelpAndVersion) {
-  const ProbeRun version = runProbe({"--version"});
-  EXPECT_EQ(0, version.exitCode);
-  EXPECT_EQ(std::string("tovrin-probe ") + TOVRIN_VERSION + "\n", version.out);
+  for (const char* flag : {"--version", "-V"}) {
+    const ProbeRun version = runProbe({flag});
+    EXPECT_EQ(0, version.exitCode) << flag;
+    EXPECT_EQ(std::string("tovrin-probe ") + TOVRIN_VERSION + "\n", version.out) << flag;
+  }
   const ProbeRun help = runProbe({"--help"});
   EXPECT_EQ(0, help.exitCode);
   EXPECT_NE(std::string::npos, help.out.find("127.0.0.1:7878"));
