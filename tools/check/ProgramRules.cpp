@@ -68,10 +68,6 @@ const char* closestLedId(const Json::Value& id) {
   return closestName(id.asString(), ids);
 }
 
-bool isWholeNumberWrittenAsReal(const Json::Value& value) {
-  return value.type() == Json::realValue && value.isInt64();
-}
-
 std::string writtenForm(const Json::Value& scalar) {
   std::string text = styledForm(scalar);
   if (!text.empty() && text.back() == '\n') text.pop_back();

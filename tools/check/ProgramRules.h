@@ -40,9 +40,6 @@ const char* closestName(const std::string& text, const std::vector<const char*>&
 // writer writes it (2e0 as 2.0).
 bool isMessageId(const Json::Value& msgId);
 
-// A real with no fraction in the integer range, such as 2.0 or 2e0.
-bool isWholeNumberWrittenAsReal(const Json::Value& value);
-
 // A scalar as the program writes it in what it logs and sends, such as
 // 0.29999999999999999 for 0.3.
 std::string writtenForm(const Json::Value& scalar);
