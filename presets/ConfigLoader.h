@@ -37,7 +37,7 @@ enum class LeftOutWhy {
   kNestedTooDeep,   // any other value below kConfigDepthLimit (presets/PresetRules.h)
 };
 
-// One part of the file the program does not keep although the file parsed.
+// One part of what the reader made of the file that the program does not keep.
 struct LeftOut {
   LeftOutWhy why;
   const Json::Value* value = nullptr;  // in `root`
@@ -73,14 +73,14 @@ struct LoadedConfig {
   // The file's text as the reader is given it: comments and a leading byte-order
   // mark become spaces (line breaks stay), every other byte stays where it was.
   std::string text;
-  // Bytes of the byte-order mark the file starts with, 0 or 3: its content starts
-  // there.
+  // Bytes of the byte-order mark the file starts with, 0 or 3: where its content
+  // starts.
   std::size_t markBytes = 0;
   // kTooLarge: kLargestLoadedConfigBytes; kTooManyValues: where the first value
   // too many starts.
   std::ptrdiff_t boundOffset = 0;
   // As parsed, nothing left out yet: null past a bound or nested too deep for
-  // the reader, as far as it was read when the reader refused the text.
+  // the reader; when the reader refused the text, what it had read by then.
   Json::Value root;
   std::vector<ReaderError> readerErrors;  // kNotJson only
   // Each mode section's "modes", every element decoded once, by mode name.
