@@ -1,16 +1,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/ModeController.h"
-#include "presets/ConfigText.h"
-#include "presets/PresetEffect.h"
+#include "presets/ConfigLoader.h"
 #include "presets/PresetRules.h"
 #include "util/JsonSupport.h"
 
@@ -23,57 +20,22 @@ bool isRegularFile(const std::string& path) {
   return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-// Drops each preset message that nests deeper than a message may, saying so in
-// `notes`; a message with a part cut off would be sent altered.
-void leaveOutDeepMessages(Json::Value& config, std::vector<std::string>& notes) {
-  if (!config.isObject()) return;
-  for (const std::string& mode : config.getMemberNames()) {
-    Json::Value& section = config[mode];
-    if (!section.isObject() || !section.isMember("modes") || !section["modes"].isArray()) continue;
-    Json::Value& presets = section["modes"];
-    for (unsigned i = 0; i < presets.size(); ++i) {
-      std::vector<unsigned> tooDeep;
-      for (const PassedOver& part : decodePreset(presets[i]).passedOver) {
-        if (part.why == PassedOverWhy::kMessageTooDeep) tooDeep.push_back(part.index);
-      }
-      if (tooDeep.empty()) continue;
-      Json::Value& messages = presets[i]["messages"];
-      Json::Value kept(Json::arrayValue);
-      for (unsigned j = 0; j < messages.size(); ++j) {
-        if (std::find(tooDeep.begin(), tooDeep.end(), j) == tooDeep.end()) {
-          kept.append(std::move(messages[j]));
-          continue;
-        }
-        notes.push_back("Message " + std::to_string(j) + " of preset " + std::to_string(i) +
-                        " of " + mode + " nests deeper than " + std::to_string(kMessageDepthLimit) +
-                        " levels: left out, never sent");
-      }
-      messages = std::move(kept);
-    }
-  }
-}
-
-// Empties every container at kConfigDepthLimit, `level` being the one of
-// `value`, and counts the values that go.
-void leaveOutDeepValues(Json::Value& value, int level, std::size_t& leftOut) {
-  if (!value.isArray() && !value.isObject()) return;
-  if (level >= kConfigDepthLimit) {
-    leftOut += value.size();
-    if (!value.empty()) value = Json::Value(value.type());
-    return;
-  }
-  for (Json::Value& child : value) leaveOutDeepValues(child, level + 1, leftOut);
-}
-
-// What of a read file the program keeps, and the lines saying what it left out.
-std::vector<std::string> boundNesting(Json::Value& config) {
+// The lines saying what of a read file the program leaves out.
+std::vector<std::string> leftOutNotes(const LoadedConfig& loaded) {
   std::vector<std::string> notes;
-  leaveOutDeepMessages(config, notes);
-  std::size_t leftOut = 0;
-  leaveOutDeepValues(config, 1, leftOut);
-  if (leftOut > 0) {
+  std::size_t deepValues = 0;
+  for (const LeftOut& part : loaded.leftOut) {
+    if (part.why == LeftOutWhy::kNestedTooDeep) {
+      ++deepValues;
+      continue;
+    }
+    notes.push_back("Message " + std::to_string(part.message) + " of preset " +
+                    std::to_string(part.preset) + " of " + part.mode + " nests deeper than " +
+                    std::to_string(kMessageDepthLimit) + " levels: left out, never sent");
+  }
+  if (deepValues > 0) {
     notes.push_back("Left out, nested deeper than " + std::to_string(kConfigDepthLimit) +
-                    " levels: " + std::to_string(leftOut) + " values");
+                    " levels: " + std::to_string(deepValues) + " values");
   }
   return notes;
 }
@@ -110,34 +72,23 @@ bool ModeController::loadConfig() {
   // found at start is where the card is now.
   std::string folder = executableDirectory();
   if (!isRegularFile(folder + kConfigFileName)) folder = startFolder;
-  const std::string path = folder + kConfigFileName;
-  std::ifstream file(path);
-  // No further than one byte past what may be read.
-  std::string content;
-  char chunk[65536];
-  while (file && content.size() <= kLargestConfigBytes) {
-    file.read(chunk, sizeof chunk);
-    content.append(chunk, static_cast<std::size_t>(file.gcount()));
-  }
-  if (content.size() > kLargestConfigBytes) {
-    notLoaded(std::string(" is larger than ") + std::to_string(kLargestConfigBytes) + " bytes");
+  LoadedConfig loaded = loadConfigFile(folder + kConfigFileName);
+  if (loaded.status == ConfigStatus::kTooLarge) {
+    notLoaded(" is larger than " + std::to_string(kLargestLoadedConfigBytes) + " bytes");
     return false;
   }
-  // Without comments, so none is sent to the camera or logged with the values.
-  const std::string text = configTextForReader(std::move(content));
-  // Before the reader allocates them.
-  if (offsetPastMostValues(text) != std::string::npos) {
+  if (loaded.status == ConfigStatus::kTooManyValues) {
     notLoaded(" holds more than " + std::to_string(kMostConfigValues) + " values");
     return false;
   }
-
-  Json::Value loaded;
-  const bool parsed = parseJson(text.data(), text.data() + text.size(), loaded);
-  // Before anything is logged: the styled form of deep nesting grows with the
-  // square of its depth.
-  const std::vector<std::string> notes = boundNesting(loaded);
+  const bool parsed = loaded.status == ConfigStatus::kLoaded;
+  // Left out before anything is logged: the styled form of deep nesting grows
+  // with the square of its depth. Comments never reach the reader, so none is
+  // sent to the camera or logged with the values.
+  const std::vector<std::string> notes = leftOutNotes(loaded);
+  Json::Value kept = keptRoot(std::move(loaded));
   if (parsed) {
-    config = std::move(loaded);
+    config = std::move(kept);
     std::cout << "SUCCESS" << std::endl;
     std::cout << styledForm(config) << std::endl;
     logNotes(notes);
@@ -145,7 +96,7 @@ bool ModeController::loadConfig() {
   } else {
     // `config` keeps what it held: nothing at start, the last good file on a reload.
     std::cout << "ERROR LOADING: " << std::endl;
-    std::cout << styledForm(loaded) << std::endl;
+    std::cout << styledForm(kept) << std::endl;
     logNotes(notes);
     return false;
   }

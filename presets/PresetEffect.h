@@ -9,9 +9,10 @@
 #include "leds/StatusLeds.h"
 
 // What applying one preset does, read once from its value. The program plays it
-// (presets/Apply.cpp), drops at load the messages it says are too deep
-// (presets/Config.cpp), and the checker prints and explains it; none of them
-// reads a preset's members for itself.
+// (presets/Apply.cpp); the loader (presets/ConfigLoader.h) decodes every preset
+// once and leaves out the messages it says are too deep, and the checker prints
+// and explains the loader's decodings; none of them reads a preset's members for
+// itself.
 
 // The members read of a preset and of an LED entry; any other is ignored.
 extern const std::vector<const char*> kPresetMembers;

@@ -19,15 +19,14 @@ EMSCRIPTEN_KEEPALIVE const char* studio_check(const char* name, const char* byte
   static std::string out;
   const std::string text(bytes, static_cast<std::size_t>(size));
   const CheckedConfig checked = checkConfigText(text);
-  const LineMap lines(text);
   Json::Value result(Json::objectValue);
   result["findings"] = Json::Value(Json::arrayValue);
   for (const Finding& finding : checked.findings) {
-    result["findings"].append(formatFinding(name, lines, finding));
+    result["findings"].append(formatFinding(name, checked.lines, finding));
   }
   result["parsed"] = checked.parsed;
   result["errors"] = hasErrors(checked.findings);
-  result["presets"] = checked.parsed ? describePresets(checked.root) : "";
+  result["presets"] = checked.parsed ? describePresets(checked.loaded) : "";
   Json::StreamWriterBuilder builder;
   builder["indentation"] = "";
   builder["emitUTF8"] = true;

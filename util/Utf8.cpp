@@ -29,7 +29,7 @@ std::size_t utf8SequenceLength(const std::string& text, std::size_t at) {
 }
 
 bool startsWithByteOrderMark(const std::string& text) {
-  return text.compare(0, 3, "\xEF\xBB\xBF") == 0;
+  return text.compare(0, kByteOrderMarkBytes, "\xEF\xBB\xBF") == 0;
 }
 
 std::size_t firstNonUtf8Byte(const std::string& text) {

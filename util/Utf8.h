@@ -8,8 +8,10 @@
 // truncated, overlong or surrogate sequence.
 std::size_t utf8SequenceLength(const std::string& text, std::size_t at);
 
-// The UTF-8 byte-order mark, which editors do not count as a character.
+// The UTF-8 byte-order mark, which editors do not count as a character, and its
+// length.
 bool startsWithByteOrderMark(const std::string& text);
+constexpr std::size_t kByteOrderMarkBytes = 3;
 
 // Offset of the first byte of `text` that is not part of a well-formed UTF-8
 // sequence, or std::string::npos when all of it is UTF-8.

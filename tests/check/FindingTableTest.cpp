@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "presets/ConfigText.h"
+#include "presets/ConfigLoader.h"
 #include "tests/check/FindingTableRows.h"
 #include "tools/check/CheckConfig.h"
 #include "tools/check/LineMap.h"
@@ -482,20 +482,20 @@ TEST(CheckConfig, ParsesOnlyWhatTheReaderAccepts) {
   EXPECT_FALSE(checkConfigText(std::string(5000, '{')).parsed);
 }
 
-// The program reads at most kLargestConfigBytes: one byte more loads nothing.
+// The program reads at most kLargestLoadedConfigBytes: one byte more loads nothing.
 TEST(CheckConfig, AFileLargerThanTheProgramReadsIsAnErrorWhereItGetsTooLarge) {
   const std::string head = "{\"capture\": {\"modes\": []}, \"notes\": \"";
   const std::string tail = "\"}";
   const std::string atLimit =
-      head + std::string(kLargestConfigBytes - head.size() - tail.size(), 'x') + tail;
-  ASSERT_EQ(atLimit.size(), kLargestConfigBytes);
+      head + std::string(kLargestLoadedConfigBytes - head.size() - tail.size(), 'x') + tail;
+  ASSERT_EQ(atLimit.size(), kLargestLoadedConfigBytes);
   EXPECT_FALSE(hasErrors(checkConfigText(atLimit).findings));
 
   const CheckedConfig checked = checkConfigText(atLimit + "\n");
   EXPECT_FALSE(checked.parsed);
   ASSERT_EQ(checked.findings.size(), 1u);
   EXPECT_EQ(checked.findings[0].severity, Severity::kError);
-  EXPECT_EQ(checked.findings[0].offset, static_cast<std::ptrdiff_t>(kLargestConfigBytes));
+  EXPECT_EQ(checked.findings[0].offset, static_cast<std::ptrdiff_t>(kLargestLoadedConfigBytes));
   EXPECT_NE(checked.findings[0].message.find("past 4194304 bytes, the most the program reads"),
             std::string::npos);
 }

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <json/reader.h>
 
 #include <string>
 
@@ -7,11 +6,10 @@
 
 namespace {
 
-Json::Value parsed(const std::string& text) {
-  Json::Reader reader;
-  Json::Value root;
-  EXPECT_TRUE(reader.parse(text, root)) << text;
-  return root;
+LoadedConfig parsed(const std::string& text) {
+  LoadedConfig loaded = loadConfigText(text);
+  EXPECT_EQ(ConfigStatus::kLoaded, loaded.status) << text;
+  return loaded;
 }
 
 TEST(Summary, ListsEachModesPresetsInSwitchOrder) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "presets/ConfigText.h"
+#include "presets/ConfigLoader.h"
 #include "tests/support/Files.h"
 #include "tests/support/PrivateWorld.h"
 #include "tests/support/ProgramRun.h"
@@ -62,7 +62,7 @@ std::string deepArrays(int depth) { return std::string(depth, '[') + std::string
 TEST(ConfigFile, IsLoadedFromBesideTheExecutable) {
   REQUIRE_PRIVATE_NETWORK();
   const std::string deep = deepArrays(5000);
-  const std::string mostBytes = "\"" + std::string(kLargestConfigBytes - 2, 'x') + "\"";
+  const std::string mostBytes = "\"" + std::string(kLargestLoadedConfigBytes - 2, 'x') + "\"";
   const std::string tooLarge = mostBytes + " ";
   // An array and its elements: the most values, and one more.
   std::string elements = "0";

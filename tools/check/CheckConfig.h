@@ -1,20 +1,22 @@
 #pragma once
 
-#include <json/value.h>
-
 #include <string>
 #include <vector>
 
+#include "presets/ConfigLoader.h"
 #include "probe/SettingsDocument.h"
 #include "tools/check/Finding.h"
+#include "tools/check/LineMap.h"
 
 struct CheckedConfig {
+  LoadedConfig loaded;  // the file as the program reads it
+  LineMap lines;        // of the file's text, for the findings' lines and columns
   bool parsed = false;
-  Json::Value root;               // what the program loads; null when not parsed
   std::vector<Finding> findings;  // in file order
 };
 
-// Parses `text` and, when it parses, checks its structure against what the
-// program reads, and with `camera` its setting changes against that camera.
+// Reads the file's `text` as the program does and, when it parses, checks its
+// structure against what the program reads, and with `camera` its setting changes
+// against that camera.
 CheckedConfig checkConfigText(const std::string& text,
                               const std::vector<CameraSetting>* camera = nullptr);

@@ -10,7 +10,7 @@
 namespace {
 
 std::string tooLargeText() {
-  return "larger than " + std::to_string(kLargestConfigFileBytes / (1024 * 1024)) +
+  return "larger than " + std::to_string(kLargestCheckedFileBytes / (1024 * 1024)) +
          " MiB, far more than a preset file";
 }
 
@@ -27,7 +27,7 @@ bool readAll(int fd, std::string& text, std::string& problem) {
     }
     text.append(buffer, static_cast<std::size_t>(got));
     // A file may grow while it is read, and a pipe has no size to check first.
-    if (text.size() > kLargestConfigFileBytes) {
+    if (text.size() > kLargestCheckedFileBytes) {
       problem = tooLargeText();
       return false;
     }
@@ -48,7 +48,7 @@ bool readOpenFile(int fd, std::string& text, std::string& problem) {
     problem = "not a regular file";
     return false;
   }
-  if (static_cast<unsigned long long>(status.st_size) > kLargestConfigFileBytes) {
+  if (static_cast<unsigned long long>(status.st_size) > kLargestCheckedFileBytes) {
     problem = tooLargeText();
     return false;
   }

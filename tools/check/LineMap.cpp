@@ -19,7 +19,7 @@ std::size_t characterLength(const std::string& text, std::size_t at) {
 
 LineMap::LineMap(const std::string& text) : text(text) {
   checkpoints.push_back({0, 1, 1});
-  std::size_t i = startsWithByteOrderMark(text) ? 3 : 0;
+  std::size_t i = startsWithByteOrderMark(text) ? kByteOrderMarkBytes : 0;
   int line = 1;
   int column = 1;
   std::size_t nextCheckpoint = kCheckpointSpacing;

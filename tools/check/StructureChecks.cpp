@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <set>
 #include <string>
 
 #include "presets/PresetEffect.h"
@@ -43,7 +42,8 @@ std::string likelyEncoding(const std::string& text, std::size_t at) {
 
 class Checker {
  public:
-  Checker(const Json::Value& root, const std::string& text) : root(root), text(text) {}
+  explicit Checker(const LoadedConfig& loaded)
+      : root(loaded.root), text(loaded.text), loaded(loaded) {}
 
   std::vector<Finding> findings;
 
@@ -55,15 +55,18 @@ class Checker {
     for (const std::string& mode : root.getMemberNames()) {
       checkMode(mode, memberOf(root, mode));
     }
-    checkDeepValues(root, 1);
+    for (const LeftOut& part : loaded.leftOut) {
+      if (part.why != LeftOutWhy::kNestedTooDeep) continue;
+      findings.push_back(Finding{part.offset, Severity::kError,
+                                 "left out: the program keeps nothing nested deeper than " +
+                                     std::to_string(kConfigDepthLimit) + " levels in the file"});
+    }
   }
 
  private:
   const Json::Value& root;
   const std::string& text;  // what the reader was given; offsets are into it
-  // Preset messages the program leaves out as too deep: their parts are not
-  // reported again.
-  std::set<const Json::Value*> deepMessages;
+  const LoadedConfig& loaded;
 
   // The raw text of a scalar, as written in the file.
   std::string written(const Json::Value& value) const {
@@ -73,18 +76,6 @@ class Checker {
     return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(limit - start));
   }
 
-  // Values below kConfigDepthLimit, which the program leaves out at load.
-  void checkDeepValues(const Json::Value& value, int level) {
-    if (deepMessages.count(&value) != 0 || (!value.isArray() && !value.isObject())) return;
-    for (const Json::Value& child : value) {
-      if (level + 1 > kConfigDepthLimit) {
-        error(child, "left out: the program keeps nothing nested deeper than " +
-                         std::to_string(kConfigDepthLimit) + " levels in the file");
-      } else {
-        checkDeepValues(child, level + 1);
-      }
-    }
-  }
   void error(const Json::Value& at, const std::string& message) {
     findings.push_back(Finding{at.getOffsetStart(), Severity::kError, message});
   }
@@ -134,8 +125,9 @@ class Checker {
     if (presets.empty()) {
       warning(presets, "\"modes\" is empty: no presets for " + quoted(mode));
     }
+    const std::vector<PresetEffect>& effects = loaded.presets.at(mode);
     for (unsigned i = 0; i < presets.size(); ++i) {
-      checkPreset(mode, i, presets[i]);
+      checkPreset(mode, i, presets[i], effects[i]);
     }
     if (!isReportedModeName(mode)) checkReach(mode, presets);
   }
@@ -157,9 +149,9 @@ class Checker {
 
   // Explains what decodePreset says the program passes over or reads in an
   // unexpected way.
-  void checkPreset(const std::string& mode, unsigned index, const Json::Value& preset) {
+  void checkPreset(const std::string& mode, unsigned index, const Json::Value& preset,
+                   const PresetEffect& effect) {
     const std::string label = "preset " + std::to_string(index) + " of " + quoted(mode);
-    const PresetEffect effect = decodePreset(preset);
     const std::vector<PassedOver>& parts = effect.passedOver;
     for (std::size_t i = 0; i < parts.size(); ++i) {
       const PassedOver& part = parts[i];
@@ -229,14 +221,12 @@ class Checker {
         case PassedOverWhy::kMessageNotAnObject:
           error(at, "message not sent: it must be an object");
           break;
-        case PassedOverWhy::kMessageTooDeep: {
-          deepMessages.insert(&at);
-          const Json::Value* deep = firstDeeperThan(at, 1, kMessageDepthLimit);
-          error(deep ? *deep : at,
-                "message not sent: it nests deeper than " + std::to_string(kMessageDepthLimit) +
-                    " levels here, more than any camera command; the program leaves it out");
+        case PassedOverWhy::kMessageTooDeep:
+          findings.push_back(Finding{
+              leftOutAt(at), Severity::kError,
+              "message not sent: it nests deeper than " + std::to_string(kMessageDepthLimit) +
+                  " levels here, more than any camera command; the program leaves it out"});
           break;
-        }
         case PassedOverWhy::kMessageNotUtf8:
           reportNotUtf8(at);
           break;
@@ -297,17 +287,12 @@ class Checker {
     }
   }
 
-  // The value below `limit` levels that comes first in the file, `level` being
-  // the one of `value`; nullptr when there is none.
-  const Json::Value* firstDeeperThan(const Json::Value& value, int level, int limit) const {
-    if (level > limit) return &value;
-    const Json::Value* first = nullptr;
-    if (!value.isArray() && !value.isObject()) return first;
-    for (const Json::Value& child : value) {
-      const Json::Value* found = firstDeeperThan(child, level + 1, limit);
-      if (found && (!first || found->getOffsetStart() < first->getOffsetStart())) first = found;
+  // Where the loader says `value`, which it left out, gets too deep.
+  std::ptrdiff_t leftOutAt(const Json::Value& value) const {
+    for (const LeftOut& part : loaded.leftOut) {
+      if (part.value == &value) return part.offset;
     }
-    return first;
+    return value.getOffsetStart();
   }
 
   void reportNotUtf8(const Json::Value& message) {
@@ -412,8 +397,8 @@ class Checker {
 
 }  // namespace
 
-std::vector<Finding> checkStructure(const Json::Value& root, const std::string& readerText) {
-  Checker checker(root, readerText);
+std::vector<Finding> checkStructure(const LoadedConfig& loaded) {
+  Checker checker(loaded);
   checker.checkRoot();
   return checker.findings;
 }

@@ -1,14 +1,12 @@
 #pragma once
 
-#include <json/value.h>
-
-#include <string>
 #include <vector>
 
+#include "presets/ConfigLoader.h"
 #include "tools/check/Finding.h"
 
 // Everything in a parsed configuration that the program skips, ignores or reads
 // differently from how it looks. Errors are parts the program drops; warnings
-// are parts it uses in a way the author may not expect. `readerText` is the text
-// `root` was read from (comments blanked); offsets are into it. Unsorted.
-std::vector<Finding> checkStructure(const Json::Value& root, const std::string& readerText);
+// are parts it uses in a way the author may not expect. `loaded` parsed; its
+// presets as decoded and what it left out are reported, not read again. Unsorted.
+std::vector<Finding> checkStructure(const LoadedConfig& loaded);

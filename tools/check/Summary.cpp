@@ -14,14 +14,13 @@ std::string counted(unsigned count, const char* one, const char* many) {
 }
 
 // `reached` false for a preset of another mode beyond record's list.
-void describePreset(std::ostringstream& out, unsigned index, const Json::Value& preset,
+void describePreset(std::ostringstream& out, unsigned index, const PresetEffect& effect,
                     bool reached) {
   out << "  [" << index << "] ";
   if (!reached) {
     out << "(never applied: beyond record's presets)\n";
     return;
   }
-  const PresetEffect effect = decodePreset(preset);
   if (!effect.isObject) {
     out << "(not an object: stops the LED patterns, sends nothing)\n";
     return;
@@ -43,7 +42,8 @@ void describePreset(std::ostringstream& out, unsigned index, const Json::Value& 
 
 }  // namespace
 
-std::string describePresets(const Json::Value& root) {
+std::string describePresets(const LoadedConfig& loaded) {
+  const Json::Value& root = loaded.root;
   std::ostringstream out;
   if (!root.isObject() || root.empty()) {
     out << "no presets\n";
@@ -70,8 +70,9 @@ std::string describePresets(const Json::Value& root) {
              "through them\n";
     }
     const unsigned reached = presetsEverApplied(root, mode);
+    const std::vector<PresetEffect>& effects = loaded.presets.at(mode);
     for (unsigned i = 0; i < presets.size(); ++i) {
-      describePreset(out, i, presets[i], i < reached);
+      describePreset(out, i, effects[i], i < reached);
     }
   }
   return out.str();

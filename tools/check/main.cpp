@@ -120,7 +120,7 @@ int checkOne(const std::string& argument, const CheckOptions& options,
   file["findings"] = Json::arrayValue;
 
   const CheckedConfig checked = checkConfigText(text, camera);
-  const LineMap lines(text);
+  const LineMap& lines = checked.lines;
   for (const Finding& finding : checked.findings) {
     if (!options.json) {
       std::cout << formatFinding(name, lines, finding) << "\n";
@@ -135,7 +135,7 @@ int checkOne(const std::string& argument, const CheckOptions& options,
   }
   if (checked.parsed && !options.quiet && !options.json) {
     if (!checked.findings.empty()) std::cout << "\n";
-    std::cout << describePresets(checked.root);
+    std::cout << describePresets(checked.loaded);
   }
   std::cout.flush();
   return hasErrors(checked.findings) ? kExitErrors : kExitClean;

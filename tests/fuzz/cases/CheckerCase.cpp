@@ -2,36 +2,43 @@
 
 #include <json/value.h>
 
-#include "presets/ConfigText.h"
+#include <string>
+
+#include "presets/ConfigLoader.h"
+#include "presets/PresetRules.h"
 #include "tests/fuzz/cases/CaseSupport.h"
 #include "tools/check/CheckConfig.h"
 #include "tools/check/Finding.h"
-#include "tools/check/LineMap.h"
 #include "tools/check/Summary.h"
 #include "util/JsonSupport.h"
 
 std::string runCheckerCase(const uint8_t* data, std::size_t size) {
   const std::string text = textOf(data, size);
   const CheckedConfig checked = checkConfigText(text);
+  const LoadedConfig& loaded = checked.loaded;
 
-  // As loadConfig reads it: comments blanked, no byte-order mark.
-  const std::string programText = configTextForReader(text);
-  Json::Value programValue;
-  const bool programParsed =
-      parseJson(programText.data(), programText.data() + programText.size(), programValue);
-  if (checked.parsed != programParsed) {
-    return std::string("the checker says the file ") +
-           (checked.parsed ? "parses" : "does not parse") + " but the program " +
-           (programParsed ? "loads it" : "does not load it");
-  }
-  if (checked.parsed && !(checked.root == programValue)) {
-    return "the checker read a different value than the program loads";
+  // Offsets into the reader's text must be the file's.
+  if (loaded.status != ConfigStatus::kTooLarge && loaded.text.size() != text.size()) {
+    return "the text given to the reader is not as long as the file";
   }
   if (!checked.parsed && checked.findings.empty())
     return "a file that does not parse got no finding";
+  for (const Finding& finding : checked.findings) {
+    if (finding.offset < 0 || static_cast<std::size_t>(finding.offset) > text.size()) {
+      return "a finding points outside the file";
+    }
+  }
 
-  if (checked.parsed) describePresets(checked.root);
-  const LineMap lines(text);
-  for (const Finding& finding : checked.findings) formatFinding("tovrin.json", lines, finding);
+  // What the program would log and keep of the same bytes.
+  const Json::Value kept = keptRoot(loadConfigText(text));
+  if (nestingDepth(kept) > kConfigDepthLimit) {
+    return "the program keeps a value nested deeper than " + std::to_string(kConfigDepthLimit) +
+           " levels";
+  }
+
+  if (checked.parsed) describePresets(loaded);
+  for (const Finding& finding : checked.findings) {
+    formatFinding("tovrin.json", checked.lines, finding);
+  }
   return "";
 }

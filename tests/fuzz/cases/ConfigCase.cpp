@@ -3,10 +3,11 @@
 #include <json/value.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "app/ModeController.h"
-#include "presets/ConfigText.h"
+#include "presets/ConfigLoader.h"
 #include "tests/fuzz/cases/CaseSupport.h"
 #include "tests/support/Fakes.h"
 #include "util/JsonSupport.h"
@@ -94,10 +95,11 @@ std::string runConfigCase(const uint8_t* data, std::size_t size) {
   clearPinWrites();
   setFakeElapsedMs(1);
   ModeController c;
-  // Prepared as loadConfig prepares the file: comments blanked, no byte-order mark.
-  const std::string text = configTextForReader(textOf(data, size));
-  Json::Value loaded;
-  if (parseJson(text.data(), text.data() + text.size(), loaded)) c.config = loaded;
+  // Kept as loadConfig keeps the file.
+  LoadedConfig loaded = loadConfigText(textOf(data, size));
+  const bool parsed = loaded.status == ConfigStatus::kLoaded;
+  Json::Value kept = keptRoot(std::move(loaded));
+  if (parsed) c.config = std::move(kept);
   const Json::Value original = c.config;
 
   std::vector<std::string> modes = {"capture", "record", ""};
