@@ -5,7 +5,8 @@ nowhere.
 
   doc_pages_test.py SOURCE_DIR BUILD_DIR [--desk-camera]
 
-Every line of a `sh` block is a row of COMMANDS below, and every row stands in a
+A command written into a sentence is not run, but each option in it must be one
+the tool's --help lists. Every line of a `sh` block is a row of COMMANDS below, and every row stands in a
 page: a row says how the command is run here, which test or script runs it
 elsewhere (the text that runs it is looked up there), or why it cannot run in a
 test at all. The commands run here run in a scratch tree beside the source, with
@@ -31,7 +32,8 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from terminal_session import IN_OWN_NETWORK, on_terminal  # noqa: E402
 
-SOURCE, BUILD = (sys.argv[1:3] if len(sys.argv) >= 3 else [None, None])
+SOURCE, BUILD = ([os.path.abspath(path) for path in sys.argv[1:3]] if len(sys.argv) >= 3
+                 else [None, None])
 DESK_CAMERA = "--desk-camera" in sys.argv[3:]
 SKIP = 77
 
@@ -435,6 +437,45 @@ class PageLinksTest(unittest.TestCase):
                     if anchor:
                         headings = [slug(h) for h in HEADING.findall(read(file))]
                         self.assertIn(anchor, headings, file)
+
+
+def tool_help(tool):
+    """The --help text of a desk tool or a script, by the name a page uses."""
+    programs = {"tovrin-check": os.path.join(BUILD, "tools", "check", "tovrin-check"),
+                "tovrin-sim": os.path.join(BUILD, "tools", "sim", "tovrin-sim"),
+                "tovrin-probe": os.path.join(BUILD, "tovrin-probe")}
+    program = programs.get(tool) or os.path.join(SOURCE, tool)
+    run = subprocess.run([program, "--help"], text=True, capture_output=True, timeout=30)
+    return run.returncode, run.stdout
+
+
+# A span of inline code that starts with a tool: scripts/NAME, tovrin-check,
+# tovrin-sim or tovrin-probe, by name or by its path in the build.
+TOOL_SPAN = re.compile(r"^(?:build/\S*/)?(scripts/[\w-]+|tovrin-(?:check|sim|probe))\s+(.*)$", re.S)
+
+
+class InlineOptionsTest(unittest.TestCase):
+    def test_options_named_in_the_text_are_ones_the_tool_takes(self):
+        """A command written into a sentence (`tovrin-check --camera FILE`) is not run,
+        but each option in it must be one the tool's --help lists."""
+        helps = {}
+        for page in pages():
+            prose = FENCE.sub("", read(page))
+            for span in re.findall(r"`([^`]+)`", prose):
+                used = TOOL_SPAN.match(re.sub(r"\s+", " ", span.strip()))
+                if not used:
+                    continue
+                tool = used.group(1)
+                if tool not in helps:
+                    helps[tool] = tool_help(tool)
+                status, text = helps[tool]
+                options = [word.split("=")[0] for word in re.split(r"[\s\[\]|]+", used.group(2))
+                           if re.match(r"-[\w-]", word)]
+                for option in options:
+                    with self.subTest(page=page, span=span, option=option):
+                        self.assertEqual(0, status, tool)
+                        listed = re.search(r"(?<![\w-])" + re.escape(option) + r"(?![\w-])", text)
+                        self.assertTrue(listed, f"{tool} --help does not list {option}")
 
 
 class LabelTableTest(unittest.TestCase):
