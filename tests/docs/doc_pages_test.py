@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""The pages a user reads (README.md, CONTRIBUTING.md, docs/*.md) hold no command
-that nothing runs, no example the tools would refuse and no link that leads
-nowhere.
+"""The pages a user reads (README.md, CONTRIBUTING.md, docs/*.md and any other
+Markdown page of the tree) hold no command that nothing runs, no example the
+tools would refuse and no link that leads nowhere.
 
   doc_pages_test.py SOURCE_DIR BUILD_DIR [--desk-camera]
 
@@ -39,11 +39,16 @@ SKIP = 77
 
 
 def pages():
-    """The pages, by their path from the top of the tree."""
-    names = ["README.md", "CONTRIBUTING.md"]
-    names += sorted("docs/" + name for name in os.listdir(os.path.join(SOURCE, "docs"))
-                    if name.endswith(".md"))
-    return names
+    """Every Markdown page of the tree, by its path from the top: README.md and
+    CONTRIBUTING.md first, then docs/, then any a folder keeps of its own."""
+    found = []
+    for root, dirs, files in os.walk(SOURCE):
+        dirs[:] = [d for d in dirs if not d.startswith(("build", ".")) and d != "dist"]
+        found += [os.path.relpath(os.path.join(root, name), SOURCE) for name in files
+                  if name.endswith(".md")]
+    first = ["README.md", "CONTRIBUTING.md"]
+    return first + sorted((name for name in found if name not in first),
+                          key=lambda name: (not name.startswith("docs/"), name))
 
 
 def read(path):
