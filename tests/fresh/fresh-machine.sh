@@ -3,9 +3,9 @@
 # minimal Debian root with debootstrap (its minbase variant and git) from the
 # mirror and release this machine's apt sources name, clones this checkout's
 # commit into it and runs scripts/demo there as root, which installs what it
-# needs and builds, then the README's checker command on the sample. Passes when
+# needs and builds, then the checker command of docs/presets.md on the sample. Passes when
 # the demo's session runs to the program's exit and every command exits 0. With
-# --camera it then builds the camera preset for arm there too, the README's
+# --camera it then builds the camera preset for arm there too, docs/camera.md's
 # plain way: the cross compiler, a JsonCpp source tree (copied in from
 # TOVRIN_JSONCPP_SOURCE_DIR or build-camera/jsoncpp-src, rather than fetched
 # again) and `cmake --preset camera-arm && cmake --build --preset camera-arm`.
@@ -96,7 +96,7 @@ git -C "$root/root/tovrin" checkout -q "$commit"
 # slirp4netns answers DNS on this address.
 echo "nameserver 10.0.2.3" >"$root/etc/resolv.conf"
 
-# What runs inside: the README's commands, as a new user types them.
+# What runs inside: the commands of the README and docs/, as a new user types them.
 cat >"$root/root/fresh-steps.sh" <<'EOF'
 set -euo pipefail
 cd /root/tovrin
@@ -164,7 +164,7 @@ wait "$slirp" 2>/dev/null || true
 
 cat "$work/demo.log"
 step "done, status $status"
-[ "$status" -eq 0 ] || die "the README's commands failed in the fresh root (status $status)"
+[ "$status" -eq 0 ] || die "the commands of the README and docs/ failed in the fresh root (status $status)"
 # The session ran to its end: the simulator's timeline ends on the program's exit.
 grep -Eq '^T\+[0-9]+ exit 0$' "$work/demo.log" ||
   die "the demo's output does not show the program exiting with status 0"

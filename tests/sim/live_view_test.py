@@ -10,14 +10,15 @@ Runs in a network namespace of its own (needs root; skipped otherwise, exit 77).
 """
 
 import os
-import pty
 import re
-import select
-import subprocess
 import sys
 import tempfile
-import time
 import unittest
+
+# The shared helper is imported from the source tree, which gets no bytecode.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from terminal_session import on_terminal  # noqa: E402
 
 SIM, PREVIEW = sys.argv[1:3] if len(sys.argv) >= 3 else [None] * 2
 SKIP = 77
@@ -37,35 +38,9 @@ def live_session(env_changes):
     presets = os.path.join(scratch.name, "presets.json")
     with open(presets, "w") as f:
         f.write(PRESETS)
-    main, child = pty.openpty()
-    process = subprocess.Popen(
-        ["unshare", "--net", "--", "sh", "-c", 'ip link set lo up && exec "$@"', "sh",
-         SIM, "--config", presets, PREVIEW],
-        stdin=child, stdout=child, stderr=child, env=env, close_fds=True)
-    os.close(child)
-    output = b""
-    quit_at = time.monotonic() + 2.0
-    deadline = quit_at + 15
-    sent_quit = False
-    while time.monotonic() < deadline:
-        if not sent_quit and time.monotonic() >= quit_at:
-            os.write(main, b"q")
-            sent_quit = True
-        ready, _, _ = select.select([main], [], [], 0.1)
-        if ready:
-            try:
-                chunk = os.read(main, 65536)
-            except OSError:  # the terminal's other side has closed
-                break
-            if not chunk:
-                break
-            output += chunk
-        elif process.poll() is not None and sent_quit:
-            break
-    process.wait(timeout=15)
-    os.close(main)
+    output, status = on_terminal([SIM, "--config", presets, PREVIEW], env)
     scratch.cleanup()
-    return output, process.returncode
+    return output, status
 
 
 class LiveViewTest(unittest.TestCase):
