@@ -15,7 +15,7 @@
 #include "TovrinVersion.h"
 #include "probe/Probe.h"
 #include "probe/ProbeLink.h"
-#include "probe/SettingsDocument.h"
+#include "probe/SettingsWriter.h"
 #include "util/Utf8.h"
 
 namespace {
@@ -131,6 +131,13 @@ int main(int argc, char** argv) {
   // All at once, only now: a failure above leaves standard output empty. Past
   // stdio, whose buffer would be written again at exit, after the cut.
   const std::string document = settingsDocument(settings);
+  if (document.size() > kMaxSettingsDocumentBytes) {
+    std::fprintf(stderr,
+                 "tovrin-probe: the camera's settings make a document of %zu bytes, more than "
+                 "the %zu the desk tools read\n",
+                 document.size(), kMaxSettingsDocumentBytes);
+    return kExitFailed;
+  }
   if (!writeDocument(document)) {
     std::fprintf(stderr, "tovrin-probe: cannot write the document: %s\n", std::strerror(errno));
     return kExitFailed;

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "TovrinVersion.h"
-#include "probe/SettingsDocument.h"
 #include "tests/support/FakeCamera.h"
 #include "tests/support/Files.h"
 #include "tests/support/PrivateWorld.h"
@@ -24,6 +23,8 @@
 #include "tests/support/ProgramUnderTest.h"
 #include "tests/support/Simulator.h"
 #include "tests/support/TempFolder.h"
+#include "tools/settings/SettingsDocument.h"
+#include "util/Utf8.h"
 
 namespace {
 
@@ -378,6 +379,41 @@ TEST(ProbeDocument, ReadBackByTheChecker) {
                 "\"video_resolution\": it refuses this message; the closest it offers is "
                 "\"1920x1080 30P 16:9\"\n",
             check.text());
+}
+
+// A camera whose texts are not UTF-8 (written raw, as a firmware may; a JSON
+// writer would replace them): the document is still JSON throughout, and reads
+// back to the camera's bytes.
+TEST(ProbeDocument, TextThatIsNotUtf8StaysJsonAndReadsBack) {
+  REQUIRE_PRIVATE_WORLD();
+  FakeCameraManner raw;
+  raw.rewrite = [](const Json::Value& request, const std::string& reply) -> std::string {
+    const int id = request["msg_id"].asInt();
+    if (id == 3) {
+      return "{\"rval\":0,\"msg_id\":3,\"param\":[{\"caf\xe9\":\"\xff\xfe\"},"
+             "{\"video_resolution\":\"1920x1080 \xe2\x82\"}]}";
+    }
+    // The request names it as the program's JSON writer sends it: "caf" and a
+    // replacement character.
+    if (id == 9 && request["param"].asString().rfind("caf", 0) == 0) {
+      return "{\"rval\":0,\"msg_id\":9,\"param\":\"caf\xe9\",\"permission\":\"settable\","
+             "\"options\":[\"\xff\xfe\",\"Caf\xc3\xa9\"]}";
+    }
+    return reply;
+  };
+  const std::vector<CameraSetting> expected = {
+      {"caf\xe9", "\xff\xfe", false, {"\xff\xfe", "Caf\xc3\xa9"}},
+      {"video_resolution", "1920x1080 \xe2\x82", false, {}},
+  };
+  FakeCamera camera({{"video_resolution", "", false, {}}}, raw);
+  ASSERT_TRUE(camera.listening());
+  const ProbeRun run = runProbe();
+  ASSERT_EQ(0, run.exitCode) << run.errors;
+  EXPECT_EQ(std::string::npos, firstNonUtf8Byte(run.out)) << run.out;
+  std::vector<CameraSetting> read;
+  std::string problem;
+  ASSERT_TRUE(readSettingsDocument(run.out, read, problem)) << problem << "\n" << run.out;
+  EXPECT_EQ(describe(expected), describe(read)) << run.out;
 }
 
 // The camera the desk plays: the probe reads the simulator's own table, and a

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "probe/SettingsDocument.h"
 #include "tools/check/Finding.h"
+#include "tools/settings/SettingsDocument.h"
 
 struct CheckedConfig {
   bool parsed = false;
