@@ -188,6 +188,24 @@ FakeCameraManner replacing(int msgId, const std::string& text) {
   return manner;
 }
 
+// A camera of 20 settings, each with options that fill most of a reply: more in
+// all than a settings document may hold.
+FakeCameraManner tooMuchToWrite() {
+  FakeCameraManner manner;
+  manner.rewrite = [](const Json::Value& request, const std::string& reply) {
+    const int id = request["msg_id"].asInt();
+    if (id == 3) {
+      std::string list;
+      for (int i = 0; i < 20; ++i) list += (i ? ",{\"s" : "{\"s") + std::to_string(i) + "\":\"v\"}";
+      return R"({"rval":0,"msg_id":3,"param":[)" + list + "]}";
+    }
+    if (id != 9) return reply;
+    return R"({"rval":0,"msg_id":9,"permission":"settable","options":[")" +
+           std::string(60000, 'o') + "\"]}";
+  };
+  return manner;
+}
+
 struct FailureCase {
   const char* name;
   bool cameraThere;
@@ -258,6 +276,8 @@ INSTANTIATE_TEST_SUITE_P(
                               "\x1b[2J\x9b"
                               "1m{\"a\":}"),
                     R"(not a JSON message: \x1B[2J\x9B1m{)"},
+        FailureCase{"DocumentPastTheBound", true, tooMuchToWrite(),
+                    "more than the 1048576 the desk tools read"},
         // Answers the session and the list, then says nothing more.
         FailureCase{"StopsAnswering", true, answeringOnly(2, framed(true, true, false)),
                     "asking for the options of \"system_mode\" (msg_id 9): no answer in time"}),
