@@ -43,15 +43,30 @@ class Session {
     return reply < runDeadline_ ? reply : runDeadline_;
   }
 
+  // Whether `reply` may answer `message`: one asking about a setting is not
+  // answered by a reply that names another.
+  static bool answers(const Json::Value& message, const Json::Value& reply) {
+    const Json::Value& asked = memberOf(message, "param");
+    const Json::Value& named = memberOf(reply, "param");
+    return !asked.isString() || named.isNull() ||
+           (named.isString() && named.asString() == asked.asString());
+  }
+
   // Sends `message` and takes its reply, which must carry an integer rval.
   bool ask(const Json::Value& message, const std::string& what, Json::Value& reply, int& rval,
            std::string& problem) {
     const int msgId = memberOf(message, "msg_id").asInt();
-    if (!link_.send(message, replyDeadline(), problem) ||
-        !link_.awaitReply(msgId, replyDeadline(), reply, problem)) {
+    if (!link_.send(message, replyDeadline(), problem)) {
       problem = what + ": " + problem;
       return false;
     }
+    const ProbeClock::time_point deadline = replyDeadline();
+    do {
+      if (!link_.awaitReply(msgId, deadline, reply, problem)) {
+        problem = what + ": " + problem;
+        return false;
+      }
+    } while (!answers(message, reply));
     const Json::Value& result = memberOf(reply, "rval");
     if (!result.isIntegral() || !result.isInt()) {
       problem = what + ": the reply has no integer \"rval\"";

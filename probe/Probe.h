@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "probe/SettingsDocument.h"
+#include "tools/settings/SettingsDocument.h"
 
 // Asks the camera's command service what it offers: a session (257), all settings
 // (3), each setting's options (9), the session's end (258). Nothing it sends

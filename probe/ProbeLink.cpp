@@ -33,6 +33,15 @@ int waitFor(int fd, short events, ProbeClock::time_point deadline) {
 
 std::string systemError(const std::string& what) { return what + ": " + std::strerror(errno); }
 
+// A msg_id as the camera writes one: an integer. JsonCpp would also convert 3.9
+// to 3 and true to 1, which would take another message for the reply.
+bool writtenInteger(const Json::Value& value, int& out) {
+  const bool integer = value.type() == Json::intValue || value.type() == Json::uintValue;
+  if (!integer || !value.isInt()) return false;
+  out = value.asInt();
+  return true;
+}
+
 }  // namespace
 
 ProbeLink::ProbeLink()
@@ -137,7 +146,7 @@ bool ProbeLink::awaitReply(int msgId, ProbeClock::time_point deadline, Json::Val
     if (taken < 0) return false;
     if (taken > 0) {
       int id = 0;
-      if (!message.isObject() || !readInt(memberOf(message, "msg_id"), id)) continue;
+      if (!message.isObject() || !writtenInteger(memberOf(message, "msg_id"), id)) continue;
       if (id == msgId) {
         reply = std::move(message);
         return true;

@@ -2,6 +2,10 @@
 // settings it has and which values each takes, and prints them as a camera
 // settings document, for tovrin-check --camera and tovrin-sim --camera on the desk.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,7 +15,8 @@
 #include "TovrinVersion.h"
 #include "probe/Probe.h"
 #include "probe/ProbeLink.h"
-#include "probe/SettingsDocument.h"
+#include "probe/SettingsWriter.h"
+#include "util/Utf8.h"
 
 namespace {
 
@@ -42,6 +47,63 @@ void printUsage(std::FILE* to) {
                static_cast<int>(kProbeWait.count()));
 }
 
+// `text` as it may reach a terminal: a control byte (C0, DEL, or C1 written as
+// UTF-8) or one that is not part of UTF-8 as \xNN, so that a setting name the
+// camera sent cannot move the cursor, retitle the window or end the line.
+std::string printable(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = utf8SequenceLength(text, i);
+    const bool control =
+        lead < 0x20 || lead == 0x7f ||
+        (length == 2 && lead == 0xc2 && static_cast<unsigned char>(text[i + 1]) < 0xa0);
+    if (length > 0 && !control) {
+      out.append(text, i, length);
+      i += length;
+      continue;
+    }
+    // A C1 control is escaped byte by byte, as a stray byte is.
+    if (length == 0) length = 1;
+    for (std::size_t j = 0; j < length; ++j) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(text[i + j]));
+      out += escaped;
+    }
+    i += length;
+  }
+  return out;
+}
+
+// Writes all of `text` to standard output. On failure a regular file is cut back
+// to where this run began, so that it holds no part of a document.
+bool writeDocument(const std::string& text) {
+  struct stat info;
+  const bool regular = fstat(STDOUT_FILENO, &info) == 0 && S_ISREG(info.st_mode);
+  // In append mode the offset says nothing until the first write; the end does.
+  const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+  const off_t start = !regular                                ? 0
+                      : flags >= 0 && (flags & O_APPEND) != 0 ? info.st_size
+                                                              : lseek(STDOUT_FILENO, 0, SEEK_CUR);
+  std::size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t n = write(STDOUT_FILENO, text.data() + written, text.size() - written);
+    if (n > 0) {
+      written += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = ENOSPC;
+    const int error = errno;
+    if (regular && start >= 0 && ftruncate(STDOUT_FILENO, start) == 0) {
+      lseek(STDOUT_FILENO, start, SEEK_SET);
+    }
+    errno = error;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,13 +125,20 @@ int main(int argc, char** argv) {
   std::vector<CameraSetting> settings;
   std::string problem;
   if (!probeCamera(settings, problem)) {
-    std::fprintf(stderr, "tovrin-probe: %s\n", problem.c_str());
+    std::fprintf(stderr, "tovrin-probe: %s\n", printable(problem).c_str());
     return kExitFailed;
   }
-  // All at once, only now: a failure above leaves standard output empty.
+  // All at once, only now: a failure above leaves standard output empty. Past
+  // stdio, whose buffer would be written again at exit, after the cut.
   const std::string document = settingsDocument(settings);
-  if (std::fwrite(document.data(), 1, document.size(), stdout) != document.size() ||
-      std::fflush(stdout) != 0) {
+  if (document.size() > kMaxSettingsDocumentBytes) {
+    std::fprintf(stderr,
+                 "tovrin-probe: the camera's settings make a document of %zu bytes, more than "
+                 "the %zu the desk tools read\n",
+                 document.size(), kMaxSettingsDocumentBytes);
+    return kExitFailed;
+  }
+  if (!writeDocument(document)) {
     std::fprintf(stderr, "tovrin-probe: cannot write the document: %s\n", std::strerror(errno));
     return kExitFailed;
   }

@@ -200,13 +200,14 @@ TEST_F(CheckExecutable, CameraSettingsItCannotReadExitTwo) {
   } documents[] = {
       {nullptr, "No such file or directory"},
       {"{\"format\": \"tovrin-camera-settings\", \"version\": 2, \"settings\": []}",
-       "version 2: this reader knows version 1 only"},
+       "version 2 is not known here (this reads 1)"},
       {"{\"format\": \"camera\", \"version\": 1, \"settings\": []}",
        "not a camera settings document"},
       {"{\"format\": \"tovrin-camera-settings\", \"version\": 1, \"settings\": [{\"name\": "
        "\"osd_enable\", \"value\": \"on\", \"permission\": \"writable\"}]}",
-       "permission \"writable\" is neither"},
-      {"[1, 2", "not a JSON object"},
+       "settings[0] (osd_enable): \"permission\" must be \"settable\" or \"readonly\""},
+      {"[1, 2", "not valid JSON: Line 1, Column 6"},
+      {"[1, 2]", "not a JSON object"},
   };
   for (const auto& document : documents) {
     if (document.text) write("camera.json", document.text);

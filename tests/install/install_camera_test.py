@@ -47,11 +47,14 @@ WRITING_COMMANDS = ["cp", "chmod", "sync", "mv"]
 
 def snapshot(folder):
     """Every file in `folder` with its bytes, mode and modification time; a
-    folder in it as its own snapshot."""
+    folder in it as its own snapshot; a symbolic link as where it points."""
     files = {}
     for name in sorted(os.listdir(folder)):
         path = os.path.join(folder, name)
-        info = os.stat(path)
+        info = os.lstat(path)
+        if stat.S_ISLNK(info.st_mode):
+            files[name] = ("link", os.readlink(path))
+            continue
         if stat.S_ISDIR(info.st_mode):
             files[name] = ("folder", snapshot(path), info.st_mtime_ns)
             continue
@@ -211,6 +214,73 @@ class InstallCameraTest(unittest.TestCase):
                     self.assertIn(f"{in_the_way} is not a regular file", run.stderr)
                     self.assertNotIn(STARTUP_LINE, run.stdout)
                     self.assertEqual(before, snapshot(self.card))
+
+    def test_a_link_under_any_of_its_names_is_refused(self):
+        # Written through, a link would put the files outside the card and leave
+        # only links on it; the card and what the links point at stay as they were.
+        self.write("outside/identical.json", CLEAN_CONFIG)
+        self.write("outside/other", b"someone's file elsewhere")
+        for row, name, target in [
+            ("binary's name to a file elsewhere", "tovrin", "../outside/other"),
+            ("binary's temporary name to a file elsewhere", "tovrin.new", "../outside/other"),
+            ("config's temporary name to a file elsewhere", "tovrin.json.new", "../outside/other"),
+            ("config's name to an identical copy", "tovrin.json", "../outside/identical.json"),
+            ("temporary name to nothing", "tovrin.json.new", "../outside/none"),
+            ("config's name to a file on the card", "tovrin.json", "DCIM.txt"),
+        ]:
+            for dry in ([], ["--dry-run"]):
+                with self.subTest(row, dry_run=bool(dry)):
+                    shutil.rmtree(self.card)
+                    self.put_old_pair_on_card()
+                    link = os.path.join(self.card, name)
+                    if os.path.lexists(link):
+                        os.remove(link)
+                    os.symlink(target, link)
+                    before = snapshot(self.card), snapshot(os.path.join(self.dir, "outside"))
+                    run = self.install(*dry, self.clean, self.card)
+                    self.assertNotEqual(0, run.returncode, run.stdout)
+                    self.assertEqual(1, len(run.stderr.splitlines()), run.stderr)
+                    self.assertIn(f"{link} is a symbolic link", run.stderr)
+                    self.assertNotIn("copied", run.stdout)
+                    self.assertNotIn(STARTUP_LINE, run.stdout)
+                    self.assertEqual(before, (snapshot(self.card),
+                                              snapshot(os.path.join(self.dir, "outside"))))
+
+    def test_a_source_that_is_a_file_it_writes_is_refused(self):
+        # Copying a file onto itself fails half way, and the copy of the binary
+        # would already have replaced the old one; a source the install itself
+        # overwrites would be read after it changed.
+        for row, source, card_name, how in [
+            ("config is the config's temporary copy", "config", "tovrin.json.new", "same path"),
+            ("config is the binary's temporary copy", "config", "tovrin.new", "same path"),
+            ("config is the binary on the card", "config", "tovrin", "same path"),
+            ("config is a second name of the temporary copy", "config", "tovrin.json.new",
+             "hard link"),
+            ("config is a link to the temporary copy", "config", "tovrin.json.new", "link"),
+            ("binary is the binary's temporary copy", "binary", "tovrin.new", "same path"),
+            ("binary is the config's temporary copy", "binary", "tovrin.json.new", "same path"),
+        ]:
+            with self.subTest(row):
+                shutil.rmtree(self.card)
+                self.put_old_pair_on_card()
+                on_card = os.path.join(self.card, card_name)
+                self.write(f"card/{card_name}", CLEAN_CONFIG if source == "config" else NEW_BINARY)
+                path = on_card
+                if how != "same path":
+                    path = os.path.join(self.dir, f"second-name-{len(row)}")
+                    if os.path.lexists(path):
+                        os.remove(path)
+                    (os.link if how == "hard link" else os.symlink)(on_card, path)
+                before = snapshot(self.card)
+                if source == "config":
+                    run = self.install(path, self.card)
+                else:
+                    run = self.install(self.clean, self.card, env={"TOVRIN_CAMERA_EXE": path})
+                self.assertNotEqual(0, run.returncode, run.stdout)
+                self.assertEqual(1, len(run.stderr.splitlines()), run.stderr)
+                self.assertIn(f"is {on_card}", run.stderr)
+                self.assertNotIn("copied", run.stdout)
+                self.assertEqual(before, snapshot(self.card))
 
     def test_names_starting_with_a_dash_are_files_not_options(self):
         self.write("-clean.json", CLEAN_CONFIG)

@@ -3,15 +3,19 @@
 // what it sends, and each way the camera can fail it.
 #include <gtest/gtest.h>
 #include <json/value.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "TovrinVersion.h"
-#include "probe/SettingsDocument.h"
 #include "tests/support/FakeCamera.h"
 #include "tests/support/Files.h"
 #include "tests/support/PrivateWorld.h"
@@ -19,6 +23,8 @@
 #include "tests/support/ProgramUnderTest.h"
 #include "tests/support/Simulator.h"
 #include "tests/support/TempFolder.h"
+#include "tools/settings/SettingsDocument.h"
+#include "util/Utf8.h"
 
 namespace {
 
@@ -98,6 +104,19 @@ FakeCameraManner answeringOnly(int count, FakeCameraManner manner) {
   return manner;
 }
 
+// A camera that writes `before` and `after` around its reply to msg_id `msgId`
+// (and, for 9, only to the one asking about `param`).
+FakeCameraManner around(int msgId, const std::string& param, const std::string& before,
+                        const std::string& after) {
+  FakeCameraManner manner;
+  manner.rewrite = [=](const Json::Value& request, const std::string& reply) {
+    const bool match = request["msg_id"].asInt() == msgId &&
+                       (param.empty() || request["param"].asString() == param);
+    return match ? before + reply + after : reply;
+  };
+  return manner;
+}
+
 struct MannerCase {
   const char* name;
   FakeCameraManner manner;
@@ -141,7 +160,23 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MannerCase{"Compact", {}},
                       MannerCase{"SpacedWithNotificationsBetween", framed(true, true, false)},
                       MannerCase{"SplitAcrossReads", framed(false, false, true)},
-                      MannerCase{"AllAtOnce", framed(true, true, true)}),
+                      MannerCase{"AllAtOnce", framed(true, true, true)},
+                      // Replies that are not the one asked for are passed over: one
+                      // for another setting, or whose msg_id is not the integer.
+                      MannerCase{"OptionsAnsweredTwiceTheSecondReadOnly",
+                                 around(9, "system_mode", "",
+                                        R"({"rval":0,"msg_id":9,"param":"system_mode",)"
+                                        R"("permission":"readonly","options":["x","y"]})")},
+                      MannerCase{"OptionsOfAnotherSettingFirst",
+                                 around(9, "video_resolution",
+                                        R"({"rval":0,"msg_id":9,"param":"camera_clock",)"
+                                        R"("permission":"readonly","options":["z"]})",
+                                        "")},
+                      MannerCase{
+                          "ListIdWrittenAsFraction",
+                          around(3, "", R"({"rval":0,"msg_id":3.9,"param":[{"a":"b"}]})", "")},
+                      MannerCase{"SessionIdWrittenAsFraction",
+                                 around(257, "", R"({"rval":0,"msg_id":257.5,"param":99})", "")}),
     [](const ::testing::TestParamInfo<MannerCase>& info) { return std::string(info.param.name); });
 
 // A camera that writes `text` in place of its reply to msg_id `msgId`.
@@ -149,6 +184,24 @@ FakeCameraManner replacing(int msgId, const std::string& text) {
   FakeCameraManner manner;
   manner.rewrite = [msgId, text](const Json::Value& request, const std::string& reply) {
     return request["msg_id"].asInt() == msgId ? text : reply;
+  };
+  return manner;
+}
+
+// A camera of 20 settings, each with options that fill most of a reply: more in
+// all than a settings document may hold.
+FakeCameraManner tooMuchToWrite() {
+  FakeCameraManner manner;
+  manner.rewrite = [](const Json::Value& request, const std::string& reply) {
+    const int id = request["msg_id"].asInt();
+    if (id == 3) {
+      std::string list;
+      for (int i = 0; i < 20; ++i) list += (i ? ",{\"s" : "{\"s") + std::to_string(i) + "\":\"v\"}";
+      return R"({"rval":0,"msg_id":3,"param":[)" + list + "]}";
+    }
+    if (id != 9) return reply;
+    return R"({"rval":0,"msg_id":9,"permission":"settable","options":[")" +
+           std::string(60000, 'o') + "\"]}";
   };
   return manner;
 }
@@ -176,6 +229,11 @@ TEST_P(ProbeFails, SaysWhyOnOneLineAndPrintsNoDocument) {
   ASSERT_FALSE(run.errors.empty());
   EXPECT_EQ(run.errors.size() - 1, run.errors.find('\n')) << "not one line: " << run.errors;
   EXPECT_EQ(0u, run.errors.rfind("tovrin-probe: ", 0)) << run.errors;
+  // What the camera sent reaches the terminal with its control bytes escaped.
+  for (std::size_t i = 0; i + 1 < run.errors.size(); ++i) {
+    const unsigned char byte = static_cast<unsigned char>(run.errors[i]);
+    EXPECT_TRUE(byte >= 0x20 && byte != 0x7f) << "byte " << i << " of " << run.errors;
+  }
   EXPECT_NE(std::string::npos, run.errors.find(c.errorPart)) << run.errors;
   // Within the 20 s a start-up script may give it, even on a camera that went quiet.
   EXPECT_LT(run.took.count(), scaledMs(20000)) << run.errors;
@@ -209,6 +267,17 @@ INSTANTIATE_TEST_SUITE_P(
                     replacing(3, R"({"rval":0,"msg_id":3,"param":[{"a":")" +
                                      std::string(70000, 'x') + "\"}]}"),
                     "a message longer than 65536 bytes"},
+        FailureCase{"SettingNameWithTerminalControls", true,
+                    replacing(3, R"({"rval":0,"msg_id":3,"param":[{"\u001b]0;owned\u0007":"a"},)"
+                                 R"({"\u001b]0;owned\u0007":"b"}]})"),
+                    R"(lists "\x1B]0;owned\x07" twice)"},
+        FailureCase{"NotJsonWithTerminalControls", true,
+                    replacing(3,
+                              "\x1b[2J\x9b"
+                              "1m{\"a\":}"),
+                    R"(not a JSON message: \x1B[2J\x9B1m{)"},
+        FailureCase{"DocumentPastTheBound", true, tooMuchToWrite(),
+                    "more than the 1048576 the desk tools read"},
         // Answers the session and the list, then says nothing more.
         FailureCase{"StopsAnswering", true, answeringOnly(2, framed(true, true, false)),
                     "asking for the options of \"system_mode\" (msg_id 9): no answer in time"}),
@@ -232,6 +301,50 @@ TEST(ProbeAnswered, SettingWhoseOptionsAreRefusedIsReadOnlyWithNone) {
   expected[1].readOnly = true;
   expected[1].options.clear();
   EXPECT_EQ(describe(expected), describe(read));
+}
+
+// Standard output on a file system too small for the document: the file is left
+// as it was before the run, not holding a cut document.
+TEST(ProbeFails, AWriteThatFailsLeavesTheFileAsItWas) {
+  REQUIRE_PRIVATE_WORLD();
+  std::vector<CameraSetting> table;
+  for (int i = 0; i < 1000; ++i) {
+    table.push_back({"setting_" + std::to_string(i), "on", false, {"on", "off"}});
+  }
+  TempFolder dir;
+  const std::string small = dir.file("small");
+  ASSERT_EQ(0, mkdir(small.c_str(), 0700));
+  ASSERT_EQ(0, mount("tmpfs", small.c_str(), "tmpfs", 0, "size=40k")) << std::strerror(errno);
+  struct Row {
+    const char* name;
+    const char* redirect;
+    std::string before;
+  };
+  for (const Row& row : {Row{"NewFile", ">", ""}, Row{"AppendedTo", ">>", "earlier lines\n"}}) {
+    SCOPED_TRACE(row.name);
+    const std::string out = small + "/" + row.name + ".json";
+    ASSERT_TRUE(writeFile(out, row.before));
+    FakeCamera camera(table, {});
+    ASSERT_TRUE(camera.listening());
+    std::vector<std::string> command = {
+        "/bin/sh", "-c", std::string("out=$1; shift; exec \"$@\" ") + row.redirect + " \"$out\"",
+        "sh", out};
+    for (const std::string& part : probeCommand()) command.push_back(part);
+    Process probe;
+    probe.keepErrorsApart();
+    ASSERT_TRUE(probe.start(command));
+    ASSERT_TRUE(probe.waitForExit(scaledMs(30000)));
+    EXPECT_EQ(1, probe.exitCode()) << probe.errors();
+    EXPECT_NE(std::string::npos, probe.errors().find("cannot write the document"))
+        << probe.errors();
+    const std::string left = contentOf(out);
+    EXPECT_TRUE(left == row.before) << left.size() << " bytes: " << left.substr(0, 200);
+    struct stat info;
+    ASSERT_EQ(0, stat(out.c_str(), &info));
+    EXPECT_EQ(static_cast<off_t>(row.before.size()), info.st_size) << "holes past the end";
+    std::remove(out.c_str());
+  }
+  umount2(small.c_str(), MNT_DETACH);
 }
 
 TEST(ProbeFails, StopsAnsweringAfterTheReplyWaitNotAtOnce) {
@@ -286,6 +399,41 @@ TEST(ProbeDocument, ReadBackByTheChecker) {
                 "\"video_resolution\": it refuses this message; the closest it offers is "
                 "\"1920x1080 30P 16:9\"\n",
             check.text());
+}
+
+// A camera whose texts are not UTF-8 (written raw, as a firmware may; a JSON
+// writer would replace them): the document is still JSON throughout, and reads
+// back to the camera's bytes.
+TEST(ProbeDocument, TextThatIsNotUtf8StaysJsonAndReadsBack) {
+  REQUIRE_PRIVATE_WORLD();
+  FakeCameraManner raw;
+  raw.rewrite = [](const Json::Value& request, const std::string& reply) -> std::string {
+    const int id = request["msg_id"].asInt();
+    if (id == 3) {
+      return "{\"rval\":0,\"msg_id\":3,\"param\":[{\"caf\xe9\":\"\xff\xfe\"},"
+             "{\"video_resolution\":\"1920x1080 \xe2\x82\"}]}";
+    }
+    // The request names it as the program's JSON writer sends it: "caf" and a
+    // replacement character.
+    if (id == 9 && request["param"].asString().rfind("caf", 0) == 0) {
+      return "{\"rval\":0,\"msg_id\":9,\"param\":\"caf\xe9\",\"permission\":\"settable\","
+             "\"options\":[\"\xff\xfe\",\"Caf\xc3\xa9\"]}";
+    }
+    return reply;
+  };
+  const std::vector<CameraSetting> expected = {
+      {"caf\xe9", "\xff\xfe", false, {"\xff\xfe", "Caf\xc3\xa9"}},
+      {"video_resolution", "1920x1080 \xe2\x82", false, {}},
+  };
+  FakeCamera camera({{"video_resolution", "", false, {}}}, raw);
+  ASSERT_TRUE(camera.listening());
+  const ProbeRun run = runProbe();
+  ASSERT_EQ(0, run.exitCode) << run.errors;
+  EXPECT_EQ(std::string::npos, firstNonUtf8Byte(run.out)) << run.out;
+  std::vector<CameraSetting> read;
+  std::string problem;
+  ASSERT_TRUE(readSettingsDocument(run.out, read, problem)) << problem << "\n" << run.out;
+  EXPECT_EQ(describe(expected), describe(read)) << run.out;
 }
 
 // The camera the desk plays: the probe reads the simulator's own table, and a

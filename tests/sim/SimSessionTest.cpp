@@ -387,10 +387,10 @@ TEST(SimCommandLine, BadCameraFileStopsBeforeListening) {
        "settings[0] (a): \"permission\" must be \"settable\" or \"readonly\""},
       {"options.json",
        R"({"format":"tovrin-camera-settings","version":1,"settings":[{"name":"a","value":"x","permission":"settable","options":[1]}]})",
-       "settings[0] (a): \"options\" must be an array of strings"},
+       "settings[0] (a): \"options\" must be an array of texts"},
       {"value.json",
        R"({"format":"tovrin-camera-settings","version":1,"settings":[{"name":"a","value":5,"permission":"settable","options":[]}]})",
-       "settings[0] (a): \"value\" must be a string"},
+       "settings[0] (a): \"value\" must be a text"},
       {"twice.json",
        R"({"format":"tovrin-camera-settings","version":1,"settings":[)" + good + "," + good + "]}",
        "settings[1]: \"a\" is listed twice"},
@@ -412,7 +412,8 @@ TEST(SimCommandLine, BadCameraFileStopsBeforeListening) {
   ASSERT_TRUE(startSimApart(missing, {"--camera", folder.file("missing.json")}));
   ASSERT_TRUE(missing.waitForExit(5000)) << missing.output();
   EXPECT_EQ(missing.exitCode(), 2) << missing.output();
-  EXPECT_NE(missing.errors().find("cannot read " + folder.file("missing.json")), std::string::npos)
+  EXPECT_NE(missing.errors().find(folder.file("missing.json") + ": cannot read it: "),
+            std::string::npos)
       << missing.output();
 }
 

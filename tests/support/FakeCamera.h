@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "probe/SettingsDocument.h"
+#include "tools/settings/SettingsDocument.h"
 
 // How the fake camera answers, beyond its table.
 struct FakeCameraManner {

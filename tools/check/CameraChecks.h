@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "probe/SettingsDocument.h"
 #include "tools/check/Finding.h"
+#include "tools/settings/SettingsDocument.h"
 
 // Every setting change (msg_id 2) in the presets, judged against one camera's
 // settings: a setting it does not have, a value it does not offer, a setting it

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "presets/ConfigLoader.h"
-#include "probe/SettingsDocument.h"
 #include "tools/check/Finding.h"
 #include "tools/check/LineMap.h"
+#include "tools/settings/SettingsDocument.h"
 
 struct CheckedConfig {
   LoadedConfig loaded;  // the file as the program reads it

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "TovrinVersion.h"
-#include "probe/SettingsDocument.h"
 #include "tools/check/CheckConfig.h"
 #include "tools/check/FileText.h"
 #include "tools/check/Finding.h"
 #include "tools/check/LineMap.h"
 #include "tools/check/Summary.h"
 #include "tools/cli/CommandLine.h"
+#include "tools/settings/SettingsDocument.h"
 
 namespace {
 
@@ -167,9 +167,7 @@ int main(int argc, char** argv) {
   // settings document that cannot be read stops the check before any finding.
   std::vector<CameraSetting> camera;
   if (!options.cameraPath.empty()) {
-    std::string cameraText;
-    if (!readFileText(options.cameraPath, cameraText, problem) ||
-        !readSettingsDocument(cameraText, camera, problem)) {
+    if (!loadSettingsDocument(options.cameraPath, camera, problem)) {
       std::cerr << options.cameraPath << ": cannot read the camera's settings: " << problem << "\n";
       return kExitUnreadable;
     }

@@ -5,7 +5,7 @@
 
 // A camera's settings table: what msg_id 1, 2, 3 and 9 answer from. It is read
 // from a camera settings document (format "tovrin-camera-settings", version 1),
-// the same document a probe of a real camera writes.
+// the same document a probe of a real camera writes (tools/settings reads it).
 struct PlayedSetting {
   std::string name;
   std::string value;  // the firmware's own text

@@ -1,0 +1,172 @@
+// The camera settings document in-process: what the probe's writer makes of a
+// camera's texts reads back to the same bytes, and each way a document is not
+// one, with its bound.
+#include <gtest/gtest.h>
+#include <json/reader.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "probe/SettingsWriter.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
+#include "tools/settings/SettingsDocument.h"
+#include "tools/sim/CameraSettings.h"
+#include "util/Utf8.h"
+
+namespace {
+
+std::string describe(const std::vector<CameraSetting>& settings) {
+  std::string out;
+  for (const CameraSetting& s : settings) {
+    out += "[" + s.name + "]=[" + s.value + (s.readOnly ? "] readonly" : "] settable");
+    for (const std::string& option : s.options) out += " [" + option + "]";
+    out += "\n";
+  }
+  return out;
+}
+
+// Texts a firmware might send: Latin-1, a cut or overlong sequence, a stray
+// continuation byte, an encoded surrogate, a NUL, beside UTF-8 and escapes.
+TEST(SettingsDocument, EveryTextReadsBackToItsBytesAndTheDocumentStaysJson) {
+  const std::vector<CameraSetting> table = {
+      {"caf\xe9", "\xff\xfe", false, {"\xff\xfe", "Caf\xc3\xa9", "plain"}},
+      {"cut_sequence", "1920x1080 \xe2\x82", true, {}},
+      {"overlong", "\xc0\xaf", false, {"\x80", "\xed\xa0\x80"}},
+      {std::string("nul\0inside", 10), "quote \" backslash \\ tab \t", false, {""}},
+      {"utf8_only", "Caf\xc3\xa9 \xe2\x82\xac", false, {"Caf\xc3\xa9"}},
+  };
+  const std::string document = settingsDocument(table);
+  EXPECT_EQ(std::string::npos, firstNonUtf8Byte(document)) << document;
+  // Any strict JSON reader takes it.
+  Json::CharReaderBuilder builder;
+  Json::CharReaderBuilder::strictMode(&builder.settings_);
+  const std::unique_ptr<Json::CharReader> strict(builder.newCharReader());
+  Json::Value root;
+  std::string errors;
+  EXPECT_TRUE(strict->parse(document.data(), document.data() + document.size(), &root, &errors))
+      << errors;
+  // UTF-8 is written as it is, so a person reads it.
+  EXPECT_NE(std::string::npos, document.find("\"Caf\xc3\xa9 \xe2\x82\xac\"")) << document;
+  EXPECT_NE(std::string::npos, document.find(R"({"hex": "636166e9"})")) << document;
+
+  std::vector<CameraSetting> read;
+  std::string problem;
+  ASSERT_TRUE(readSettingsDocument(document, read, problem)) << problem << "\n" << document;
+  EXPECT_EQ(describe(table), describe(read));
+
+  // The simulator plays what it read.
+  CameraSettings played;
+  ASSERT_TRUE(parseCameraSettings(document, played, problem)) << problem;
+  std::vector<CameraSetting> asPlayed;
+  for (const PlayedSetting& p : played.settings) {
+    asPlayed.push_back({p.name, p.value, p.readonly, p.options});
+  }
+  EXPECT_EQ(describe(table), describe(asPlayed));
+}
+
+const std::string kHead = R"({"format": "tovrin-camera-settings", "version": 1, "settings": [)";
+
+std::string withSettings(const std::string& settings) { return kHead + settings + "]}"; }
+
+std::string setting(const std::string& name, const std::string& options = "[]") {
+  return R"({"name": )" + name + R"(, "value": "v", "permission": "settable", "options": )" +
+         options + "}";
+}
+
+std::string settingsNamed(unsigned count) {
+  std::string list;
+  for (unsigned i = 0; i < count; ++i) {
+    list += (i ? "," : "") + setting("\"s" + std::to_string(i) + "\"");
+  }
+  return withSettings(list);
+}
+
+struct Refused {
+  const char* name;
+  std::string document;
+  const char* problem;
+};
+
+TEST(SettingsDocument, RefusesWhatIsNotOneAndSaysWhy) {
+  const std::string nested = std::string(20, '[') + std::string(20, ']');
+  const Refused rows[] = {
+      {"NotJson", "{\"format\": ", "not valid JSON: Line 1, Column 12: "},
+      {"DuplicatedKey", R"({"format": "tovrin-camera-settings", "format": "x"})",
+       "not valid JSON: Line 1, Column 38: Duplicate key: 'format'"},
+      {"TrailingText", withSettings("") + " []", "not valid JSON: Line 1, Column"},
+      {"Comment", withSettings("") + " // probed", "not valid JSON"},
+      {"NestedTooDeep", withSettings(setting("\"a\"", nested)),
+       "not valid JSON: nested more than 8 levels deep"},
+      {"NotAnObject", "[]", "not a JSON object"},
+      {"AnotherFormat", R"({"format": "camera", "version": 1, "settings": []})",
+       "not a camera settings document"},
+      {"VersionAsText", R"({"format": "tovrin-camera-settings", "version": "1", "settings": []})",
+       "\"version\" must be an integer"},
+      {"VersionAsFraction",
+       R"({"format": "tovrin-camera-settings", "version": 1.5, "settings": []})",
+       "\"version\" must be an integer"},
+      {"LaterVersion", R"({"format": "tovrin-camera-settings", "version": 2, "settings": []})",
+       "version 2 is not known here (this reads 1)"},
+      {"NoSettings", R"({"format": "tovrin-camera-settings", "version": 1})",
+       "\"settings\" must be an array"},
+      {"MoreSettingsThanTheBound", settingsNamed(kMaxCameraSettings + 1),
+       "1001 settings, more than the 1000 a document may hold"},
+      {"EmptyName", withSettings(setting("\"\"")),
+       "settings[0]: \"name\" must be a non-empty text"},
+      {"EmptyNameAsHex", withSettings(setting(R"({"hex": ""})")),
+       "settings[0]: \"name\" must be a non-empty text"},
+      {"HexWithAnOddDigit", withSettings(setting(R"({"hex": "e9f"})")),
+       "settings[0]: \"name\" must be a non-empty text"},
+      {"HexWithANonDigit", withSettings(setting(R"({"hex": "zz"})")),
+       "settings[0]: \"name\" must be a non-empty text"},
+      {"HexBesideAnotherMember", withSettings(setting(R"({"hex": "e9", "text": "x"})")),
+       "settings[0]: \"name\" must be a non-empty text"},
+      {"NoOptions", withSettings(R"({"name": "a", "value": "v", "permission": "settable"})"),
+       "settings[0] (a): \"options\" must be an array of texts"},
+      {"OptionNotAText", withSettings(setting("\"a\"", "[1]")),
+       "settings[0] (a): \"options\" must be an array of texts"},
+      {"OtherPermission",
+       withSettings(R"({"name": "a", "value": "v", "permission": "rw", "options": []})"),
+       "settings[0] (a): \"permission\" must be \"settable\" or \"readonly\""},
+      {"NameListedTwiceOnceAsHex",
+       withSettings(setting("\"a\"") + "," + setting(R"({"hex": "61"})")),
+       "settings[1]: \"a\" is listed twice"},
+  };
+  for (const Refused& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<CameraSetting> settings = {{"kept", "", false, {}}};
+    std::string problem;
+    EXPECT_FALSE(readSettingsDocument(row.document, settings, problem));
+    EXPECT_NE(std::string::npos, problem.find(row.problem)) << problem;
+    EXPECT_EQ("[kept]=[] settable\n", describe(settings)) << "left alone";
+  }
+}
+
+// Each bound takes what is at it and refuses one more.
+TEST(SettingsDocument, BoundsTakeWhatIsAtThem) {
+  std::vector<CameraSetting> settings;
+  std::string problem;
+  EXPECT_TRUE(readSettingsDocument(settingsNamed(kMaxCameraSettings), settings, problem))
+      << problem;
+  EXPECT_EQ(kMaxCameraSettings, settings.size());
+
+  const std::string small = withSettings(setting("\"a\""));
+  const std::string atBound = small + std::string(kMaxSettingsDocumentBytes - small.size(), ' ');
+  EXPECT_TRUE(readSettingsDocument(atBound, settings, problem)) << problem;
+  EXPECT_FALSE(readSettingsDocument(atBound + " ", settings, problem));
+  EXPECT_EQ("larger than the 1048576 bytes a settings document may hold", problem);
+
+  // A file is read no further than the bound, however large it is.
+  TempFolder dir;
+  ASSERT_TRUE(writeFile(dir.file("at.json"), atBound));
+  ASSERT_TRUE(writeFile(dir.file("large.json"), atBound + std::string(15 << 20, ' ')));
+  EXPECT_TRUE(loadSettingsDocument(dir.file("at.json"), settings, problem)) << problem;
+  EXPECT_FALSE(loadSettingsDocument(dir.file("large.json"), settings, problem));
+  EXPECT_EQ("larger than the 1048576 bytes a settings document may hold", problem);
+  EXPECT_FALSE(loadSettingsDocument(dir.file("none.json"), settings, problem));
+  EXPECT_EQ("cannot read it: No such file or directory", problem);
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+#include "tools/settings/SettingsDocument.h"
+
+#include <json/reader.h>
+#include <json/value.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <set>
+#include <stdexcept>
+
+namespace {
+
+// Deeper than any document goes: the root, the list, a setting, its options, a
+// text in its hex form and the digits.
+constexpr int kMaxDepth = 8;
+
+bool fail(std::string& problem, const std::string& what) {
+  problem = what;
+  return false;
+}
+
+// JsonCpp's "* Line 1, Column 52\n  Duplicate key: 'version'\n..." as one line:
+// where, then what.
+std::string firstError(const std::string& errors) {
+  std::string out;
+  std::size_t at = 0;
+  for (int lines = 0; at < errors.size() && lines < 2;) {
+    std::size_t end = errors.find('\n', at);
+    if (end == std::string::npos) end = errors.size();
+    std::size_t begin = errors.find_first_not_of("* ", at);
+    if (begin < end) {
+      out += (out.empty() ? "" : ": ") + errors.substr(begin, end - begin);
+      ++lines;
+    }
+    at = end + 1;
+  }
+  return out;
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A text: a JSON string, or {"hex": "..."} holding bytes that are not UTF-8.
+bool readText(const Json::Value& value, std::string& out) {
+  if (value.isString()) {
+    out = value.asString();
+    return true;
+  }
+  if (!value.isObject() || value.size() != 1 || !value.isMember("hex")) return false;
+  const Json::Value& hex = value["hex"];
+  if (!hex.isString()) return false;
+  const std::string digits = hex.asString();
+  if (digits.size() % 2 != 0) return false;
+  std::string bytes;
+  for (std::size_t i = 0; i < digits.size(); i += 2) {
+    const int high = hexValue(digits[i]);
+    const int low = hexValue(digits[i + 1]);
+    if (high < 0 || low < 0) return false;
+    bytes += static_cast<char>(high * 16 + low);
+  }
+  out = bytes;
+  return true;
+}
+
+bool readSetting(const Json::Value& entry, unsigned index, CameraSetting& setting,
+                 std::string& problem) {
+  const std::string where = "settings[" + std::to_string(index) + "]";
+  if (!entry.isObject()) return fail(problem, where + " is not an object");
+  if (!readText(entry["name"], setting.name) || setting.name.empty()) {
+    return fail(problem, where + ": \"name\" must be a non-empty text");
+  }
+  const std::string at = where + " (" + setting.name + ")";
+  if (!readText(entry["value"], setting.value)) {
+    return fail(problem, at + ": \"value\" must be a text");
+  }
+  const Json::Value& permission = entry["permission"];
+  if (!permission.isString() ||
+      (permission.asString() != "settable" && permission.asString() != "readonly")) {
+    return fail(problem, at + ": \"permission\" must be \"settable\" or \"readonly\"");
+  }
+  setting.readOnly = permission.asString() == "readonly";
+  const Json::Value& options = entry["options"];
+  if (!options.isArray()) return fail(problem, at + ": \"options\" must be an array of texts");
+  for (const Json::Value& option : options) {
+    std::string text;
+    if (!readText(option, text))
+      return fail(problem, at + ": \"options\" must be an array of texts");
+    setting.options.push_back(std::move(text));
+  }
+  return true;
+}
+
+bool readDocument(const std::string& text, std::vector<CameraSetting>& settings,
+                  std::string& problem) {
+  Json::CharReaderBuilder builder;
+  Json::CharReaderBuilder::strictMode(&builder.settings_);
+  builder["stackLimit"] = kMaxDepth;
+  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  Json::Value root;
+  std::string errors;
+  try {
+    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) {
+      return fail(problem, "not valid JSON: " + firstError(errors));
+    }
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception&) {
+    return fail(problem,
+                "not valid JSON: nested more than " + std::to_string(kMaxDepth) + " levels deep");
+  }
+  if (!root.isObject()) return fail(problem, "not a JSON object");
+  const Json::Value& format = root["format"];
+  if (!format.isString() || format.asString() != kSettingsFormat) {
+    return fail(problem, std::string("not a camera settings document (\"format\" must be \"") +
+                             kSettingsFormat + "\")");
+  }
+  const Json::Value& version = root["version"];
+  if (version.type() != Json::intValue && version.type() != Json::uintValue) {
+    return fail(problem, "\"version\" must be an integer");
+  }
+  if (!version.isInt() || version.asInt() != kSettingsVersion) {
+    return fail(problem, "version " + version.asString() + " is not known here (this reads " +
+                             std::to_string(kSettingsVersion) + ")");
+  }
+  const Json::Value& list = root["settings"];
+  if (!list.isArray()) return fail(problem, "\"settings\" must be an array");
+  if (list.size() > kMaxCameraSettings) {
+    return fail(problem, std::to_string(list.size()) + " settings, more than the " +
+                             std::to_string(kMaxCameraSettings) + " a document may hold");
+  }
+  std::vector<CameraSetting> read;
+  std::set<std::string> names;
+  for (unsigned i = 0; i < list.size(); ++i) {
+    CameraSetting setting;
+    if (!readSetting(list[i], i, setting, problem)) return false;
+    if (!names.insert(setting.name).second) {
+      return fail(problem,
+                  "settings[" + std::to_string(i) + "]: \"" + setting.name + "\" is listed twice");
+    }
+    read.push_back(std::move(setting));
+  }
+  settings = std::move(read);
+  return true;
+}
+
+std::string tooLarge() {
+  return "larger than the " + std::to_string(kMaxSettingsDocumentBytes) +
+         " bytes a settings document may hold";
+}
+
+}  // namespace
+
+std::string hexDigits(const std::string& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (const char c : bytes) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    out += kDigits[byte >> 4];
+    out += kDigits[byte & 0xf];
+  }
+  return out;
+}
+
+bool readSettingsDocument(const std::string& text, std::vector<CameraSetting>& settings,
+                          std::string& problem) {
+  if (text.size() > kMaxSettingsDocumentBytes) return fail(problem, tooLarge());
+  // Within the bound a machine that is short of memory is the one case left.
+  try {
+    return readDocument(text, settings, problem);
+  } catch (const std::bad_alloc&) {
+    return fail(problem, "not enough memory to read it");
+  }
+}
+
+bool loadSettingsDocument(const std::string& path, std::vector<CameraSetting>& settings,
+                          std::string& problem) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail(problem, std::string("cannot read it: ") + std::strerror(errno));
+  // One byte past the bound tells a document too large from one just at it.
+  std::string text(kMaxSettingsDocumentBytes + 1, '\0');
+  in.read(&text[0], static_cast<std::streamsize>(text.size()));
+  if (in.bad()) return fail(problem, std::string("cannot read it: ") + std::strerror(errno));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  return readSettingsDocument(text, settings, problem);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// The camera settings document: what tovrin-probe writes on the camera and the
+// desk tools (the checker, the simulator) read, so that a preset can be judged
+// against, or played by, the camera it is for. One reader with one set of bounds
+// for all of them; it needs nothing but JsonCpp, so the simulator stays free of
+// the program's code.
+//
+//   { "format": "tovrin-camera-settings", "version": 1,
+//     "settings": [ { "name": T, "value": T, "permission": "settable"|"readonly",
+//                     "options": [ T, ... ] }, ... ] }
+//
+// Settings stand in the camera's own order; a text T is the firmware's own bytes:
+// a JSON string when they are UTF-8, else {"hex": "..."} with every byte as two
+// hex digits, so that the document stays JSON and reads back to the same bytes.
+// Members it does not know are ignored.
+
+constexpr const char* kSettingsFormat = "tovrin-camera-settings";
+constexpr int kSettingsVersion = 1;
+
+// Bounds every reader shares. A real camera has some 55 settings and a document
+// of some 10 KiB; these are far above that and keep what reading takes small (a
+// parsed document takes some 50 times its size).
+constexpr std::size_t kMaxSettingsDocumentBytes = 1 << 20;
+constexpr unsigned kMaxCameraSettings = 1000;
+
+struct CameraSetting {
+  std::string name;
+  std::string value;
+  bool readOnly = false;
+  std::vector<std::string> options;  // empty when the camera listed none
+};
+
+// `bytes` as two lower-case hex digits each: the "hex" form of a text.
+std::string hexDigits(const std::string& bytes);
+
+// Reads a document; false with one line in `problem` when it is not one this
+// version reads (not strict JSON, past a bound, a member missing or of the wrong
+// kind, a setting listed twice). `settings` is left alone then.
+bool readSettingsDocument(const std::string& text, std::vector<CameraSetting>& settings,
+                          std::string& problem);
+
+// The same for a file, of which no more than the bound is read (a device or a
+// FIFO would be read without end). `problem` does not name the file.
+bool loadSettingsDocument(const std::string& path, std::vector<CameraSetting>& settings,
+                          std::string& problem);
