@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "tests/link/CameraPeer.h"
+#include "tests/support/ConnectedController.h"
 #include "tests/support/LogCapture.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/link/CameraPeer.h"
+#include "tests/support/ConnectedController.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/LogCapture.h"
 
