@@ -1,21 +1,14 @@
 #include <gtest/gtest.h>
-#include <json/reader.h>
 
 #include <string>
 
+#include "tests/support/ParseOrFail.h"
 #include "tools/check/Summary.h"
 
 namespace {
 
-Json::Value parsed(const std::string& text) {
-  Json::Reader reader;
-  Json::Value root;
-  EXPECT_TRUE(reader.parse(text, root)) << text;
-  return root;
-}
-
 TEST(Summary, ListsEachModesPresetsInSwitchOrder) {
-  const std::string summary = describePresets(parsed(R"({
+  const std::string summary = describePresets(parseOrFail(R"({
     "record": {"modes": [
       {"name": "video", "leds": [{"id": "redpower", "pattern": "1", "interval": 1000}],
        "messages": [{"msg_id": 2}]},
@@ -44,7 +37,7 @@ TEST(Summary, ListsEachModesPresetsInSwitchOrder) {
 TEST(Summary, ShowsWhatTheProgramPlaysAndSends) {
   // The later wifi entry replaces the earlier one, a skipped entry replaces
   // nothing, and entries that are not objects are not sent.
-  const std::string summary = describePresets(parsed(R"({
+  const std::string summary = describePresets(parseOrFail(R"({
     "capture": {"modes": [
       {"name": "p",
        "leds": [{"id": "wifi", "pattern": "1", "interval": 5},
@@ -66,14 +59,14 @@ TEST(Summary, ShowsWhatTheProgramPlaysAndSends) {
 }
 
 TEST(Summary, ModesWithoutPresets) {
-  EXPECT_EQ("no presets\n", describePresets(parsed("[1, 2]")));
-  EXPECT_EQ("no presets\n", describePresets(parsed("{}")));
+  EXPECT_EQ("no presets\n", describePresets(parseOrFail("[1, 2]")));
+  EXPECT_EQ("no presets\n", describePresets(parseOrFail("{}")));
   EXPECT_EQ(
       "\"capture\": no presets\n"
       "\"record\": no presets\n"
       "\"version\": not a mode's section, ignored\n"
       "\"video\": no presets\n",
-      describePresets(parsed(
+      describePresets(parseOrFail(
           R"({"capture": 3, "record": {"modes": {}}, "version": 2, "video": {"modes": []}})")));
 }
 
@@ -84,7 +77,7 @@ TEST(Summary, ModeTheCameraOnlyReportsIsNotSteppedThrough) {
       "  [0] \"slow\"\n"
       "      no LED patterns\n"
       "      no messages\n",
-      describePresets(parsed(R"({"timelapse": {"modes": [{"name": "slow"}]}})")));
+      describePresets(parseOrFail(R"({"timelapse": {"modes": [{"name": "slow"}]}})")));
 }
 
 }  // namespace
