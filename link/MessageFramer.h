@@ -53,9 +53,6 @@ class MessageFramer {
   bool stopped() const { return stopped_; }
 
  private:
-  // Begins dropping the head; false when framing stops here instead.
-  bool beginDrop(FrameScanner::DropReason reason, std::size_t head);
-
   std::size_t longestMessage_;
   OnDrop onDrop_;
   Report report_;

@@ -2,18 +2,19 @@
 
 #include <string>
 
+#include "presets/ConfigLoader.h"
 #include "tools/check/Summary.h"
 
 namespace {
 
-LoadedConfig parsed(const std::string& text) {
+LoadedConfig loadedOrFail(const std::string& text) {
   LoadedConfig loaded = loadConfigText(text);
   EXPECT_EQ(ConfigStatus::kLoaded, loaded.status) << text;
   return loaded;
 }
 
 TEST(Summary, ListsEachModesPresetsInSwitchOrder) {
-  const std::string summary = describePresets(parsed(R"({
+  const std::string summary = describePresets(loadedOrFail(R"({
     "record": {"modes": [
       {"name": "video", "leds": [{"id": "redpower", "pattern": "1", "interval": 1000}],
        "messages": [{"msg_id": 2}]},
@@ -42,7 +43,7 @@ TEST(Summary, ListsEachModesPresetsInSwitchOrder) {
 TEST(Summary, ShowsWhatTheProgramPlaysAndSends) {
   // The later wifi entry replaces the earlier one, a skipped entry replaces
   // nothing, and entries that are not objects are not sent.
-  const std::string summary = describePresets(parsed(R"({
+  const std::string summary = describePresets(loadedOrFail(R"({
     "capture": {"modes": [
       {"name": "p",
        "leds": [{"id": "wifi", "pattern": "1", "interval": 5},
@@ -64,14 +65,14 @@ TEST(Summary, ShowsWhatTheProgramPlaysAndSends) {
 }
 
 TEST(Summary, ModesWithoutPresets) {
-  EXPECT_EQ("no presets\n", describePresets(parsed("[1, 2]")));
-  EXPECT_EQ("no presets\n", describePresets(parsed("{}")));
+  EXPECT_EQ("no presets\n", describePresets(loadedOrFail("[1, 2]")));
+  EXPECT_EQ("no presets\n", describePresets(loadedOrFail("{}")));
   EXPECT_EQ(
       "\"capture\": no presets\n"
       "\"record\": no presets\n"
       "\"version\": not a mode's section, ignored\n"
       "\"video\": no presets\n",
-      describePresets(parsed(
+      describePresets(loadedOrFail(
           R"({"capture": 3, "record": {"modes": {}}, "version": 2, "video": {"modes": []}})")));
 }
 
@@ -82,7 +83,7 @@ TEST(Summary, ModeTheCameraOnlyReportsIsNotSteppedThrough) {
       "  [0] \"slow\"\n"
       "      no LED patterns\n"
       "      no messages\n",
-      describePresets(parsed(R"({"timelapse": {"modes": [{"name": "slow"}]}})")));
+      describePresets(loadedOrFail(R"({"timelapse": {"modes": [{"name": "slow"}]}})")));
 }
 
 }  // namespace

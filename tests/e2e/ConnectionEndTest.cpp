@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/LogEndings.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/PrivateWorld.h"
 #include "tests/support/Process.h"
@@ -35,13 +36,6 @@ TEST(ConnectionEnd, NothingListeningEndsAtOnceWithStatusZero) {
   EXPECT_TRUE(linesStartingWith(lines, {"SENDING MESSAGE: "}).empty()) << program.output();
 }
 
-const char* const kPeerClosedLine = "No bytes available on readable socket, closing connection";
-
-// The end of the log when the camera closed the connection: the receive pass
-// closes it, and the run loop's own close after the loop prints again.
-const std::vector<std::string> kClosedByCameraTail = {kPeerClosedLine, "closeConnection()",
-                                                      "closeConnection()"};
-
 // How the camera ends the connection: a normal close or a TCP reset.
 class CameraEndsConnection : public ::testing::TestWithParam<const char*> {};
 
@@ -56,7 +50,7 @@ TEST_P(CameraEndsConnection, ClosesTwiceAndExitsZero) {
   EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
 
   const std::vector<std::string> lines = session.program.lines();
-  EXPECT_EQ(lastLines(lines, 3), kClosedByCameraTail) << describeRun(session);
+  EXPECT_EQ(lastLines(lines, 3), closedByCameraTail()) << describeRun(session);
   EXPECT_EQ(countOf(lines, "closeConnection()"), 2) << describeRun(session);
   EXPECT_EQ(countOf(lines, "SOCKET ERROR"), 0) << describeRun(session);
   // The simulator ended it, not the program.
@@ -104,7 +98,7 @@ TEST_P(CameraGoneWhileSending, ProgramSurvivesAndExitsZero) {
   EXPECT_EQ(countOf(lines, "Switching record to: flood"), 1);
   // The token request, the query and every one of the preset's messages.
   EXPECT_GE(linesStartingWith(lines, {"SENDING MESSAGE: "}).size(), 102u);
-  EXPECT_EQ(lastLines(lines, 3), kClosedByCameraTail);
+  EXPECT_EQ(lastLines(lines, 3), closedByCameraTail());
 }
 
 INSTANTIATE_TEST_SUITE_P(EndedBy, CameraGoneWhileSending, ::testing::Values("close", "reset"),

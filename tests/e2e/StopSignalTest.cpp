@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/LogEndings.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/PrivateWorld.h"
 #include "tests/support/ProgramRun.h"
@@ -13,8 +14,6 @@
 #include "tests/support/Simulator.h"
 
 namespace {
-
-const char* const kPeerClosedLine = "No bytes available on readable socket, closing connection";
 
 // A stop signal while connected ends the loop within a pass. When the signal cut
 // short the wait in select, the receive pass reports it and closes first.

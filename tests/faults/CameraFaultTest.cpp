@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/faults/FaultRun.h"
+#include "tests/support/BusyConfigs.h"
+#include "tests/support/LogEndings.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/PrivateWorld.h"
 #include "tests/support/ProgramRun.h"

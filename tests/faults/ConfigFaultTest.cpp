@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/faults/FaultRun.h"
 #include "tests/support/Files.h"
 #include "tests/support/Handshake.h"
+#include "tests/support/LogEndings.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/PrivateWorld.h"
 #include "tests/support/ProgramRun.h"

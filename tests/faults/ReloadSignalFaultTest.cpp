@@ -10,8 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "tests/faults/FaultRun.h"
+#include "tests/support/BusyConfigs.h"
 #include "tests/support/Files.h"
+#include "tests/support/LogEndings.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/LoopbackPair.h"
 #include "tests/support/PrivateWorld.h"

@@ -16,8 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "tests/faults/FaultRun.h"
+#include "tests/support/BusyConfigs.h"
 #include "tests/support/FreshProc.h"
+#include "tests/support/LogEndings.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/LoopbackPair.h"
 #include "tests/support/PrivateWorld.h"

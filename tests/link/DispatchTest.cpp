@@ -2,25 +2,18 @@
 // name, click window, and what is sent in reply.
 
 #include <gtest/gtest.h>
-#include <json/reader.h>
 #include <json/writer.h>
 
 #include <string>
 
-#include "tests/link/CameraPeer.h"
+#include "tests/support/ConnectedController.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ParseOrFail.h"
 
 namespace {
 
 constexpr uint32_t kNow = 1000;
-
-Json::Value parsed(const std::string& text) {
-  Json::Reader reader;
-  Json::Value value;
-  EXPECT_TRUE(reader.parse(text, value)) << text;
-  return value;
-}
 
 std::string handleLine(const Json::Value& message) {
   Json::StyledWriter writer;
@@ -159,7 +152,7 @@ TEST_P(Dispatch, LogsActsAndKeepsTheSession) {
   controller.token = c.before.token;
   controller.cameraMode = c.before.mode;
   setFakeElapsedMs(kNow);
-  const Json::Value message = parsed(c.message);
+  const Json::Value message = parseOrFail(c.message);
 
   LogCapture capture;
   EXPECT_NO_THROW(controller.handleMessage(message));
@@ -181,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Messages, Dispatch, testing::ValuesIn(kCases),
 TEST(DispatchLog, AJsonLineIsTheStyledFormFollowedByAnEmptyLine) {
   ModeController controller;
   LogCapture capture;
-  controller.handleMessage(parsed(R"({"msg_id":1793,"param":[1,"a"]})"));
+  controller.handleMessage(parseOrFail(R"({"msg_id":1793,"param":[1,"a"]})"));
   EXPECT_EQ(capture.text(),
             "handleMessage: {\n"
             "   \"msg_id\" : 1793,\n"
@@ -204,16 +197,16 @@ class DispatchWithPresets : public testing::Test {
  protected:
   std::string handle(const std::string& text) {
     LogCapture capture;
-    link.controller.handleMessage(parsed(text));
+    link.controller.handleMessage(parseOrFail(text));
     const std::string log = capture.text();
-    const std::string prefix = handleLine(parsed(text));
+    const std::string prefix = handleLine(parseOrFail(text));
     EXPECT_EQ(log.compare(0, prefix.size(), prefix), 0) << log;
     return log.substr(std::min(prefix.size(), log.size()));
   }
 
   void SetUp() override {
     ASSERT_TRUE(link.connected());
-    link.controller.config = parsed(kConfig);
+    link.controller.config = parseOrFail(kConfig);
     setFakeElapsedMs(kNow);
   }
 

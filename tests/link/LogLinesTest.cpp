@@ -9,7 +9,7 @@
 #include <string>
 
 #include "link/MessageFramer.h"
-#include "tests/link/CameraPeer.h"
+#include "tests/support/ConnectedController.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/LogCapture.h"
 

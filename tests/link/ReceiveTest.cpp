@@ -4,24 +4,17 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <json/reader.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <string>
 
-#include "tests/link/CameraPeer.h"
+#include "tests/support/ConnectedController.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ParseOrFail.h"
 
 namespace {
-
-Json::Value parsed(const std::string& text) {
-  Json::Reader reader;
-  Json::Value value;
-  reader.parse(text, value);
-  return value;
-}
 
 bool isOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
 
@@ -44,9 +37,9 @@ TEST_F(Receive, TwoMessagesInOneReadAreQueuedInOneCallInOrder) {
   EXPECT_TRUE(link.controller.receiveMessages(queue));
 
   ASSERT_EQ(queue.size(), 2u);
-  EXPECT_EQ(queue.front(), parsed(R"({"msg_id":7,"type":"switch_to_cap_mode"})"));
+  EXPECT_EQ(queue.front(), parseOrFail(R"({"msg_id":7,"type":"switch_to_cap_mode"})"));
   queue.pop();
-  EXPECT_EQ(queue.front(), parsed(R"({"msg_id":1793})"));
+  EXPECT_EQ(queue.front(), parseOrFail(R"({"msg_id":1793})"));
   EXPECT_EQ(link.controller.framer.pending(), "");
 }
 
@@ -60,7 +53,7 @@ TEST_F(Receive, AMessageSplitOverTwoReadsIsQueuedWhenItsSecondPartArrives) {
   cameraSends(R"(al":0,"param":5})");
   EXPECT_TRUE(link.controller.receiveMessages(queue));
   ASSERT_EQ(queue.size(), 1u);
-  EXPECT_EQ(queue.front(), parsed(R"({"msg_id":257,"rval":0,"param":5})"));
+  EXPECT_EQ(queue.front(), parseOrFail(R"({"msg_id":257,"rval":0,"param":5})"));
   EXPECT_EQ(link.controller.framer.pending(), "");
 }
 

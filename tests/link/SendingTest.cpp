@@ -2,7 +2,6 @@
 // stamped with the session token, written whole.
 
 #include <gtest/gtest.h>
-#include <json/reader.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -13,18 +12,12 @@
 #include <string>
 #include <thread>
 
-#include "tests/link/CameraPeer.h"
+#include "tests/support/ConnectedController.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ParseOrFail.h"
 
 namespace {
-
-Json::Value parsed(const std::string& text) {
-  Json::Reader reader;
-  Json::Value value;
-  EXPECT_TRUE(reader.parse(text, value)) << text;
-  return value;
-}
 
 struct SendCase {
   const char* name;
@@ -71,7 +64,7 @@ TEST_P(SendForm, WireTextAndLogLine) {
   ConnectedController link;
   ASSERT_TRUE(link.connected());
   link.controller.token = c.token;
-  const Json::Value message = parsed(c.message);
+  const Json::Value message = parseOrFail(c.message);
   const Json::Value before = message;
 
   LogCapture capture;
@@ -152,7 +145,7 @@ TEST(LargeMessages, SeveralMebibytesArriveWhole) {
   std::string received;
   std::thread camera([&] { received = readBytes(link.camera, wire.size()); });
   LogCapture capture;
-  link.controller.sendMessage(parsed(bigMessageText(payload.size())));
+  link.controller.sendMessage(parseOrFail(bigMessageText(payload.size())));
   const std::string log = capture.text();
   camera.join();
 
@@ -198,7 +191,7 @@ TEST(LargeMessages, InterruptedAndPartialSendsAreContinued) {
   setitimer(ITIMER_REAL, &every, nullptr);
 
   LogCapture capture;
-  link.controller.sendMessage(parsed(bigMessageText(payload.size())));
+  link.controller.sendMessage(parseOrFail(bigMessageText(payload.size())));
   const std::string log = capture.text();
 
   itimerval off{{0, 0}, {0, 0}};

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tests/link/CameraPeer.h"
+#include "tests/support/ConnectedController.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/LogCapture.h"
 

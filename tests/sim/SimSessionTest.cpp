@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "TovrinVersion.h"
-#include "tests/sim/SimHarness.h"
+#include "tests/support/CameraClient.h"
 #include "tests/support/Files.h"
 #include "tests/support/PrivateWorld.h"
+#include "tests/support/Process.h"
 #include "tests/support/ProgramUnderTest.h"
+#include "tests/support/Simulator.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -41,7 +43,7 @@ class ScriptedSim : public ::testing::Test {
     ASSERT_TRUE(writeFile(folder.file("session.sim"), script));
     std::vector<std::string> command = {"--script", folder.file("session.sim")};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    ASSERT_TRUE(startSimApart(sim, command));
+    ASSERT_TRUE(startSimulatorWithErrorsApart(sim, command));
     ASSERT_TRUE(sim.waitForLine(kListening, 5000)) << sim.output();
   }
 
@@ -300,7 +302,7 @@ TEST(SimCommandLine, UsageMistakeIsOneLineAndStatusTwo) {
   };
   for (const auto& bad : cases) {
     Process sim;
-    ASSERT_TRUE(startSimApart(sim, bad.arguments));
+    ASSERT_TRUE(startSimulatorWithErrorsApart(sim, bad.arguments));
     ASSERT_TRUE(sim.waitForExit(5000)) << sim.output();
     EXPECT_EQ(sim.exitCode(), 2) << bad.problem;
     EXPECT_EQ(sim.errors(),
@@ -326,8 +328,9 @@ TEST(SimCommandLine, CameraFileIsPlayedInsteadOfTheBuiltInCamera) {
   ASSERT_TRUE(writeFile(folder.file("camera.json"), kOtherCamera));
   ASSERT_TRUE(writeFile(folder.file("session.sim"), "wait 500\nclose\n"));
   Process sim;
-  ASSERT_TRUE(startSimApart(sim, {"--script", folder.file("session.sim"), "--mode", "record",
-                                  "--camera", folder.file("camera.json")}));
+  ASSERT_TRUE(
+      startSimulatorWithErrorsApart(sim, {"--script", folder.file("session.sim"), "--mode",
+                                          "record", "--camera", folder.file("camera.json")}));
   ASSERT_TRUE(sim.waitForLine(kListening, 5000)) << sim.output();
   CameraClient client;
   ASSERT_TRUE(client.connect());
@@ -399,7 +402,7 @@ TEST(SimCommandLine, BadCameraFileStopsBeforeListening) {
   for (const auto& bad : cases) {
     ASSERT_TRUE(writeFile(folder.file(bad.name), bad.document));
     Process sim;
-    ASSERT_TRUE(startSimApart(
+    ASSERT_TRUE(startSimulatorWithErrorsApart(
         sim, {"--script", folder.file("session.sim"), "--camera", folder.file(bad.name)}));
     ASSERT_TRUE(sim.waitForExit(5000)) << sim.output();
     EXPECT_EQ(sim.exitCode(), 2) << bad.name << "\n" << sim.output();
@@ -409,7 +412,7 @@ TEST(SimCommandLine, BadCameraFileStopsBeforeListening) {
     EXPECT_TRUE(sim.lines().empty()) << sim.output();
   }
   Process missing;
-  ASSERT_TRUE(startSimApart(missing, {"--camera", folder.file("missing.json")}));
+  ASSERT_TRUE(startSimulatorWithErrorsApart(missing, {"--camera", folder.file("missing.json")}));
   ASSERT_TRUE(missing.waitForExit(5000)) << missing.output();
   EXPECT_EQ(missing.exitCode(), 2) << missing.output();
   EXPECT_NE(missing.errors().find(folder.file("missing.json") + ": cannot read it: "),
@@ -419,14 +422,14 @@ TEST(SimCommandLine, BadCameraFileStopsBeforeListening) {
 
 TEST(SimCommandLine, HelpAndVersionSayTheirPieceAndExitZero) {
   Process help;
-  ASSERT_TRUE(startSimApart(help, {"--log", "-h"}));
+  ASSERT_TRUE(startSimulatorWithErrorsApart(help, {"--log", "-h"}));
   ASSERT_TRUE(help.waitForExit(5000));
   EXPECT_EQ(help.exitCode(), 0);
   EXPECT_EQ(help.text().rfind("Usage: tovrin-sim [OPTIONS] [--run] PROGRAM [ARGS...]\n", 0), 0u);
   EXPECT_NE(help.text().find("  -c, --config=FILE"), std::string::npos) << help.text();
 
   Process version;
-  ASSERT_TRUE(startSimApart(version, {"-V"}));
+  ASSERT_TRUE(startSimulatorWithErrorsApart(version, {"-V"}));
   ASSERT_TRUE(version.waitForExit(5000));
   EXPECT_EQ(version.exitCode(), 0);
   EXPECT_EQ(version.text(), std::string("tovrin-sim ") + TOVRIN_VERSION + "\n");
@@ -438,7 +441,7 @@ TEST(SimCommandLine, BadScriptReportsEveryMistakeWithItsPlace) {
   const std::string path = folder.file("bad.sim");
   ASSERT_TRUE(writeFile(path, "wait 10\n\nswitch sideways\n# fine\nswtich record\nclose\n"));
   Process sim;
-  ASSERT_TRUE(startSimApart(sim, {"--script", path}));
+  ASSERT_TRUE(startSimulatorWithErrorsApart(sim, {"--script", path}));
   ASSERT_TRUE(sim.waitForExit(5000)) << sim.output();
   EXPECT_EQ(sim.exitCode(), 2);
   EXPECT_EQ(sim.errors(), path + ":3:8: error: switch needs capture or record\n" + path +
@@ -470,7 +473,7 @@ TEST(SimCommandLine, ScriptThatIsNoRegularFileIsRefused) {
   };
   for (const auto& bad : cases) {
     Process sim;
-    ASSERT_TRUE(startSimApart(sim, {"--script", bad.path}));
+    ASSERT_TRUE(startSimulatorWithErrorsApart(sim, {"--script", bad.path}));
     ASSERT_TRUE(sim.waitForExit(5000)) << sim.output();
     EXPECT_EQ(sim.exitCode(), 2) << bad.path << "\n" << sim.output();
     EXPECT_NE(sim.errors().find("cannot read " + bad.path + ": " + bad.error), std::string::npos)

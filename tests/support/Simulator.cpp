@@ -104,6 +104,11 @@ bool startSimulatorWith(Process& sim, const std::vector<std::string>& arguments,
   return sim.start(command, workDir);
 }
 
+bool startSimulatorWithErrorsApart(Process& sim, const std::vector<std::string>& arguments) {
+  sim.keepErrorsApart();
+  return startSimulatorWith(sim, arguments);
+}
+
 bool startSimulator(Process& sim, const TempFolder& dir, const std::string& script,
                     const std::vector<std::string>& arguments) {
   const std::string scriptPath = dir.file("session.sim");

@@ -44,6 +44,9 @@ bool waitForEvent(Process& sim, const std::string& event, int timeoutMs);
 // could not be started.
 bool startSimulatorWith(Process& sim, const std::vector<std::string>& arguments,
                         const std::string& workDir = "");
+// The same, with the simulator's stderr kept apart from its lines (Process::errors),
+// for tests that read what it says on each.
+bool startSimulatorWithErrorsApart(Process& sim, const std::vector<std::string>& arguments);
 
 // Starts tovrin-sim in `dir` playing `script` (written there as session.sim),
 // with its whole log, `arguments` after the script option, and waits until it

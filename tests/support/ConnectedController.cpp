@@ -1,4 +1,4 @@
-#include "tests/link/CameraPeer.h"
+#include "tests/support/ConnectedController.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "tests/faults/FaultRun.h"
+#include "tests/support/LogEndings.h"
 
 #include "tests/support/LogLines.h"
 
@@ -22,26 +22,4 @@ const std::vector<std::string>& closedByCameraTail() {
            << "closeConnection() printed " << closes << " times, expected " << expected;
   }
   return ::testing::AssertionSuccess();
-}
-
-std::string floodConfig(int count, int size) {
-  std::string messages;
-  for (int i = 0; i < count; ++i) {
-    if (i > 0) messages += ",\n";
-    messages += R"({ "msg_id": 2, "type": "flood", "param": ")" + std::to_string(i) + ":" +
-                std::string(size, 'x') + "\" }";
-  }
-  return R"({ "record": { "modes": [ { "name": "flood", "messages": [
-)" + messages +
-         "\n] } ] } }\n";
-}
-
-std::string blinkingConfig() {
-  return R"({
-  "record": { "modes": [ { "name": "blink",
-    "leds": [ { "id": "wifi", "pattern": "10", "interval": 20 },
-              { "id": "bluepower", "pattern": "110", "interval": 15 } ],
-    "messages": [ { "msg_id": 2, "type": "blink", "param": "on" } ] } ] }
-}
-)";
 }

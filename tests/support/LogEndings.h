@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-// What the fault tests expect of every run of the program, however it ends.
+// How the program's log ends, however a run of it ends.
 
 extern const char* const kPeerClosedLine;
 
@@ -17,10 +17,3 @@ const std::vector<std::string>& closedByCameraTail();
 // once, or twice when the receive pass closed first because the signal cut its
 // wait short ("SOCKET ERROR") or the camera had gone.
 ::testing::AssertionResult endedByStopSignal(const std::vector<std::string>& lines);
-
-// A configuration whose one record preset sends `count` messages of `size`
-// bytes each.
-std::string floodConfig(int count, int size);
-
-// A configuration whose presets play fast LED patterns and send one message.
-std::string blinkingConfig();

@@ -1,16 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
-#include <vector>
 
-#include "tests/support/Process.h"
-#include "tests/support/Simulator.h"
-
-// Starts tovrin-sim with `arguments` as startSimulatorWith does, its stderr
-// kept apart from its lines: these tests read what it says on each.
-bool startSimApart(Process& sim, const std::vector<std::string>& arguments);
-
-// A client of the simulated camera: what the program is on the other side.
+// A client of the camera's command service on 127.0.0.1:7878 (the simulator, in
+// the tests that use it): what the program is on the other side.
 class CameraClient {
  public:
   ~CameraClient();

@@ -1,4 +1,4 @@
-#include "tests/sim/SimHarness.h"
+#include "tests/support/CameraClient.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -8,7 +8,6 @@
 #include <chrono>
 
 #include "tests/support/LoopbackPair.h"
-#include "tests/support/Simulator.h"
 
 namespace {
 
@@ -20,11 +19,6 @@ int msLeft(Clock::time_point deadline) {
 }
 
 }  // namespace
-
-bool startSimApart(Process& sim, const std::vector<std::string>& arguments) {
-  sim.keepErrorsApart();
-  return startSimulatorWith(sim, arguments);
-}
 
 CameraClient::~CameraClient() { close(); }
 

@@ -1,0 +1,23 @@
+#include "tests/support/BusyConfigs.h"
+
+std::string floodConfig(int count, int size) {
+  std::string messages;
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) messages += ",\n";
+    messages += R"({ "msg_id": 2, "type": "flood", "param": ")" + std::to_string(i) + ":" +
+                std::string(size, 'x') + "\" }";
+  }
+  return R"({ "record": { "modes": [ { "name": "flood", "messages": [
+)" + messages +
+         "\n] } ] } }\n";
+}
+
+std::string blinkingConfig() {
+  return R"({
+  "record": { "modes": [ { "name": "blink",
+    "leds": [ { "id": "wifi", "pattern": "10", "interval": 20 },
+              { "id": "bluepower", "pattern": "110", "interval": 15 } ],
+    "messages": [ { "msg_id": 2, "type": "blink", "param": "on" } ] } ] }
+}
+)";
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+// Configurations that keep the program busy while a test does something to it.
+
+// A configuration whose one record preset sends `count` messages of `size`
+// bytes each.
+std::string floodConfig(int count, int size);
+
+// A configuration whose presets play fast LED patterns and send one message.
+std::string blinkingConfig();
