@@ -268,6 +268,15 @@ COMMANDS = {
     "scripts/test-robustness": run_elsewhere(
         "three builds with sanitizers, fuzzers and valgrind; scripts/test runs it",
         ("scripts/test", "scripts/test-robustness")),
+    "cmake --preset sanitize && cmake --build --preset sanitize && ctest --preset sanitize":
+        run_elsewhere("a whole build with the sanitizers; scripts/test-robustness runs it",
+                      ("scripts/test-robustness", "--preset sanitize")),
+    "cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_camera_stream":
+        run_elsewhere("a clang build with libFuzzer; scripts/test-robustness runs it",
+                      ("scripts/test-robustness", "--preset fuzz")),
+    "cmake --preset bench && cmake --build --preset bench --target tovrin_bench": not_in_a_test(
+        "a Release build of the benchmarks; scripts/bench makes it", ("scripts/bench", "--preset bench")),
+    "ctest --test-dir build -L unit": run_here(selects_tests, listing=True),
     "ctest --test-dir build -L e2e --output-on-failure": run_here(selects_tests, listing=True),
     "ctest --test-dir build -LE 'e2e|faults' -j4": run_here(selects_tests, listing=True),
     "ctest --test-dir build -N -L memcheck": run_here(selects_tests),
@@ -285,6 +294,8 @@ COMMANDS = {
 EXTRA_CHECKS = {
     "cmake --preset host && cmake --build --preset host && ctest --preset host":
         presets_named("host"),
+    "cmake --preset sanitize && cmake --build --preset sanitize && ctest --preset sanitize":
+        presets_named("sanitize"),
 }
 
 
