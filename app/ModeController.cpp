@@ -4,10 +4,7 @@
 
 #include "app/StandardStreams.h"
 #include "leds/StatusLeds.h"
-#include "link/CameraLink.h"
-
-volatile std::sig_atomic_t stopRequested = 0;
-volatile std::sig_atomic_t reloadRequested = 0;
+#include "platform/CameraLink.h"
 
 namespace {
 
@@ -50,6 +47,8 @@ LedChannel& ModeController::ledChannel(int statusLedIndex) {
       return wifiLed;
   }
 }
+
+uint32_t ModeController::elapsedMs() const { return millisecondsBetween(startTime, readClock()); }
 
 void ModeController::run() {
   startTime = readClock();

@@ -2,21 +2,17 @@
 
 #include <json/value.h>
 
-#include <csignal>
 #include <cstdint>
 #include <string>
 
-#include "app/Clock.h"
+#include "platform/Clock.h"
+#include "platform/StopFlags.h"
 #include "leds/LedChannel.h"
 #include "link/MessageFramer.h"
 #include "link/MessageQueue.h"
 
 struct PresetEffect;
 
-// Raised by a stop signal or by closeConnection; the run loop tests it before every pass.
-extern volatile std::sig_atomic_t stopRequested;
-// Raised by SIGHUP; the run loop reloads the presets at the start of its next pass.
-extern volatile std::sig_atomic_t reloadRequested;
 
 // Owns all of the program's state for the life of the process. Its operations are
 // kept in the source file of the subsystem they belong to: app/ for the run loop
@@ -31,7 +27,7 @@ class ModeController {
   // (leds/StatusLeds.h); the index must be one of them.
   LedChannel& ledChannel(int statusLedIndex);
 
-  // app/
+  // app/ModeController.cpp
   void run();
   void runPass();
   uint32_t elapsedMs() const;

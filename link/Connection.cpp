@@ -1,7 +1,7 @@
 #include <iostream>
 
 #include "app/ModeController.h"
-#include "link/CameraLink.h"
+#include "platform/CameraLink.h"
 
 namespace {
 

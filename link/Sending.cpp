@@ -2,7 +2,7 @@
 #include <string>
 
 #include "app/ModeController.h"
-#include "link/CameraLink.h"
+#include "platform/CameraLink.h"
 #include "link/WireForm.h"
 
 namespace {
