@@ -5,14 +5,13 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Clock.h"
-#include "platform/StopFlags.h"
 #include "leds/LedChannel.h"
 #include "link/MessageFramer.h"
 #include "link/MessageQueue.h"
+#include "platform/Clock.h"
+#include "platform/StopFlags.h"
 
 struct PresetEffect;
-
 
 // Owns all of the program's state for the life of the process. Its operations are
 // kept in the source file of the subsystem they belong to: app/ for the run loop

@@ -2,8 +2,8 @@
 #include <string>
 
 #include "app/ModeController.h"
-#include "platform/CameraLink.h"
 #include "link/WireForm.h"
+#include "platform/CameraLink.h"
 
 namespace {
 
