@@ -2,13 +2,10 @@
 #include <string>
 
 #include "app/ModeController.h"
-#include "link/MessageIds.h"
+#include "link/CameraProtocol.h"
 #include "util/JsonSupport.h"
 
 namespace {
-
-// The camera's answer to a command whose token is missing or no longer valid.
-constexpr int kTokenInvalidRval = -4;
 
 // True when the reply's rval reads as 0; a missing rval counts as success, one
 // that is not a number as failure.

@@ -2,13 +2,12 @@
 #include <string>
 
 #include "app/ModeController.h"
+#include "link/CameraProtocol.h"
 #include "link/WireForm.h"
 #include "platform/CameraLink.h"
 
 namespace {
 
-constexpr int kTokenRequestId = 257;
-constexpr int kSettingQueryId = 1;
 constexpr uint32_t kTokenRetryMs = 5000;
 
 }  // namespace
