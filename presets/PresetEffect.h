@@ -9,7 +9,7 @@
 #include "leds/StatusLeds.h"
 
 // What applying one preset does, read once from its value. The program plays it
-// (presets/Apply.cpp), drops at load the messages it says are too deep
+// (app/ApplyPreset.cpp), drops at load the messages it says are too deep
 // (presets/Config.cpp), and the checker prints and explains it; none of them
 // reads a preset's members for itself.
 
