@@ -1,63 +1,24 @@
 #include "app/ModeController.h"
 
+#include <iostream>
 #include <utility>
 
 #include "app/StandardStreams.h"
-#include "leds/StatusLeds.h"
-#include "link/CameraLink.h"
+#include "platform/CameraLink.h"
 
-volatile std::sig_atomic_t stopRequested = 0;
-volatile std::sig_atomic_t reloadRequested = 0;
-
-namespace {
-
-// The channel of one of the camera's LEDs, dark until a preset plays it.
-LedChannel channelFor(StatusLedIndex led) {
-  return LedChannel(kStatusLeds[led].pin, kStatusLeds[led].onLevel);
-}
-
-}  // namespace
-
-ModeController::ModeController()
-    : startFolder(executableDirectory()),
-      sock(-1),
-      token(-1),
-      tokenRequestMade(false),
-      lastTokenRequestMs(0),
-      sessionPresetDue(false),
-      clickStartMs(0),
-      ledTicks(0),
-      capturePresetIndex(-1),
-      recordPresetIndex(-1),
-      blueLed(channelFor(kBluePower)),
-      redLed(channelFor(kRedPower)),
-      shutterLed(channelFor(kShutter)),
-      wifiLed(channelFor(kWifi)) {
-  loadConfig();
-}
+ModeController::ModeController() : sessionPresetDue(false) { presets.loadConfig(); }
 
 ModeController::~ModeController() = default;
 
-LedChannel& ModeController::ledChannel(int statusLedIndex) {
-  switch (statusLedIndex) {
-    case kBluePower:
-      return blueLed;
-    case kRedPower:
-      return redLed;
-    case kShutter:
-      return shutterLed;
-    default:
-      return wifiLed;
-  }
-}
+uint32_t ModeController::elapsedMs() const { return millisecondsBetween(startTime, readClock()); }
 
 void ModeController::run() {
   startTime = readClock();
-  if (!connectToCamera()) return;
+  if (!camera.connect()) return;
   while (stopRequested == 0) runPass();
   // A stop signal may have cut a log line short; the closing line still shows.
   retryLogAfterFailedWrite();
-  closeConnection();
+  camera.close();
 }
 
 void ModeController::runPass() {
@@ -68,9 +29,9 @@ void ModeController::runPass() {
     reloadRequested = 0;
     reloadConfig();
   }
-  if (token == -1) requestToken();
+  if (!camera.hasToken()) camera.requestToken(elapsedMs());
   MessageQueue queue;
-  if (receiveMessages(queue)) {
+  if (camera.receive(queue)) {
     while (!queue.empty()) {
       // Moved, not copied: a message can be large, and the queue is done with it.
       const Json::Value message = std::move(queue.front());
@@ -82,3 +43,28 @@ void ModeController::runPass() {
   updateLeds();
   pauseAfterPass();
 }
+
+void ModeController::reloadConfig() {
+  if (presets.reloadConfig()) applyPreset(presets.currentPresetIndex());
+}
+
+void ModeController::onModeSwitch() {
+  if (clicks.switchAt(elapsedMs())) nextPreset();
+}
+
+void ModeController::checkSingleClick() {
+  if (!clicks.singleClickDueAt(elapsedMs())) return;
+  std::cout << "single click!" << std::endl;
+  // A disconnect inside the window left no mode to apply a preset of; the next
+  // session's system-mode reply applies it.
+  if (presets.mode().empty()) return;
+  applyPreset(presets.currentPresetIndex());
+}
+
+void ModeController::nextPreset() {
+  const unsigned count = presets.presetCount();
+  if (count == 0) return;
+  applyPreset(static_cast<int>((presets.currentPresetIndex() + 1) % static_cast<int>(count)));
+}
+
+void ModeController::updateLeds() { lights.updateAt(elapsedMs()); }

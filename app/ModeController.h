@@ -2,108 +2,74 @@
 
 #include <json/value.h>
 
-#include <csignal>
 #include <cstdint>
-#include <string>
 
-#include "app/Clock.h"
-#include "leds/LedChannel.h"
-#include "link/MessageFramer.h"
-#include "link/MessageQueue.h"
+#include "leds/StatusLights.h"
+#include "link/CameraConnection.h"
+#include "platform/Clock.h"
+#include "platform/StopFlags.h"
+#include "presets/ClickWindow.h"
+#include "presets/PresetBook.h"
 
 struct PresetEffect;
 
-// Raised by a stop signal or by closeConnection; the run loop tests it before every pass.
-extern volatile std::sig_atomic_t stopRequested;
-// Raised by SIGHUP; the run loop reloads the presets at the start of its next pass.
-extern volatile std::sig_atomic_t reloadRequested;
-
-// Owns all of the program's state for the life of the process. Its operations are
-// kept in the source file of the subsystem they belong to: app/ for the run loop
-// and the clock, link/ for the camera connection, presets/ for the configuration
-// and clicks, leds/ for the LED tick.
+// Owns all of the program's state for the life of the process, as four parts and
+// the glue of a session, and conducts them: the run loop calls each part in turn.
+// A part keeps its own state in its own folder and never includes this header;
+// the operations here are the ones that need more than one part. Each is listed
+// with the file that holds it.
 class ModeController {
  public:
+  // Loads the configuration.
   ModeController();
   ~ModeController();
 
-  // app/ModeController.cpp: the channel of the LED at this index of kStatusLeds
-  // (leds/StatusLeds.h); the index must be one of them.
-  LedChannel& ledChannel(int statusLedIndex);
-
-  // app/
+  // app/ModeController.cpp: the run loop, whose every pass checks for a reload,
+  // asks for a token while there is none, receives and dispatches the camera's
+  // messages, checks for a single click, steps the LEDs and pauses.
   void run();
   void runPass();
   uint32_t elapsedMs() const;
-
-  // link/Connection.cpp
-  bool connectToCamera();
-  void closeConnection();
-  bool receiveMessages(MessageQueue& queue);
-
-  // link/Sending.cpp
-  void sendMessage(const Json::Value& message);
-  void requestToken();
-  void requestSystemMode();
-
-  // link/Dispatch.cpp: ending a session forgets the token and the mode; the next
-  // token request waits more than 5 s from then.
-  void handleMessage(const Json::Value& message);
-  void endSession();
-
-  // presets/Config.cpp: true when the file loaded; `config` is kept otherwise.
-  // Loads from the executable's folder, or `startFolder` when that has no file.
-  static std::string executableDirectory();
-  bool loadConfig();
-
-  // presets/Reload.cpp
+  // A reload applies the current preset again when the mode is known.
   void reloadConfig();
-
-  // presets/Clicks.cpp
+  // The clicks of the mode switch: a double click steps to the mode's next preset,
+  // a single click applies the current one again.
   void onModeSwitch();
   void checkSingleClick();
   void nextPreset();
+  void updateLeds();
 
-  // presets/Apply.cpp: how many presets the camera's mode (or `mode`) has, which one
-  // is current, and applying one in three steps: choose its index (-1 is the first;
-  // false, changing nothing, past the list), play its LEDs, send its messages, as
-  // decodePreset (presets/PresetEffect.h) read them.
-  unsigned presetCount() const;
-  unsigned presetCount(const std::string& mode) const;
-  int currentPresetIndex() const;
+  // app/Dispatch.cpp: what each message from the camera does. Ending a session
+  // forgets the token and the mode; the next token request waits more than 5 s
+  // from then.
+  void handleMessage(const Json::Value& message);
+  void endSession();
+
+  // app/ApplyPreset.cpp: applying a preset in three steps: choose its index (-1 is
+  // the first; nothing changes past the list), play its LEDs, send its messages,
+  // as decodePreset (presets/PresetEffect.h) read them.
   void applyPreset(int index);
-  bool choosePreset(int& index);
   void playPresetLeds(const PresetEffect& effect, int index);
   void sendPresetMessages(const PresetEffect& effect, int index);
 
-  // leds/LedTick.cpp
-  void updateLeds();
+  // link/CameraConnection.cpp: the link (connect, attach, detach, close,
+  // receive), sending (send, requestToken, requestSystemMode) and the session's
+  // token (useToken, endSession, token, hasToken, lastTokenRequestMs).
+  CameraConnection camera;
+  // presets/PresetBook.cpp, loading in presets/Config.cpp: the configuration
+  // (loadConfig, reloadConfig, useConfig), the camera's mode (mode, setMode,
+  // forgetMode) and the chosen presets (presetCount, chosenIndex,
+  // currentPresetIndex, choosePreset, preset).
+  PresetBook presets;
+  // presets/ClickWindow.cpp: the double-click rule (switchAt, singleClickDueAt).
+  ClickWindow clicks;
+  // leds/StatusLights.cpp: the four LED channels and their tick (channel,
+  // clearAll, assign, updateAt, ticks).
+  StatusLights lights;
 
-  Json::Value config;
-  // The executable's folder at start, where a reload looks when the executable's
-  // path no longer leads to a configuration.
-  std::string startFolder;
-  int32_t sock;
-  int32_t token;
-  // When the last token request went out (or the session ended); none counts
-  // until tokenRequestMade.
-  bool tokenRequestMade;
-  uint32_t lastTokenRequestMs;
+  // Where elapsed time counts from: the start of run().
+  ClockReading startTime;
   // Set by the grant that starts a session, cleared when its first system-mode
   // reply applies the mode's preset.
   bool sessionPresetDue;
-  uint32_t clickStartMs;
-  uint32_t ledTicks;
-  ClockReading startTime;
-  // The bytes received from the camera until they are cut into messages or
-  // dropped (link/MessageFramer.h).
-  MessageFramer framer;
-  std::string cameraMode;
-  int32_t capturePresetIndex;
-  int32_t recordPresetIndex;
-  // One per entry of kStatusLeds, built from it.
-  LedChannel blueLed;
-  LedChannel redLed;
-  LedChannel shutterLed;
-  LedChannel wifiLed;
 };

@@ -2,7 +2,7 @@
 
 #include <signal.h>
 
-#include "app/ModeController.h"
+#include "platform/StopFlags.h"
 
 void handleStopSignal(int signalNumber) {
   if (signalNumber == SIGINT || signalNumber == SIGTERM) stopRequested = 1;

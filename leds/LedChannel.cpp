@@ -1,6 +1,6 @@
 #include "leds/LedChannel.h"
 
-#include "leds/Gpio.h"
+#include "platform/Gpio.h"
 
 LedChannel::LedChannel(uint8_t pin, uint8_t onLevel)
     : pin(pin), onLevel(onLevel), startMs(0), intervalMs(1000), lastStep(0) {}

@@ -6,8 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/ModeController.h"
 #include "presets/ConfigLoader.h"
+#include "presets/PresetBook.h"
+#include "presets/PresetEffect.h"
 #include "presets/PresetRules.h"
 #include "util/JsonSupport.h"
 
@@ -53,7 +54,7 @@ void logNotes(const std::vector<std::string>& notes) {
 
 }  // namespace
 
-std::string ModeController::executableDirectory() {
+std::string PresetBook::executableDirectory() {
   // "/proc/self/exe" names the real file, so a program started through a link
   // still finds the configuration beside the binary itself.
   char path[1024];
@@ -66,7 +67,7 @@ std::string ModeController::executableDirectory() {
   return text.substr(0, slash + 1);
 }
 
-bool ModeController::loadConfig() {
+bool PresetBook::loadConfig() {
   // After the card was unmounted and mounted again, "/proc/self/exe" names the
   // binary by a path within the detached mount, which leads nowhere; the folder
   // found at start is where the card is now.

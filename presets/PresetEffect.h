@@ -9,7 +9,7 @@
 #include "leds/StatusLeds.h"
 
 // What applying one preset does, read once from its value. The program plays it
-// (presets/Apply.cpp); the loader (presets/ConfigLoader.h) decodes every preset
+// (app/ApplyPreset.cpp); the loader (presets/ConfigLoader.h) decodes every preset
 // once and leaves out the messages it says are too deep, and the checker prints
 // and explains the loader's decodings; none of them reads a preset's members for
 // itself.

@@ -4,17 +4,12 @@
 
 #include <set>
 
+#include "link/CameraProtocol.h"
 #include "probe/ProbeLink.h"
 #include "util/JsonSupport.h"
 
 namespace {
 
-constexpr int kTokenRequest = 257;
-constexpr int kSessionEnd = 258;
-constexpr int kAllSettings = 3;
-constexpr int kSettingOptions = 9;
-constexpr int kRefusedAnotherClient = -3;
-constexpr int kTokenInvalid = -4;
 // Far above the some 55 settings of a real camera; one request each.
 constexpr unsigned kMaxSettings = 1000;
 
@@ -73,7 +68,7 @@ class Session {
       return false;
     }
     rval = result.asInt();
-    if (rval == kTokenInvalid) {
+    if (rval == kTokenInvalidRval) {
       problem = what + ": the camera no longer takes the session's token (rval -4)";
       return false;
     }
@@ -84,8 +79,8 @@ class Session {
     Json::Value reply;
     int rval = 0;
     const char* what = "asking for a session (msg_id 257)";
-    if (!ask(request(kTokenRequest, 0), what, reply, rval, problem)) return false;
-    if (rval == kRefusedAnotherClient) {
+    if (!ask(request(kTokenRequestId, 0), what, reply, rval, problem)) return false;
+    if (rval == kRefusedAnotherClientRval) {
       problem = std::string(what) +
                 ": refused (rval -3), another client holds the session; close the phone app "
                 "or stop the other client and run the probe again";
@@ -109,7 +104,7 @@ class Session {
     Json::Value reply;
     int rval = 0;
     const std::string what = "asking for all settings (msg_id 3)";
-    if (!ask(request(kAllSettings, token_), what, reply, rval, problem)) return false;
+    if (!ask(request(kAllSettingsId, token_), what, reply, rval, problem)) return false;
     if (rval != 0) {
       problem = what + ": refused (rval " + std::to_string(rval) + ")";
       return false;
@@ -156,7 +151,7 @@ class Session {
   }
 
   bool listOptions(CameraSetting& setting, std::string& problem) {
-    Json::Value message = request(kSettingOptions, token_);
+    Json::Value message = request(kSettingOptionsId, token_);
     message["param"] = setting.name;
     Json::Value reply;
     int rval = 0;
@@ -195,13 +190,13 @@ class Session {
   // After a failure the camera may not be answering, so nothing is waited for.
   void endSession(bool waitForReply) {
     std::string ignored;
-    if (!link_.send(request(kSessionEnd, token_), replyDeadline(), ignored) || !waitForReply) {
+    if (!link_.send(request(kSessionEndId, token_), replyDeadline(), ignored) || !waitForReply) {
       return;
     }
     // Its reply is read so that the request is not lost when the connection
     // closes with unread data.
     Json::Value reply;
-    link_.awaitReply(kSessionEnd, replyDeadline(), reply, ignored);
+    link_.awaitReply(kSessionEndId, replyDeadline(), reply, ignored);
   }
 
   ProbeClock::time_point runDeadline_;

@@ -1,4 +1,4 @@
-#include "app/Clock.h"
+#include "platform/Clock.h"
 #include "studio/PageWorld.h"
 
 // The page's clock: it moves only when the page advances it.

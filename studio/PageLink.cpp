@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "link/CameraLink.h"
+#include "platform/CameraLink.h"
 #include "studio/PageWorld.h"
 
 namespace {

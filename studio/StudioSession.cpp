@@ -45,7 +45,7 @@ void StudioSession::start(const std::string& config, CameraMode mode) {
   // What run() does before its loop, which the page turns one pass at a time.
   program_ = std::make_unique<ModeController>();
   program_->startTime = readClock();
-  if (program_->connectToCamera()) {
+  if (program_->camera.connect()) {
     connected_ = true;
     emit(EventKind::Connected, "");
   } else {
@@ -70,7 +70,7 @@ void StudioSession::tick() {
     if (stopRequested != 0) {
       // The end of run(): the loop has stopped.
       retryLogAfterFailedWrite();
-      program_->closeConnection();
+      program_->camera.close();
       readFromProgram();
       readLog();
       program_.reset();

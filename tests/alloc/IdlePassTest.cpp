@@ -37,21 +37,21 @@ class IdleController : public ::testing::Test {
     stopRequested = 0;
     setGpioFile(gpioFile.path());
     setFakeElapsedMs(0);
-    controller.sock = line.programEnd;
-    controller.token = 5;
+    controller.camera.attach(line.programEnd);
+    controller.camera.useToken(5);
   }
 
   void TearDown() override {
     setGpioFile(nullptr);
-    controller.sock = -1;  // the pair closes it
+    controller.camera.detach();  // the pair closes it
   }
 
   // Four patterns whose steps last a second, all started at `ms`.
   void startFourPatterns(uint32_t ms) {
-    controller.blueLed.assign(1000, "10");
-    controller.redLed.assign(1000, "1100");
-    controller.shutterLed.assign(1000, "0110");
-    controller.wifiLed.assign(1000, "1000");
+    controller.lights.channel(kBluePower).assign(1000, "10");
+    controller.lights.channel(kRedPower).assign(1000, "1100");
+    controller.lights.channel(kShutter).assign(1000, "0110");
+    controller.lights.channel(kWifi).assign(1000, "1000");
     setFakeElapsedMs(ms);
     controller.updateLeds();
   }
@@ -74,20 +74,20 @@ TEST_F(IdleController, PassWithNothingToDoAllocatesNothing) {
   passEachTick(5, 20);  // first passes out of the way
   const HeapCalls calls = heapCallsDuring([&] { passEachTick(25, 400); });
   EXPECT_EQ(calls.total(), 0) << describe(calls);
-  EXPECT_EQ(controller.ledTicks, 400 / kTickMs);
+  EXPECT_EQ(controller.lights.ticks(), 400 / kTickMs);
   EXPECT_EQ(stopRequested, 0);
 }
 
 TEST_F(IdleController, LedTickWithoutStepChangeAllocatesNothing) {
   startFourPatterns(5);
-  const uint32_t ticksAtStart = controller.ledTicks;
+  const uint32_t ticksAtStart = controller.lights.ticks();
   // Every pass runs a tick that updates all four channels; none reaches the end
   // of its first step.
   const HeapCalls calls = heapCallsDuring([&] { passEachTick(10, 995); });
   EXPECT_EQ(calls.total(), 0) << describe(calls);
-  EXPECT_EQ(controller.ledTicks, ticksAtStart + (995 - 5) / kTickMs);
-  EXPECT_EQ(controller.blueLed.lastStep, 0u);
-  EXPECT_EQ(controller.wifiLed.lastStep, 0u);
+  EXPECT_EQ(controller.lights.ticks(), ticksAtStart + (995 - 5) / kTickMs);
+  EXPECT_EQ(controller.lights.channel(kBluePower).lastStep, 0u);
+  EXPECT_EQ(controller.lights.channel(kWifi).lastStep, 0u);
 }
 
 // The counter has to see what the program does allocate, or the tests above
@@ -123,7 +123,7 @@ TEST_F(IdleController, AllocatingWorkIsCounted) {
     EXPECT_GT(calls.news, 0) << describe(calls);
     EXPECT_GT(calls.deletes, 0) << describe(calls);
   }
-  EXPECT_EQ(controller.cameraMode, "record");
+  EXPECT_EQ(controller.presets.mode(), "record");
 }
 
 // JsonCpp copies string values with malloc, not operator new.

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "app/Clock.h"
+#include "platform/Clock.h"
 
 namespace {
 

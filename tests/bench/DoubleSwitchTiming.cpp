@@ -75,9 +75,9 @@ DoubleSwitchTimes measureDoubleSwitches(int trials) {
   {
     LogToDevNull log;
     ModeController controller;
-    controller.config = config;
-    controller.sock = line.programEnd;
-    controller.token = 5;
+    controller.presets.useConfig(config);
+    controller.camera.attach(line.programEnd);
+    controller.camera.useToken(5);
     stopRequested = 0;
     controller.startTime = readClock();
 
@@ -107,7 +107,7 @@ DoubleSwitchTimes measureDoubleSwitches(int trials) {
     while (!done && stopRequested == 0) controller.runPass();
     camera.join();
     if (stopRequested != 0) std::fprintf(stderr, "the program closed the line\n");
-    controller.sock = -1;
+    controller.camera.detach();
   }
   setGpioFile(nullptr);
   return times;

@@ -39,13 +39,13 @@ LedEdgeTimes measureLedEdges(int durationMs) {
   {
     LogOff logOff;
     ModeController controller;
-    controller.sock = line.programEnd;
-    controller.token = 5;
+    controller.camera.attach(line.programEnd);
+    controller.camera.useToken(5);
     // Step lengths that are, and are not, whole ticks.
-    controller.blueLed.assign(7, "10");
-    controller.redLed.assign(13, "10");
-    controller.shutterLed.assign(50, "10");
-    controller.wifiLed.assign(99, "10");
+    controller.lights.channel(kBluePower).assign(7, "10");
+    controller.lights.channel(kRedPower).assign(13, "10");
+    controller.lights.channel(kShutter).assign(50, "10");
+    controller.lights.channel(kWifi).assign(99, "10");
     stopRequested = 0;
     controller.startTime = readClock();
     logPinWrites(&writes);
@@ -54,10 +54,11 @@ LedEdgeTimes measureLedEdges(int durationMs) {
     }
     logPinWrites(nullptr);
     for (const LedChannel* channel :
-         {&controller.blueLed, &controller.redLed, &controller.shutterLed, &controller.wifiLed}) {
+         {&controller.lights.channel(kBluePower), &controller.lights.channel(kRedPower),
+          &controller.lights.channel(kShutter), &controller.lights.channel(kWifi)}) {
       edgesOf(*channel, writes, controller.startTime, times);
     }
-    controller.sock = -1;
+    controller.camera.detach();
   }
   setGpioFile(nullptr);
   return times;

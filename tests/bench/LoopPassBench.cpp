@@ -25,24 +25,24 @@ void runPasses(benchmark::State& state, Leds leds) {
   {
     LogOff logOff;
     ModeController controller;
-    controller.sock = line.programEnd;
-    controller.token = 5;
+    controller.camera.attach(line.programEnd);
+    controller.camera.useToken(5);
     if (leds == Leds::SamplePace) {
-      controller.blueLed.assign(500, "10");
-      controller.redLed.assign(300, "1110");
-      controller.shutterLed.assign(250, "1100");
-      controller.wifiLed.assign(250, "1000");
+      controller.lights.channel(kBluePower).assign(500, "10");
+      controller.lights.channel(kRedPower).assign(300, "1110");
+      controller.lights.channel(kShutter).assign(250, "1100");
+      controller.lights.channel(kWifi).assign(250, "1000");
     } else if (leds == Leds::EveryTick) {
-      controller.blueLed.assign(5, "10");
-      controller.redLed.assign(5, "10");
-      controller.shutterLed.assign(5, "10");
-      controller.wifiLed.assign(5, "10");
+      controller.lights.channel(kBluePower).assign(5, "10");
+      controller.lights.channel(kRedPower).assign(5, "10");
+      controller.lights.channel(kShutter).assign(5, "10");
+      controller.lights.channel(kWifi).assign(5, "10");
     }
     stopRequested = 0;
     controller.startTime = readClock();
     for (auto _ : state) controller.runPass();
     if (stopRequested != 0) std::abort();  // the line must stay up throughout
-    controller.sock = -1;
+    controller.camera.detach();
   }
   setGpioFile(nullptr);
 }

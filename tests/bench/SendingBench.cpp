@@ -46,10 +46,10 @@ BENCHMARK(BM_WireFormPresetCommand);
 void BM_SendMessageEncodeOnly(benchmark::State& state) {
   LogOff logOff;
   ModeController controller;
-  controller.token = kToken;
-  controller.sock = -1;
+  controller.camera.useToken(kToken);
+  controller.camera.detach();
   const Json::Value command = presetCommand();
-  for (auto _ : state) controller.sendMessage(command);
+  for (auto _ : state) controller.camera.send(command);
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SendMessageEncodeOnly);
@@ -68,11 +68,11 @@ void BM_SendMessageToCamera(benchmark::State& state) {
     Drain camera(line.cameraEnd);
     LogToDevNull log;
     ModeController controller;
-    controller.token = kToken;
-    controller.sock = line.programEnd;
+    controller.camera.useToken(kToken);
+    controller.camera.attach(line.programEnd);
     const Json::Value command = presetCommand();
-    for (auto _ : state) controller.sendMessage(command);
-    controller.sock = -1;
+    for (auto _ : state) controller.camera.send(command);
+    controller.camera.detach();
     shutdown(line.programEnd, SHUT_WR);
   }
   state.SetItemsProcessed(state.iterations());

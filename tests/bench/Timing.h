@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/Clock.h"
+#include "platform/Clock.h"
 
 // Measurements of when things happen, with the real clock, on a controller whose
 // run loop turns on this thread against a camera played on loopback.

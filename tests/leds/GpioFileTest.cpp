@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "leds/Gpio.h"
+#include "platform/Gpio.h"
 #include "tests/support/Files.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/Process.h"

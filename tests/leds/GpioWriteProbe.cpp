@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "leds/Gpio.h"
+#include "platform/Gpio.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) return 2;

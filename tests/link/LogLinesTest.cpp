@@ -61,8 +61,8 @@ TEST(LogLines, AreFlushedAsTheyAreWritten) {
             "Dropped 4 bytes of unreadable data from the camera\n");
 
   link.hangUp();
-  ASSERT_TRUE(readableWithin(controller.sock, 2000));
-  EXPECT_EQ(writtenWithoutFlush([&] { controller.receiveMessages(queue); }),
+  ASSERT_TRUE(readableWithin(controller.camera.link(), 2000));
+  EXPECT_EQ(writtenWithoutFlush([&] { controller.camera.receive(queue); }),
             "No bytes available on readable socket, closing connection\ncloseConnection()\n");
 }
 

@@ -63,12 +63,12 @@ TEST_P(SendForm, WireTextAndLogLine) {
   const SendCase& c = GetParam();
   ConnectedController link;
   ASSERT_TRUE(link.connected());
-  link.controller.token = c.token;
+  link.controller.camera.useToken(c.token);
   const Json::Value message = parseOrFail(c.message);
   const Json::Value before = message;
 
   LogCapture capture;
-  link.controller.sendMessage(message);
+  link.controller.camera.send(message);
   const std::string log = capture.text();
 
   EXPECT_EQ(readUntilQuiet(link.camera), c.wire);
@@ -88,10 +88,10 @@ TEST(OwnRequests, TokenRequestAndSystemModeQueryHaveTheirFixedWireForms) {
   setFakeElapsedMs(1);
 
   LogCapture capture;
-  link.controller.requestToken();
+  link.controller.camera.requestToken(link.controller.elapsedMs());
   EXPECT_EQ(readUntilQuiet(link.camera), R"({   "msg_id" : 257,   "token" : 0})");
-  link.controller.token = 31;
-  link.controller.requestSystemMode();
+  link.controller.camera.useToken(31);
+  link.controller.camera.requestSystemMode();
   EXPECT_EQ(readUntilQuiet(link.camera),
             R"({   "msg_id" : 1,   "token" : 31,   "type" : "system_mode"})");
   EXPECT_EQ(
@@ -105,7 +105,7 @@ TEST(Sending, WithNoSocketOnlyTheLogLineIsWritten) {
   Json::Value message;
   message["msg_id"] = 2;
   LogCapture capture;
-  controller.sendMessage(message);
+  controller.camera.send(message);
   EXPECT_EQ(capture.text(), "SENDING MESSAGE: {   \"msg_id\" : 2}\n");
 }
 
@@ -115,14 +115,14 @@ TEST(SendingDeathTest, SendingAfterTheCameraClosedDoesNotKillTheProcessNorLogs) 
         signal(SIGPIPE, SIG_DFL);
         ConnectedController link;
         if (!link.connected()) std::exit(2);
-        link.controller.token = 3;
+        link.controller.camera.useToken(3);
         link.hangUp();
         Json::Value message;
         message["msg_id"] = 2;
         LogCapture capture;
         // The first write after the close draws a reset, the ones after it fail.
         for (int i = 0; i < 4; ++i) {
-          link.controller.sendMessage(message);
+          link.controller.camera.send(message);
           usleep(20000);
         }
         const std::string line = "SENDING MESSAGE: {   \"msg_id\" : 2,   \"token\" : 3}\n";
@@ -138,14 +138,14 @@ std::string bigMessageText(std::size_t size) {
 TEST(LargeMessages, SeveralMebibytesArriveWhole) {
   ConnectedController link;
   ASSERT_TRUE(link.connected());
-  link.controller.token = 5;
+  link.controller.camera.useToken(5);
   const std::string payload(6 * 1024 * 1024, 'p');
   const std::string wire = R"({   "msg_id" : 2,   "param" : ")" + payload + R"(",   "token" : 5})";
 
   std::string received;
   std::thread camera([&] { received = readBytes(link.camera, wire.size()); });
   LogCapture capture;
-  link.controller.sendMessage(parseOrFail(bigMessageText(payload.size())));
+  link.controller.camera.send(parseOrFail(bigMessageText(payload.size())));
   const std::string log = capture.text();
   camera.join();
 
@@ -159,7 +159,7 @@ void countAlarm(int) { ++alarms; }
 TEST(LargeMessages, InterruptedAndPartialSendsAreContinued) {
   ConnectedController link;
   ASSERT_TRUE(link.connected());
-  link.controller.token = 5;
+  link.controller.camera.useToken(5);
   const std::string payload(8 * 1024 * 1024, 'p');
   const std::string wire = R"({   "msg_id" : 2,   "param" : ")" + payload + R"(",   "token" : 5})";
 
@@ -191,7 +191,7 @@ TEST(LargeMessages, InterruptedAndPartialSendsAreContinued) {
   setitimer(ITIMER_REAL, &every, nullptr);
 
   LogCapture capture;
-  link.controller.sendMessage(parseOrFail(bigMessageText(payload.size())));
+  link.controller.camera.send(parseOrFail(bigMessageText(payload.size())));
   const std::string log = capture.text();
 
   itimerval off{{0, 0}, {0, 0}};

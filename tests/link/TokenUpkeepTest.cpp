@@ -31,11 +31,11 @@ class TokenUpkeep : public testing::Test {
 TEST_F(TokenUpkeep, FirstPassAsksAndTheNextAskWaitsMoreThan5000Ms) {
   ASSERT_TRUE(link.connected());
   EXPECT_EQ(passAt(40), kTokenRequest);
-  EXPECT_EQ(link.controller.lastTokenRequestMs, 40u);
+  EXPECT_EQ(link.controller.camera.lastTokenRequestMs(), 40u);
   EXPECT_EQ(passAt(41), "");
   EXPECT_EQ(passAt(5040), "");
   EXPECT_EQ(passAt(5041), kTokenRequest);
-  EXPECT_EQ(link.controller.lastTokenRequestMs, 5041u);
+  EXPECT_EQ(link.controller.camera.lastTokenRequestMs(), 5041u);
   EXPECT_EQ(passAt(10041), "");
 }
 
@@ -51,23 +51,22 @@ TEST_F(TokenUpkeep, ARequestAtTimeZeroCountsLikeAnyOther) {
 
 TEST_F(TokenUpkeep, TheWaitSpansTheClockWrapping) {
   ASSERT_TRUE(link.connected());
-  link.controller.tokenRequestMade = true;
-  link.controller.lastTokenRequestMs = 0xFFFFF000u;  // 4096 ms before the wrap
+  EXPECT_EQ(passAt(0xFFFFF000u), kTokenRequest);  // 4096 ms before the wrap
   EXPECT_EQ(passAt(904), "");
   EXPECT_EQ(passAt(905), kTokenRequest);
 }
 
 TEST_F(TokenUpkeep, NoRequestWhileATokenIsHeld) {
   ASSERT_TRUE(link.connected());
-  link.controller.token = 4;
+  link.controller.camera.useToken(4);
   EXPECT_EQ(passAt(40), "");
-  EXPECT_EQ(link.controller.lastTokenRequestMs, 0u);
+  EXPECT_EQ(link.controller.camera.lastTokenRequestMs(), 0u);
 }
 
 TEST_F(TokenUpkeep, AfterTheClientDisconnectedTheNextAskWaitsFromThatMoment) {
   ASSERT_TRUE(link.connected());
-  link.controller.token = 8;
-  link.controller.lastTokenRequestMs = 100;
+  EXPECT_EQ(passAt(100), kTokenRequest);
+  link.controller.camera.useToken(8);
   setFakeElapsedMs(20000);
   Json::Value disconnected;
   disconnected["msg_id"] = 1793;

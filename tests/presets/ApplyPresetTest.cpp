@@ -37,12 +37,12 @@ Json::Value message(const char* type, const char* param, int token) {
 
 struct Controller {
   Controller() {
-    program.config = configFrom(kRecordConfig);
-    program.cameraMode = "record";
-    program.sock = line.programEnd();
+    program.presets.useConfig(configFrom(kRecordConfig));
+    program.presets.setMode("record");
+    program.camera.attach(line.programEnd());
     clearPinWrites();
   }
-  ~Controller() { program.sock = -1; }  // the line closes its own ends
+  ~Controller() { program.camera.detach(); }  // the line closes its own ends
 
   LoopbackLine line;
   ModeController program;
@@ -50,7 +50,7 @@ struct Controller {
 
 TEST(ApplyPreset, ApplyingTheSamePresetAgainRestartsItsPatternsAndSendsAgain) {
   Controller c;
-  c.program.token = 7;
+  c.program.camera.useToken(7);
   setFakeElapsedMs(1000);
   c.program.applyPreset(0);
   tickLedsEachMs(c.program, 1000, 1149);
@@ -64,13 +64,15 @@ TEST(ApplyPreset, ApplyingTheSamePresetAgainRestartsItsPatternsAndSendsAgain) {
             (std::vector<Json::Value>{
                 message("video_resolution", "1080", 7), message("low_light", "on", 7),
                 message("video_resolution", "1080", 7), message("low_light", "on", 7)}));
-  EXPECT_EQ(c.program.recordPresetIndex, 0);
+  EXPECT_EQ(c.program.presets.chosenIndex("record"), 0);
 }
 
 TEST(ApplyPreset, WithoutATokenTheLedsPlayAndNoMessageGoesOut) {
   Controller c;
-  c.program.config["record"]["modes"][0]["messages"].append(
+  Json::Value config = c.program.presets.configuration();
+  config["record"]["modes"][0]["messages"].append(
       configFrom(R"({ "msg_id": 2, "token": 3, "type": "own_token", "param": "x" })"));
+  c.program.presets.useConfig(config);
   LogCapture capture;
   setFakeElapsedMs(1000);
   c.program.applyPreset(0);
@@ -78,16 +80,17 @@ TEST(ApplyPreset, WithoutATokenTheLedsPlayAndNoMessageGoesOut) {
   EXPECT_EQ(linesOf(capture.text()), std::vector<std::string>{"Switching record to: blink"});
   EXPECT_EQ(pinWrites(), (std::vector<PinWrite>{{54, 1, 1000}, {54, 0, 1100}}));
   EXPECT_TRUE(c.line.takeMessages().empty());
-  EXPECT_EQ(c.program.recordPresetIndex, 0);
+  EXPECT_EQ(c.program.presets.chosenIndex("record"), 0);
 }
 
 TEST(ApplyPreset, MessagesPassedOverAreLoggedInTheirPlaceAmongThoseSent) {
   Controller c;
-  c.program.token = 7;
-  c.program.config = configFrom(R"({ "record": { "modes": [ { "messages": [
+  c.program.camera.useToken(7);
+  Json::Value config = configFrom(R"({ "record": { "modes": [ { "messages": [
     5, { "msg_id": 2, "type": "first" }, null, { "msg_id": 2, "type": "second" },
     { "msg_id": 2, "type": "third" }, {}, 7 ] } ] } })");
-  c.program.config["record"]["modes"][0]["messages"][5]["param"] = "caf\xe9";
+  config["record"]["modes"][0]["messages"][5]["param"] = "caf\xe9";
+  c.program.presets.useConfig(config);
   LogCapture capture;
   c.program.applyPreset(0);
   std::vector<std::string> lines;
@@ -109,13 +112,13 @@ TEST(ApplyPreset, MessagesPassedOverAreLoggedInTheirPlaceAmongThoseSent) {
 
 TEST(ApplyPreset, PresetWithNeitherLedsNorMessagesClearsAllChannelsAndSendsNothing) {
   Controller c;
-  c.program.config = configFrom(R"({ "record": { "modes": [
+  c.program.presets.useConfig(configFrom(R"({ "record": { "modes": [
     { "leds": [ { "id": "bluepower", "pattern": "10", "interval": 100 },
                 { "id": "redpower",  "pattern": "01", "interval": 100 },
                 { "id": "shutter",   "pattern": "10", "interval": 100 },
                 { "id": "wifi",      "pattern": "01", "interval": 100 } ],
       "messages": [ { "msg_id": 3 } ] },
-    { "name": "dark" } ] } })");
+    { "name": "dark" } ] } })"));
   setFakeElapsedMs(1000);
   c.program.applyPreset(0);
   tickLedsEachMs(c.program, 1000, 1120);
@@ -131,7 +134,8 @@ TEST(ApplyPreset, PresetWithNeitherLedsNorMessagesClearsAllChannelsAndSendsNothi
   EXPECT_EQ(pinWrites(), levelsBefore) << "cleared channels must stop and keep their levels";
   EXPECT_TRUE(c.line.takeMessages().empty());
   for (const LedChannel* led :
-       {&c.program.blueLed, &c.program.redLed, &c.program.shutterLed, &c.program.wifiLed}) {
+       {&c.program.lights.channel(kBluePower), &c.program.lights.channel(kRedPower),
+        &c.program.lights.channel(kShutter), &c.program.lights.channel(kWifi)}) {
     EXPECT_TRUE(led->pattern.empty()) << "pin " << int(led->pin);
   }
 }
@@ -149,13 +153,13 @@ TEST(ApplyPreset, LaterEntryForTheSameLedWinsAndANamelessPresetLogsNothing) {
 
 TEST(ApplyPreset, IndexMinusOneAppliesTheFirstPresetAndStoresZero) {
   Controller c;
-  c.program.token = 7;
+  c.program.camera.useToken(7);
   LogCapture capture;
   c.program.applyPreset(-1);
   EXPECT_EQ(linesWithoutSends(capture.text()),
             std::vector<std::string>{"Switching record to: blink"});
-  EXPECT_EQ(c.program.recordPresetIndex, 0);
-  EXPECT_EQ(c.program.capturePresetIndex, -1);
+  EXPECT_EQ(c.program.presets.chosenIndex("record"), 0);
+  EXPECT_EQ(c.program.presets.chosenIndex("capture"), -1);
   EXPECT_EQ(c.line.takeMessages().size(), 2u);
 }
 
@@ -168,15 +172,15 @@ TEST(ApplyPreset, IndexBeyondTheListChangesNothing) {
 
   LogCapture capture;
   c.program.applyPreset(3);
-  c.program.cameraMode = "capture";  // no section: no presets at all
+  c.program.presets.setMode("capture");  // no section: no presets at all
   c.program.applyPreset(0);
   c.program.applyPreset(-1);
-  c.program.cameraMode = "record";
+  c.program.presets.setMode("record");
   EXPECT_EQ(capture.text(), "");
   tickLedsEachMs(c.program, 1051, 1210);
 
-  EXPECT_EQ(c.program.recordPresetIndex, 0);
-  EXPECT_EQ(c.program.capturePresetIndex, -1);
+  EXPECT_EQ(c.program.presets.chosenIndex("record"), 0);
+  EXPECT_EQ(c.program.presets.chosenIndex("capture"), -1);
   EXPECT_EQ(pinWrites(), (std::vector<PinWrite>{{54, 1, 1000}, {54, 0, 1100}, {54, 1, 1200}}))
       << "the red pattern must play on undisturbed";
   EXPECT_TRUE(c.line.takeMessages().empty());
@@ -184,33 +188,33 @@ TEST(ApplyPreset, IndexBeyondTheListChangesNothing) {
 
 TEST(ApplyPreset, CaptureUsesItsOwnSlotAndEveryOtherNameTheRecordSlot) {
   Controller c;
-  c.program.config = configFrom(R"({
+  c.program.presets.useConfig(configFrom(R"({
     "capture": { "modes": [ { "name": "a" }, { "name": "b" } ] },
-    "other":   { "modes": [ { "name": "x" }, { "name": "y" }, { "name": "z" } ] } })");
+    "other":   { "modes": [ { "name": "x" }, { "name": "y" }, { "name": "z" } ] } })"));
   LogCapture capture;
-  c.program.cameraMode = "capture";
+  c.program.presets.setMode("capture");
   c.program.applyPreset(1);
-  c.program.cameraMode = "other";
+  c.program.presets.setMode("other");
   c.program.applyPreset(2);
   EXPECT_EQ(linesOf(capture.text()),
             (std::vector<std::string>{"Switching capture to: b", "Switching other to: z"}));
-  EXPECT_EQ(c.program.capturePresetIndex, 1);
-  EXPECT_EQ(c.program.recordPresetIndex, 2);
-  EXPECT_EQ(c.program.currentPresetIndex(), 2);
-  c.program.cameraMode = "capture";
-  EXPECT_EQ(c.program.currentPresetIndex(), 1);
+  EXPECT_EQ(c.program.presets.chosenIndex("capture"), 1);
+  EXPECT_EQ(c.program.presets.chosenIndex("record"), 2);
+  EXPECT_EQ(c.program.presets.currentPresetIndex(), 2);
+  c.program.presets.setMode("capture");
+  EXPECT_EQ(c.program.presets.currentPresetIndex(), 1);
 }
 
 TEST(ApplyPreset, CountingAndApplyingAddNothingToTheConfiguration) {
   Controller c;
-  const Json::Value before = c.program.config;
+  const Json::Value before = c.program.presets.configuration();
   for (const char* mode : {"record", "capture", "", "missing"}) {
-    c.program.cameraMode = mode;
-    c.program.presetCount();
+    c.program.presets.setMode(mode);
+    c.program.presets.presetCount();
     c.program.applyPreset(0);
     c.program.applyPreset(2);
   }
-  EXPECT_EQ(c.program.config, before);
+  EXPECT_EQ(c.program.presets.configuration(), before);
 }
 
 }  // namespace

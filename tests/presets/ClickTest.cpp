@@ -94,30 +94,30 @@ TEST(Clicks, SwitchTimesDecideBetweenSingleAndDoubleClick) {
   for (const ClickCase& clickCase : kClickCases) {
     SCOPED_TRACE(clickCase.what);
     ModeController controller;
-    controller.config = configFrom(kClickConfig);
-    controller.capturePresetIndex = clickCase.captureIndex;
-    controller.recordPresetIndex = clickCase.recordIndex;
+    controller.presets.useConfig(configFrom(kClickConfig));
+    controller.presets.chosenIndex("capture") = clickCase.captureIndex;
+    controller.presets.chosenIndex("record") = clickCase.recordIndex;
 
     LogCapture capture;
     for (const Pass& pass : clickCase.passes) {
       setFakeElapsedMs(pass.ms);
       if (pass.switchTo) {
-        controller.cameraMode = pass.switchTo;
+        controller.presets.setMode(pass.switchTo);
         controller.onModeSwitch();
       }
       controller.checkSingleClick();
     }
     EXPECT_EQ(linesOf(capture.text()), clickCase.lines);
-    EXPECT_EQ(controller.capturePresetIndex, clickCase.captureIndexAfter);
-    EXPECT_EQ(controller.recordPresetIndex, clickCase.recordIndexAfter);
-    EXPECT_EQ(controller.clickStartMs, 0u) << "no window may stay open after the last pass";
+    EXPECT_EQ(controller.presets.chosenIndex("capture"), clickCase.captureIndexAfter);
+    EXPECT_EQ(controller.presets.chosenIndex("record"), clickCase.recordIndexAfter);
+    EXPECT_EQ(controller.clicks.openedAtMs(), 0u) << "no window may stay open after the last pass";
   }
 }
 
 // The switches arrive as the camera's notifications, through the dispatch.
 TEST(Clicks, NotificationsDriveTheClicks) {
   ModeController controller;
-  controller.config = configFrom(kClickConfig);
+  controller.presets.useConfig(configFrom(kClickConfig));
   Json::Value toCapture;
   toCapture["msg_id"] = 7;
   toCapture["type"] = "switch_to_cap_mode";
@@ -139,9 +139,9 @@ TEST(Clicks, NotificationsDriveTheClicks) {
   }
   EXPECT_EQ(shown, (std::vector<std::string>{"Switching capture to: c0", "single click!",
                                              "Switching capture to: c0"}));
-  EXPECT_EQ(controller.cameraMode, "capture");
-  EXPECT_EQ(controller.capturePresetIndex, 0);
-  EXPECT_EQ(controller.recordPresetIndex, -1);
+  EXPECT_EQ(controller.presets.mode(), "capture");
+  EXPECT_EQ(controller.presets.chosenIndex("capture"), 0);
+  EXPECT_EQ(controller.presets.chosenIndex("record"), -1);
 }
 
 }  // namespace

@@ -143,7 +143,8 @@ std::vector<KindCase> intervalCases() {
 
 void preloadChannels(ModeController& controller) {
   for (LedChannel* led :
-       {&controller.blueLed, &controller.redLed, &controller.shutterLed, &controller.wifiLed}) {
+       {&controller.lights.channel(kBluePower), &controller.lights.channel(kRedPower),
+        &controller.lights.channel(kShutter), &controller.lights.channel(kWifi)}) {
     led->assign(100, "1");
   }
 }
@@ -155,10 +156,10 @@ void checkKindCase(const KindCase& kindCase) {
     SCOPED_TRACE(kindCase.what + ": " + kindCase.config);
     LoopbackLine line;
     ModeController controller;
-    controller.config = configFrom(kindCase.config);
-    controller.cameraMode = "record";
-    controller.token = 9;
-    controller.sock = line.programEnd();
+    controller.presets.useConfig(configFrom(kindCase.config));
+    controller.presets.setMode("record");
+    controller.camera.useToken(9);
+    controller.camera.attach(line.programEnd());
     preloadChannels(controller);
     clearPinWrites();
     const Json::Value sentArray = configFrom(kindCase.sent);
@@ -167,7 +168,7 @@ void checkKindCase(const KindCase& kindCase) {
       if (!message.isMember("token")) message["token"] = 9;
     }
 
-    EXPECT_EQ(controller.presetCount(), kindCase.presets);
+    EXPECT_EQ(controller.presets.presetCount(), kindCase.presets);
 
     LogCapture capture;
     setFakeElapsedMs(1000);
@@ -177,7 +178,7 @@ void checkKindCase(const KindCase& kindCase) {
     controller.updateLeds();
     EXPECT_EQ(pinWrites(), kindCase.writes);
     EXPECT_EQ(line.takeMessages(), sent);
-    EXPECT_EQ(controller.recordPresetIndex, kindCase.presets == 0 ? -1 : 0);
+    EXPECT_EQ(controller.presets.chosenIndex("record"), kindCase.presets == 0 ? -1 : 0);
 
     // A double click, then a single click: each applies the one preset again.
     LogCapture clickLog;
@@ -197,7 +198,7 @@ void checkKindCase(const KindCase& kindCase) {
     }
     EXPECT_EQ(linesWithoutSends(clickLog.text()), clickLines);
     EXPECT_EQ(line.takeMessages().size(), 2 * sent.size());
-    controller.sock = -1;
+    controller.camera.detach();
   }
 }
 
@@ -213,10 +214,10 @@ TEST(WrongKinds, AnLedIntervalIsUsedOnlyAsAWholeNumberOfMillisecondsFromOne) {
 // double click steps past it.
 TEST(WrongKinds, PresetThatIsNotAnObjectIsSteppedPast) {
   ModeController controller;
-  controller.config = configFrom(R"({ "capture": { "modes": [
-    { "name": "first" }, 7, { "name": "third", "leds": [ 5 ] } ] } })");
-  controller.cameraMode = "capture";
-  controller.blueLed.assign(100, "1");
+  controller.presets.useConfig(configFrom(R"({ "capture": { "modes": [
+    { "name": "first" }, 7, { "name": "third", "leds": [ 5 ] } ] } })"));
+  controller.presets.setMode("capture");
+  controller.lights.channel(kBluePower).assign(100, "1");
   clearPinWrites();
 
   LogCapture capture;
@@ -225,7 +226,7 @@ TEST(WrongKinds, PresetThatIsNotAnObjectIsSteppedPast) {
     controller.onModeSwitch();
     controller.checkSingleClick();
     if (ms == 2100) {
-      EXPECT_EQ(controller.capturePresetIndex, 1);
+      EXPECT_EQ(controller.presets.chosenIndex("capture"), 1);
     }
   }
   setFakeElapsedMs(4500);
@@ -238,7 +239,7 @@ TEST(WrongKinds, PresetThatIsNotAnObjectIsSteppedPast) {
                 "LED entry 0 of preset 2 of capture is not an object, skipped", "single click!",
                 "Switching capture to: third",
                 "LED entry 0 of preset 2 of capture is not an object, skipped"}));
-  EXPECT_EQ(controller.capturePresetIndex, 2);
+  EXPECT_EQ(controller.presets.chosenIndex("capture"), 2);
   EXPECT_TRUE(pinWrites().empty()) << "the blue channel was cleared by the first preset";
 }
 

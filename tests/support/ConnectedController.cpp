@@ -7,15 +7,15 @@
 ConnectedController::ConnectedController() {
   stopRequested = 0;
   // No presets unless a test sets them, whatever lies beside the test binary.
-  controller.config = Json::Value();
+  controller.presets.useConfig(Json::Value());
   int programEnd = -1;
-  if (connectLoopback(programEnd, camera)) controller.sock = programEnd;
+  if (connectLoopback(programEnd, camera)) controller.camera.attach(programEnd);
 }
 
 ConnectedController::~ConnectedController() {
   // The controller's destructor leaves the socket alone; the run loop would have
   // closed it.
-  if (controller.sock >= 0) close(controller.sock);
+  if (controller.camera.link() >= 0) close(controller.camera.link());
   hangUp();
   stopRequested = 0;
 }

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "leds/Gpio.h"
+#include "platform/Gpio.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/Clock.h"
+#include "platform/Clock.h"
 
 // This binary's writeGpio: the real pin write (the control file opened, written
 // and closed each time, as on the camera), aimed at a file the test chose, and a

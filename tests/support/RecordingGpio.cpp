@@ -1,4 +1,4 @@
-#include "leds/Gpio.h"
+#include "platform/Gpio.h"
 #include "tests/support/Fakes.h"
 
 namespace {

@@ -2,14 +2,13 @@
 
 #include <string>
 
+#include "link/CameraProtocol.h"
 #include "tools/check/EditDistance.h"
 #include "tools/check/ProgramRules.h"
 #include "tools/check/Quote.h"
 #include "util/JsonSupport.h"
 
 namespace {
-
-constexpr int kSetSetting = 2;
 
 const CameraSetting* settingNamed(const std::vector<CameraSetting>& camera,
                                   const std::string& name) {
@@ -97,7 +96,7 @@ std::vector<Finding> checkAgainstCamera(const Json::Value& root,
       for (const Json::Value& message : messages) {
         if (!message.isObject()) continue;
         const Json::Value& msgId = memberOf(message, "msg_id");
-        if (isMessageId(msgId) && msgId.asLargestInt() == kSetSetting) {
+        if (isMessageId(msgId) && msgId.asLargestInt() == kSetSettingId) {
           checkMessage(message, camera, findings);
         }
       }

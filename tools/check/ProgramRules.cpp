@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "link/MessageIds.h"
+#include "link/CameraProtocol.h"
 #include "tools/check/EditDistance.h"
 #include "tools/check/Quote.h"
 #include "util/JsonSupport.h"

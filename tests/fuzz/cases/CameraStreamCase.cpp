@@ -50,8 +50,8 @@ class StreamFeeder {
   // One receive pass over `bytes`, then the rest of a loop pass.
   void read(const char* bytes, std::size_t size) {
     MessageQueue queue;
-    c_.framer.receive(bytes, size, queue);
-    const std::size_t held = c_.framer.pending().size();
+    c_.camera.framer().receive(bytes, size, queue);
+    const std::size_t held = c_.camera.framer().pending().size();
     if (held > kMaxReceiveBuffer + size && problem_.empty()) {
       problem_ = "the receive buffer holds " + std::to_string(held) + " bytes after a pass";
     }
@@ -112,8 +112,10 @@ std::string runCameraStreamCase(const uint8_t* data, std::size_t size) {
   clearPinWrites();
   setFakeElapsedMs(1);
   ModeController c;
-  parseJson(kSmallConfig, kSmallConfig + std::strlen(kSmallConfig), c.config);
-  c.token = 5;
+  Json::Value config;
+  parseJson(kSmallConfig, kSmallConfig + std::strlen(kSmallConfig), config);
+  c.presets.useConfig(config);
+  c.camera.useToken(5);
   StreamFeeder feeder(c, (control & 8) ? 100 : 1);
 
   for (std::size_t at = 0; at < stream.size();) {
@@ -143,6 +145,6 @@ std::string runCameraStreamCase(const uint8_t* data, std::size_t size) {
   if (framed.size() == framedBefore || !(framed.back() == expectedSwitch)) {
     return "a well-formed message sent after the stream was not framed";
   }
-  if (c.cameraMode != "record") return "the framed mode switch did not set the mode to record";
+  if (c.presets.mode() != "record") return "the framed mode switch did not set the mode to record";
   return "";
 }

@@ -40,8 +40,8 @@ class StreamFeeder {
   void read(const char* bytes, std::size_t size, uint32_t waitMs) {
     fed_ += size;
     MessageQueue queue;
-    c_.framer.receive(bytes, size, queue);
-    const std::size_t held = c_.framer.pending().size();
+    c_.camera.framer().receive(bytes, size, queue);
+    const std::size_t held = c_.camera.framer().pending().size();
     if (held > kBufferBound && problem_.empty()) {
       problem_ = "the receive buffer holds " + std::to_string(held) + " bytes after a pass";
     }
@@ -113,8 +113,10 @@ std::string runLongStreamCase(const uint8_t* data, std::size_t size) {
   clearPinWrites();
   setFakeElapsedMs(1);
   ModeController c;
-  parseJson(kSmallConfig, kSmallConfig + std::strlen(kSmallConfig), c.config);
-  c.token = 5;
+  Json::Value config;
+  parseJson(kSmallConfig, kSmallConfig + std::strlen(kSmallConfig), config);
+  c.presets.useConfig(config);
+  c.camera.useToken(5);
 
   StreamFeeder feeder(c);
   Json::Value expected;
@@ -141,6 +143,6 @@ std::string runLongStreamCase(const uint8_t* data, std::size_t size) {
     return "a well-formed message sent after the input was not framed within " +
            std::to_string(maxReads) + " reads";
   }
-  if (c.cameraMode != "record") return "the framed mode switch did not set the mode to record";
+  if (c.presets.mode() != "record") return "the framed mode switch did not set the mode to record";
   return "";
 }

@@ -4,7 +4,7 @@
 #include <string>
 
 // The program's way to the camera's command service, and the pause between two
-// passes of its loop. The program links the TCP ones (link/SocketLink.cpp); the
+// passes of its loop. The program links the TCP ones (platform/SocketLink.cpp); the
 // studio page links ones that talk to the camera the page plays.
 
 // A connected link, or -1; `created` is false when not even a socket was made,

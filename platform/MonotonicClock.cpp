@@ -1,6 +1,6 @@
 #include <time.h>
 
-#include "app/Clock.h"
+#include "platform/Clock.h"
 
 ClockReading readClock() {
   timespec now;

@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/ModeController.h"
-#include "link/CameraLink.h"
+#include "platform/CameraLink.h"
+#include "platform/StopFlags.h"
 
 namespace {
 

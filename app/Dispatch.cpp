@@ -2,13 +2,10 @@
 #include <string>
 
 #include "app/ModeController.h"
-#include "link/MessageIds.h"
+#include "link/CameraProtocol.h"
 #include "util/JsonSupport.h"
 
 namespace {
-
-// The camera's answer to a command whose token is missing or no longer valid.
-constexpr int kTokenInvalidRval = -4;
 
 // True when the reply's rval reads as 0; a missing rval counts as success, one
 // that is not a number as failure.
@@ -47,22 +44,22 @@ void ModeController::handleMessage(const Json::Value& message) {
       if (!readString(memberOf(message, "type"), type) || type != "system_mode") return;
       std::string mode;
       if (!readString(memberOf(message, "param"), mode)) return;
-      const bool modeWasUnknown = cameraMode.empty();
+      const bool modeWasUnknown = presets.mode().empty();
       // A switch between two sessions sets the mode, but its preset's messages
       // could not go out: the session's first report applies it all the same.
-      const bool sessionStarts = token != -1 && sessionPresetDue;
-      cameraMode = mode;
+      const bool sessionStarts = camera.hasToken() && sessionPresetDue;
+      presets.setMode(mode);
       if (sessionStarts) sessionPresetDue = false;
-      if (modeWasUnknown || sessionStarts) applyPreset(currentPresetIndex());
+      if (modeWasUnknown || sessionStarts) applyPreset(presets.currentPresetIndex());
       return;
     }
     case kModeSwitchId:
       if (!readString(memberOf(message, "type"), type)) return;
       if (type == "switch_to_cap_mode") {
-        cameraMode = "capture";
+        presets.setMode("capture");
         onModeSwitch();
       } else if (type == "switch_to_rec_mode") {
-        cameraMode = "record";
+        presets.setMode("record");
         onModeSwitch();
       }
       return;
@@ -70,10 +67,10 @@ void ModeController::handleMessage(const Json::Value& message) {
       if (!succeeded(message)) return;
       int granted = 0;
       if (!readInt(memberOf(message, "param"), granted)) return;
-      if (token == -1) sessionPresetDue = true;
-      token = granted;
-      std::cout << " GOT A TOKEN!!! " << token << std::endl;
-      requestSystemMode();
+      if (!camera.hasToken()) sessionPresetDue = true;
+      camera.useToken(granted);
+      std::cout << " GOT A TOKEN!!! " << camera.token() << std::endl;
+      camera.requestSystemMode();
       return;
     }
     case kClientDisconnectedId:
@@ -87,8 +84,6 @@ void ModeController::handleMessage(const Json::Value& message) {
 }
 
 void ModeController::endSession() {
-  token = -1;
-  tokenRequestMade = true;
-  lastTokenRequestMs = elapsedMs();
-  cameraMode = "";
+  camera.endSession(elapsedMs());
+  presets.forgetMode();
 }

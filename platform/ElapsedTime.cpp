@@ -1,5 +1,4 @@
-#include "app/Clock.h"
-#include "app/ModeController.h"
+#include "platform/Clock.h"
 
 uint32_t millisecondsBetween(const ClockReading& start, const ClockReading& now) {
   // Only the result modulo 2^32 counts, so 32-bit arithmetic gives the same: a
@@ -12,5 +11,3 @@ uint32_t millisecondsBetween(const ClockReading& start, const ClockReading& now)
       static_cast<int32_t>(now.microseconds) - static_cast<int32_t>(start.microseconds);
   return seconds * 1000u + static_cast<uint32_t>(microseconds / 1000);
 }
-
-uint32_t ModeController::elapsedMs() const { return millisecondsBetween(startTime, readClock()); }

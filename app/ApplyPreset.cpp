@@ -7,31 +7,11 @@
 #include "app/ModeController.h"
 #include "leds/StatusLeds.h"
 #include "presets/PresetEffect.h"
-#include "util/JsonSupport.h"
-
-namespace {
-
-// The list a double switch steps through in `mode`, or null when there is none.
-const Json::Value& presetsOf(const Json::Value& config, const std::string& mode) {
-  return memberOf(memberOf(config, mode), "modes");
-}
-
-}  // namespace
-
-unsigned ModeController::presetCount() const { return presetCount(cameraMode); }
-
-unsigned ModeController::presetCount(const std::string& mode) const {
-  const Json::Value& presets = presetsOf(config, mode);
-  return presets.isArray() ? presets.size() : 0;
-}
-
-int ModeController::currentPresetIndex() const {
-  return cameraMode == "capture" ? capturePresetIndex : recordPresetIndex;
-}
 
 void ModeController::applyPreset(int index) {
-  if (!choosePreset(index)) return;
-  const PresetEffect effect = decodePreset(elementOf(presetsOf(config, cameraMode), index));
+  if (!presets.choosePreset(index)) return;
+  const PresetEffect effect = decodePreset(presets.preset(index));
+  const std::string& cameraMode = presets.mode();
   if (!effect.isObject) {
     std::cout << "Preset " << index << " of " << cameraMode << " is not an object" << std::endl;
   } else if (effect.named) {
@@ -43,19 +23,9 @@ void ModeController::applyPreset(int index) {
   sendPresetMessages(effect, index);
 }
 
-bool ModeController::choosePreset(int& index) {
-  if (index == -1) index = 0;
-  if (index < 0 || static_cast<unsigned>(index) >= presetCount()) return false;
-  if (cameraMode == "capture") {
-    capturePresetIndex = index;
-  } else {
-    recordPresetIndex = index;
-  }
-  return true;
-}
-
 void ModeController::playPresetLeds(const PresetEffect& effect, int index) {
-  for (int led = 0; led < kStatusLedCount; ++led) ledChannel(led).clear();
+  lights.clearAll();
+  const std::string& cameraMode = presets.mode();
   // Only some skipped entries are logged, once each: an entry naming no LED, or
   // missing a member, is passed over silently.
   for (const PassedOver& part : effect.passedOver) {
@@ -73,20 +43,21 @@ void ModeController::playPresetLeds(const PresetEffect& effect, int index) {
   }
   for (int led = 0; led < kStatusLedCount; ++led) {
     const PlayedLed& played = effect.leds[led];
-    if (played.entry) ledChannel(led).assign(played.stepMs, played.pattern);
+    if (played.entry) lights.assign(led, played.stepMs, played.pattern);
   }
 }
 
 void ModeController::sendPresetMessages(const PresetEffect& effect, int index) {
   // Without a session the camera refuses every command; the session's first
   // system-mode reply applies the preset again, messages and all.
-  if (token == -1) return;
+  if (!camera.hasToken()) return;
+  const std::string& cameraMode = presets.mode();
   // The messages sent and those passed over are logged in their order in the
   // preset. One too deep was left out at load, which said so.
   auto next = effect.messages.begin();
   const auto sendBefore = [&](unsigned end) {
     for (; next != effect.messages.end() && next->index < end; ++next) {
-      sendMessage(*next->message);
+      camera.send(*next->message);
       usleep(100);
     }
   };

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "leds/LedChannel.h"
+#include "leds/StatusLeds.h"
+
+// The camera's four status LEDs, one channel per entry of kStatusLeds, built
+// from it, and the tick that steps them every kLedTickMs.
+class StatusLights {
+ public:
+  // All dark until a pattern is assigned.
+  StatusLights();
+
+  // The channel of the LED at this index of kStatusLeds; the index must be one of them.
+  LedChannel& channel(int statusLedIndex) { return channels_[statusLedIndex]; }
+  const LedChannel& channel(int statusLedIndex) const { return channels_[statusLedIndex]; }
+
+  // Stops every pattern; the pins keep their levels.
+  void clearAll();
+  void assign(int statusLedIndex, uint32_t stepMs, const std::string& pattern);
+  // Steps every channel to elapsed time `nowMs`, once per tick.
+  void updateAt(uint32_t nowMs);
+  // The tick of the last update: elapsed time over kLedTickMs.
+  uint32_t ticks() const { return ticks_; }
+
+ private:
+  LedChannel channels_[kStatusLedCount];
+  uint32_t ticks_ = 0;
+};

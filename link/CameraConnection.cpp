@@ -1,0 +1,102 @@
+#include "link/CameraConnection.h"
+
+#include <iostream>
+#include <string>
+
+#include "link/CameraProtocol.h"
+#include "link/WireForm.h"
+#include "platform/CameraLink.h"
+#include "platform/StopFlags.h"
+
+namespace {
+
+constexpr std::size_t kReceiveChunk = 4096;
+constexpr uint32_t kTokenRetryMs = 5000;
+
+}  // namespace
+
+bool CameraConnection::connect() {
+  link_ = -1;
+  bool created = false;
+  const int link = openCameraLink(created);
+  if (!created) std::cout << "ERROR creating socket" << std::endl;
+  if (link < 0) {
+    std::cout << "ERROR connecting" << std::endl;
+    return false;
+  }
+  attach(link);
+  return true;
+}
+
+void CameraConnection::attach(int link) { link_ = link; }
+
+void CameraConnection::detach() { link_ = -1; }
+
+void CameraConnection::close() {
+  std::cout << "closeConnection()" << std::endl;
+  if (link_ >= 0) {
+    closeCameraLink(link_);
+    link_ = -1;
+  }
+  stopRequested = 1;
+}
+
+bool CameraConnection::receive(MessageQueue& queue) {
+  const LinkWait wait = waitForCameraBytes(link_);
+  // select is never restarted after a signal; one that asked for no stop (a
+  // reload) only cut this wait short.
+  if (wait == LinkWait::Interrupted && stopRequested == 0) return false;
+  if (wait == LinkWait::Interrupted || wait == LinkWait::Failed) {
+    std::cout << "SOCKET ERROR" << std::endl;
+    close();
+    return false;
+  }
+  if (wait == LinkWait::Nothing) return false;
+
+  char chunk[kReceiveChunk];
+  const long received = receiveCameraBytes(link_, chunk, sizeof chunk);
+  if (received <= 0) {
+    std::cout << "No bytes available on readable socket, closing connection" << std::endl;
+    close();
+    return false;
+  }
+  return framer_.receive(chunk, static_cast<std::size_t>(received), queue);
+}
+
+void CameraConnection::send(const Json::Value& message) {
+  std::string text;
+  if (message.isMember("token") || token_ == -1) {
+    text = wireForm(message);
+  } else {
+    Json::Value stamped = message;
+    stamped["token"] = token_;
+    text = wireForm(stamped);
+  }
+  std::cout << "SENDING MESSAGE: " << text << std::endl;
+  sendCameraBytes(link_, text);
+}
+
+void CameraConnection::requestToken(uint32_t nowMs) {
+  // A request made at elapsed time 0 counts too: a second one would make the
+  // camera revoke the token it grants for the first.
+  if (requestMade_ && nowMs - lastRequestMs_ <= kTokenRetryMs) return;
+  requestMade_ = true;
+  lastRequestMs_ = nowMs;
+  Json::Value request(Json::objectValue);
+  request["msg_id"] = kTokenRequestId;
+  request["token"] = 0;
+  send(request);
+}
+
+void CameraConnection::requestSystemMode() {
+  Json::Value request(Json::objectValue);
+  request["msg_id"] = kSettingQueryId;
+  request["type"] = "system_mode";
+  send(request);
+}
+
+void CameraConnection::endSession(uint32_t nowMs) {
+  token_ = -1;
+  requestMade_ = true;
+  lastRequestMs_ = nowMs;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <json/value.h>
+
+#include <cstdint>
+
+#include "link/MessageFramer.h"
+#include "link/MessageQueue.h"
+
+// The program's end of the camera's command service: the link, the session's
+// token and the upkeep of asking for one, and the bytes received until they
+// make messages. Times are the controller's elapsed milliseconds.
+class CameraConnection {
+ public:
+  // Opens the link through platform/CameraLink.h; false, having logged why, when
+  // there is none.
+  bool connect();
+  // Takes over a link already connected (connect() attaches the one it opens).
+  void attach(int link);
+  // Gives the link up without closing it, for an owner that closes it itself.
+  void detach();
+  // Closes the link for good and raises the stop flag: the run loop ends.
+  void close();
+  // The messages the camera completed since the last call, into `queue`; false
+  // when none. A failed or closed link is closed.
+  bool receive(MessageQueue& queue);
+
+  // Sends `message` in its wire form, stamped with the session's token unless it
+  // names one or there is none.
+  void send(const Json::Value& message);
+  // Asks for a token unless one was asked for at most 5000 ms before `nowMs`.
+  void requestToken(uint32_t nowMs);
+  void requestSystemMode();
+
+  // The token the camera granted; -1 for none.
+  void useToken(int32_t granted) { token_ = granted; }
+  // Forgets the token; the next request waits more than 5000 ms from `nowMs`.
+  void endSession(uint32_t nowMs);
+
+  int32_t token() const { return token_; }
+  bool hasToken() const { return token_ != -1; }
+  // The link, or -1.
+  int link() const { return link_; }
+  // When the last token request went out (or the session ended); none counts
+  // until tokenRequestMade.
+  bool tokenRequestMade() const { return requestMade_; }
+  uint32_t lastTokenRequestMs() const { return lastRequestMs_; }
+  // The bytes received and not yet cut into messages.
+  MessageFramer& framer() { return framer_; }
+  const MessageFramer& framer() const { return framer_; }
+
+ private:
+  int32_t link_ = -1;
+  int32_t token_ = -1;
+  bool requestMade_ = false;
+  uint32_t lastRequestMs_ = 0;
+  // The bytes received from the camera until they are cut into messages or
+  // dropped (link/MessageFramer.h).
+  MessageFramer framer_;
+};
