@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -361,6 +362,10 @@ std::vector<Case> cases() {
       {"CameraValueNotAString",
        inMessages("  {\"msg_id\": 2, \"type\": \"osd_enable\",\n   \"param\": true}"),
        {{3, 13, W, "true is not among the camera's values for \"osd_enable\""}}, kCamera},
+      {"CameraValueNearNoneOfItsValues",
+       inMessages("  {\"msg_id\": 2, \"type\": \"video_resolution\",\n   \"param\": \"automatic\"}"),
+       {{3, 13, W, "\"automatic\" is not among the camera's values for \"video_resolution\": it "
+                   "refuses this message; none of its values is near this one"}}, kCamera},
       {"CameraChangeWithoutAValue", inMessages("  {\"msg_id\": 2, \"type\": \"osd_enable\"}"),
        {{2, 3, W, "no \"param\" is not among the camera's values"}}, kCamera},
       {"CameraSettingListingNoValues",
@@ -520,6 +525,30 @@ TEST(CheckConfig, AFileOfMoreValuesThanTheProgramReadsIsAnErrorAtTheFirstTooMany
   EXPECT_EQ(checked.findings[0].offset, static_cast<std::ptrdiff_t>(text.size() - 3));
   EXPECT_NE(checked.findings[0].message.find("loads no file of more than 65536 values"),
             std::string::npos);
+}
+
+// A value of a megabyte against an option of sixty kilobytes took minutes when
+// the closest value was counted out in full.
+TEST(CheckAgainstCamera, AValueFarLongerThanEveryOptionIsJudgedAtOnce) {
+  const std::string option(60 << 10, 'y');
+  const std::string camera =
+      R"({"format": "tovrin-camera-settings", "version": 1, "settings": [
+      {"name": "long_text", "value": "", "permission": "settable", "options": [")" +
+      option + "\"]}]}";
+  std::vector<CameraSetting> settings;
+  std::string problem;
+  ASSERT_TRUE(readSettingsDocument(camera, settings, problem)) << problem;
+
+  const std::string text = inMessages("  {\"msg_id\": 2, \"type\": \"long_text\", \"param\": \"" +
+                                      std::string(1 << 20, 'x') + "\"}");
+  const auto start = std::chrono::steady_clock::now();
+  const CheckedConfig checked = checkConfigText(text, &settings);
+  const auto took = std::chrono::steady_clock::now() - start;
+
+  ASSERT_EQ(checked.findings.size(), 1u);
+  EXPECT_NE(checked.findings[0].message.find("none of its values is near this one"),
+            std::string::npos);
+  EXPECT_LT(took, std::chrono::seconds(10));
 }
 
 }  // namespace
