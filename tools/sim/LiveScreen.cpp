@@ -14,13 +14,18 @@ const char kInverse[] = "\x1b[7m";
 // Lit colour per kLeds entry: blue, red, yellow, green.
 const char* const kLedColours[kLedCount] = {"\x1b[1;34m", "\x1b[1;31m", "\x1b[1;33m", "\x1b[1;32m"};
 
-// Program output is shown as text: control bytes would move the cursor, and
-// bytes that are not UTF-8 would print as broken characters.
+// Program output is shown as text: control characters (C0, DEL and C1) would
+// move the cursor or start a sequence, and bytes that are not UTF-8 would print
+// as broken characters.
 std::string printable(const std::string& text) {
+  const std::string utf8 = wellFormedUtf8(text);
   std::string shown;
-  for (char c : wellFormedUtf8(text)) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    shown += (byte < 0x20 || byte == 0x7f) ? '.' : c;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const unsigned char byte = static_cast<unsigned char>(utf8[i]);
+    const bool c1 =
+        byte == 0xc2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) < 0xa0;
+    if (c1) ++i;
+    shown += (byte < 0x20 || byte == 0x7f || c1) ? '.' : utf8[i];
   }
   return shown;
 }
