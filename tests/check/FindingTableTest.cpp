@@ -101,6 +101,30 @@ void addSentDifferentlyCases(std::vector<Case>& all) {
        inMessages("  {\"msg_id\": 2, \"a\": 1, \"a\\u0000b\": 2}"),
        {{2, 37, W, "sent cut there, as \"a\", a name another member of this object is sent "
                    "with too"}}},
+      // The session's own members, written with a NUL: the camera acts on the last
+      // of two members of one name, the one cut at the NUL.
+      {"NameWithANulIsSentAsTheToken",
+       inMessages("  {\"msg_id\": 2, \"token\\u0000\": \"v\"}"),
+       {{2, 32, W, "it is sent cut there, as \"token\", beside the session's \"token\", which the "
+                   "program adds: the camera takes the last \"token\", this one, answers -4 (token "
+                   "invalid), and the program ends the session"}}},
+      {"NameWithANulIsSentAsTheTokenBesideItsOwn",
+       inMessages("  {\"msg_id\": 2, \"token\": 1, \"token\\u0000\": \"v\"}"),
+       {{2, 26, W, "own \"token\""}, {2, 44, W, "the camera takes the last \"token\", this one"}}},
+      {"NameWithANulIsSentAsTheMsgId",
+       inMessages("  {\"msg_id\": 2, \"msg_id\\u0000\": 1793}"),
+       {{2, 33, W, "it is sent cut there, as \"msg_id\", a name another member of this object is "
+                   "sent with too: the camera takes the last \"msg_id\", this one, so its reply "
+                   "carries msg_id 1793, and the program takes it for \"client disconnected\": it "
+                   "forgets the token"}}},
+      {"NameWithANulIsSentAsTheLastOfTwoMsgIds",
+       inMessages("  {\"msg_id\": 2, \"msg_id\\u0000a\": 1793, \"msg_id\\u0000b\": 7}"),
+       {{2, 34, W, "a name another member of this object is sent with too"},
+        {2, 57, W, "the camera takes the last \"msg_id\", this one: it acts on 7"}}},
+      {"NameWithANulIsSentAsAPlainMsgId",
+       inMessages("  {\"msg_id\": 2, \"msg_id\\u0000\": 7}"),
+       {{2, 33, W, "the camera takes the last \"msg_id\", this one: it acts on 7"}}},
+
       {"LeadingZero", inMessages("  {\"msg_id\": 02}"),
        {{2, 14, W, "02 is not standard JSON (a leading zero): editors and other JSON tools refuse "
                    "the file; the program reads it as 2"}}},
@@ -525,6 +549,16 @@ TEST(CheckConfig, AFileOfMoreValuesThanTheProgramReadsIsAnErrorAtTheFirstTooMany
   EXPECT_EQ(checked.findings[0].offset, static_cast<std::ptrdiff_t>(text.size() - 3));
   EXPECT_NE(checked.findings[0].message.find("loads no file of more than 65536 values"),
             std::string::npos);
+}
+
+// Only a message's own members are the session's: a name cut to "token" deeper
+// inside is just a name.
+TEST(CheckConfig, ANameCutToTokenInsideAMessagesValueIsOnlyCut) {
+  const CheckedConfig checked =
+      checkConfigText(inMessages("  {\"msg_id\": 2, \"param\": {\"token\\u0000\": 1}}"));
+  ASSERT_EQ(checked.findings.size(), 1u);
+  EXPECT_EQ(checked.findings[0].message,
+            "member name \"token\\x00\" holds a NUL: it is sent cut there, as \"token\"");
 }
 
 // A value of a megabyte against an option of sixty kilobytes took minutes when

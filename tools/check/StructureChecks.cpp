@@ -364,7 +364,7 @@ class Checker {
         if (message && it.name() == "msg_id" && it->type() == Json::realValue) continue;
         checkNumbersSent(*it, nullptr);
       }
-      if (value.isObject()) checkNamesSent(value);
+      if (value.isObject()) checkNamesSent(value, message);
       return;
     }
     if (!value.isNumeric()) return;
@@ -381,8 +381,9 @@ class Checker {
     warning(value, "number " + asWritten + " is sent as " + sent + why);
   }
 
-  // The writer cuts a member name at a NUL.
-  void checkNamesSent(const Json::Value& object) {
+  // The writer cuts a member name at a NUL. `message` is the object when it is a
+  // message itself, whose "token" and "msg_id" the camera acts on.
+  void checkNamesSent(const Json::Value& object, const Json::Value* message) {
     const std::vector<std::string> names = object.getMemberNames();
     for (const std::string& name : names) {
       const std::size_t nul = name.find('\0');
@@ -392,10 +393,33 @@ class Checker {
         return other.substr(0, other.find('\0')) == cut;
       };
       const bool clash = std::count_if(names.begin(), names.end(), sentAs) > 1;
-      warning(memberOf(object, name),
-              "member name " + quoted(name) + " holds a NUL: it is sent cut there, as " +
-                  quoted(cut) +
-                  (clash ? ", a name another member of this object is sent with too" : ""));
+      // The names go out in this order, so the camera, which keeps the last of
+      // a repeated member, keeps the last one cut to this name.
+      const auto lastSentAs = std::find_if(names.rbegin(), names.rend(), sentAs);
+      const bool last = lastSentAs != names.rend() && *lastSentAs == name;
+      std::string what = "member name " + quoted(name) + " holds a NUL: it is sent cut there, as " +
+                         quoted(cut) +
+                         (clash ? ", a name another member of this object is sent with too" : "");
+      if (message && cut == "token") {
+        if (!message->isMember("token")) {
+          what += ", beside the session's \"token\", which the program adds";
+        }
+        if (last) {
+          what +=
+              ": the camera takes the last \"token\", this one, answers -4 (token invalid), "
+              "and the program ends the session";
+        }
+      } else if (message && cut == "msg_id" && last) {
+        what += ": the camera takes the last \"msg_id\", this one";
+        Json::Value asTaken = *message;
+        asTaken["msg_id"] = memberOf(object, name);
+        const std::string effect = ownReplyEffect(asTaken);
+        what += effect.empty()
+                    ? ": it acts on " + describeValue(memberOf(object, name))
+                    : ", so its reply carries msg_id " +
+                          std::to_string(asTaken["msg_id"].asLargestInt()) + ", and " + effect;
+      }
+      warning(memberOf(object, name), what);
     }
   }
 
