@@ -125,6 +125,26 @@ void addSentDifferentlyCases(std::vector<Case>& all) {
        inMessages("  {\"msg_id\": 2, \"msg_id\\u0000\": 7}"),
        {{2, 33, W, "the camera takes the last \"msg_id\", this one: it acts on 7"}}},
 
+      // Escapes of a surrogate pair's first half with a second that is not one:
+      // the reader joins them into a character all the same.
+      {"SurrogateEscapeJoinedWithALetter",
+       inMessages("  {\"msg_id\": 2, \"param\": \"x\\ud800\\u0041\"}"),
+       {{2, 28, W, "escapes \\ud800\\u0041 are no surrogate pair: the program joins them into "
+                   "one character, U+10041, and sends it as \\ud800\\udc41"}}},
+      {"SurrogateEscapeJoinedWithAnotherFirstHalf",
+       inMessages("  {\"msg_id\": 2, \"\\udbff\\ud800\": 1}"),
+       {{2, 18, W, "escapes \\udbff\\ud800 are no surrogate pair: the program joins them into "
+                   "one character, U+10FC00, and sends it as \\udbff\\udc00"}}},
+      // The reader takes the second escape with the first, so the third is a
+      // letter of its own.
+      {"SurrogateEscapesJoinedThenALetter",
+       inMessages("  {\"msg_id\": 2, \"param\": \"\\ud800\\ud800\\u0041\"}"),
+       {{2, 27, W, "escapes \\ud800\\ud800 are no surrogate pair: the program joins them into "
+                   "one character, U+10000, and sends it as \\ud800\\udc00"}}},
+      {"SurrogatePairAndEscapedBackslashAreSentAsWritten",
+       inMessages("  {\"msg_id\": 2, \"param\": \"\\ud83c\\udfa5 \\\\ud800\\u0041\"}"), {}},
+      {"SurrogateEscapeOutsideAMessageIsNotSent",
+       inModes("  {\"name\": \"\\ud800\\u0041\"}"), {}},
       {"LeadingZero", inMessages("  {\"msg_id\": 02}"),
        {{2, 14, W, "02 is not standard JSON (a leading zero): editors and other JSON tools refuse "
                    "the file; the program reads it as 2"}}},

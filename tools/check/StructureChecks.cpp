@@ -423,9 +423,31 @@ class Checker {
     }
   }
 
+  // The writer sends the joined character as the pair of escapes that spells it.
+  void checkEscapesSent(const Json::Value& message) {
+    const std::ptrdiff_t start = message.getOffsetStart();
+    const std::ptrdiff_t limit = message.getOffsetLimit();
+    if (start < 0 || limit < start) return;
+    for (const JoinedSurrogateEscapes& pair : findJoinedSurrogateEscapes(
+             text, static_cast<std::size_t>(start), static_cast<std::size_t>(limit))) {
+      const unsigned long above = pair.joined - 0x10000;
+      char joined[16];
+      std::snprintf(joined, sizeof joined, "U+%04lX", pair.joined);
+      char sent[32];
+      std::snprintf(sent, sizeof sent, "\\u%04lx\\u%04lx", 0xD800 + (above >> 10),
+                    0xDC00 + (above & 0x3FF));
+      findings.push_back(Finding{pair.offset, Severity::kWarning,
+                                 "escapes " + pair.written +
+                                     " are no surrogate pair: the program joins them into one "
+                                     "character, " +
+                                     joined + ", and sends it as " + sent});
+    }
+  }
+
   void checkSentMessage(const Json::Value& message) {
     checkMessageId(message);
     checkNumbersSent(message, &message);
+    checkEscapesSent(message);
     if (message.isMember("token")) {
       warning(memberOf(message, "token"),
               "message has its own \"token\": it is sent unchanged, with that token "
