@@ -91,6 +91,20 @@ void addSentDifferentlyCases(std::vector<Case>& all) {
        inMessages("  {\"msg_id\": 2, \"param\": [18446744073709551616]}"),
        {{2, 27, W, "number 18446744073709551616 is sent as 1.8446744073709552e+19: an integer "
                    "beyond 64 bits"}}},
+      // Too small for a double: the nearest one, zero or a subnormal, as the
+      // program's library reads it. Too large is no number at all.
+      {"NumberTooSmallForADoubleIsSentAsZero", inMessages("  {\"msg_id\": 2, \"param\": 1e-400}"),
+       {{2, 26, W, "number 1e-400 is sent as 0.0"}}},
+      {"NegativeNumberTooSmallForADoubleIsSentAsMinusZero",
+       inMessages("  {\"msg_id\": 2, \"param\": -1e-400}"),
+       {{2, 26, W, "number -1e-400 is sent as -0.0"}}},
+      {"NumberBelowTheNormalDoublesIsSentAsASubnormalOne",
+       inMessages("  {\"msg_id\": 2, \"param\": 1e-310}"),
+       {{2, 26, W, "number 1e-310 is sent as 9.9999999999999694e-311"}}},
+      {"NumberTooLargeForADoubleIsNoNumber", inMessages("  {\"msg_id\": 2, \"param\": 1e400}"),
+       {{2, 26, E, "'1e400' is not a number"}}},
+      {"ExponentWithoutDigitsIsNoNumber", inMessages("  {\"msg_id\": 2, \"param\": 1e}"),
+       {{2, 26, E, "'1e' is not a number"}}},
       {"NumbersSentAsWrittenDrawNothing",
        inMessages("  {\"msg_id\": 2, \"a\": 0.5, \"b\": -7, \"c\": 2.0, \"d\": 18446744073709551615}"), {}},
       {"NumberOutsideAMessageIsNotSent", withInterval("1e2"), {}},
@@ -439,7 +453,8 @@ std::vector<Case> cases() {
   };
   // clang-format on
 
-  for (const char* bad : {"0", "-5", "2147483648", "100.5", "\"100\"", "true", "null", "[5]"}) {
+  for (const char* bad :
+       {"0", "-5", "2147483648", "100.5", "1e-400", "\"100\"", "true", "null", "[5]"}) {
     all.push_back({std::string("IntervalRejected_") + bad,
                    withInterval(bad),
                    {{3, 16, E,
