@@ -135,6 +135,13 @@ void addSentDifferentlyCases(std::vector<Case>& all) {
        inMessages("  {\"msg_id\": 2, \"msg_id\\u0000a\": 1793, \"msg_id\\u0000b\": 7}"),
        {{2, 34, W, "a name another member of this object is sent with too"},
         {2, 57, W, "the camera takes the last \"msg_id\", this one: it acts on 7"}}},
+      // The camera acts on the cut one, so what the message's own "msg_id" would
+      // make of the reply, or its lack, is not said.
+      {"NameWithANulIsTheOnlyMsgId", inMessages("  {\"msg_id\\u0000\": 2}"),
+       {{2, 20, W, "the camera takes the last \"msg_id\", this one: it acts on 2"}}},
+      {"NameWithANulOutrunsTheMessagesOwnMsgId",
+       inMessages("  {\"msg_id\": 1793, \"msg_id\\u0000\": 2}"),
+       {{2, 36, W, "the camera takes the last \"msg_id\", this one: it acts on 2"}}},
       {"NameWithANulIsSentAsAPlainMsgId",
        inMessages("  {\"msg_id\": 2, \"msg_id\\u0000\": 7}"),
        {{2, 33, W, "the camera takes the last \"msg_id\", this one: it acts on 7"}}},

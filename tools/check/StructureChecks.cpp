@@ -343,7 +343,17 @@ class Checker {
                                       : " is a real number, not an integer") +
                          ": it is sent as " + writtenForm(msgId) +
                          ", and a camera may not take that for a command number");
-    } else if (!isMessageId(msgId)) {
+    }
+    // The camera takes the last "msg_id" it is sent, and a name cut to it at a NUL
+    // goes out after the message's own: it is that one's to say what happens
+    // (checkNamesSent).
+    const std::vector<std::string> names = message.getMemberNames();
+    if (std::any_of(names.begin(), names.end(), [](const std::string& name) {
+          return name != "msg_id" && name.substr(0, name.find('\0')) == "msg_id";
+        })) {
+      return;
+    }
+    if (msgId.type() != Json::realValue && !isMessageId(msgId)) {
       const Json::Value& at = message.isMember("msg_id") ? msgId : message;
       warning(at,
               "message has no integer \"msg_id\": it is sent as it is and the camera "
