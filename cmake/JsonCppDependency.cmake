@@ -37,6 +37,13 @@ endif()
 
 # Three .cpp files and an .inl they include: simpler than JsonCpp's own build.
 file(GLOB _jsoncpp_sources CONFIGURE_DEPENDS "${_jsoncpp_dir}/src/lib_json/*.cpp")
+# The page's C++ library reads a number too small for a double otherwise than
+# the program's: its reader is json_reader.cpp with that read made the program's
+# way (studio/PageJsonReader.cpp says how).
+if(EMSCRIPTEN)
+  list(FILTER _jsoncpp_sources EXCLUDE REGEX "/json_reader\\.cpp$")
+  list(APPEND _jsoncpp_sources "${PROJECT_SOURCE_DIR}/studio/PageJsonReader.cpp")
+endif()
 add_library(tovrin_jsoncpp STATIC ${_jsoncpp_sources})
 # SYSTEM, as for the imported target on the host: its headers' warnings are not ours.
 target_include_directories(tovrin_jsoncpp SYSTEM PUBLIC "${_jsoncpp_dir}/include")

@@ -15,6 +15,7 @@
 #include "tests/support/Files.h"
 #include "tests/support/Process.h"
 #include "tests/support/TempFolder.h"
+#include "util/Utf8.h"
 
 namespace {
 
@@ -218,6 +219,82 @@ TEST_F(CheckExecutable, CameraSettingsItCannotReadExitTwo) {
         << outcome.err;
     EXPECT_NE(std::string::npos, outcome.err.find(document.problem)) << outcome.err;
   }
+}
+
+// What a terminal would act on: a control byte other than the line ends, or a C1
+// control character (U+0080 to U+009F), which some terminals take as ESC and a
+// letter.
+std::size_t firstControl(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char byte = static_cast<unsigned char>(text[i]);
+    if ((byte < 0x20 && byte != '\n') || byte == 0x7f) return i;
+    if (byte == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xa0 &&
+        static_cast<unsigned char>(text[i + 1]) >= 0x80)
+      return i;
+  }
+  return std::string::npos;
+}
+
+// A title-setting sequence and a byte that is not UTF-8 in a file's name, a preset's
+// name and a camera's setting: the checker prints each escaped, the name so that
+// its bytes can be read back, and its JSON is strict UTF-8.
+TEST_F(CheckExecutable, TextFromAFileOrACameraIsPrintedEscaped) {
+  const std::string title = "\x1b]0;owned\x07";
+  const std::string bad = write("bad\xff" + title + "\\.json", "{\"capture\": 3}");
+  const std::string badShown = folder.path() + "/bad\\xff\\x1b]0;owned\\x07\\\\.json";
+  write("named.json",
+        "{\"capture\": {\"modes\": [{\"name\": \"\\u001b]0;owned\\u0007\\u009b\"}]}}");
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string out;  // the start of standard output
+    std::string err;  // the start of standard error
+  } rows[] = {
+      {"finding in a file so named",
+       {"-q", bad},
+       badShown + ":1:13: error: mode \"capture\" must be an object",
+       ""},
+      {"a file so named that is missing",
+       {bad + ".gone"},
+       "",
+       badShown + ".gone: cannot read: No such file or directory\n"},
+      {"a preset so named",
+       {"named.json"},
+       "\"capture\": 1 preset, in the order a double switch steps through them\n"
+       "  [0] \"\\x1b]0;owned\\x07\\xc2\\x9b\"\n",
+       ""},
+      {"a setting so named in the camera's document",
+       {"--camera", "camera.json", "named.json"},
+       "",
+       "camera.json: cannot read the camera's settings: settings[1]: \"\\x1b]0;owned\\x07\" is "
+       "listed twice\n"},
+  };
+  write("camera.json",
+        "{\"format\": \"tovrin-camera-settings\", \"version\": 1, \"settings\": [\n"
+        "  {\"name\": \"\\u001b]0;owned\\u0007\", \"value\": \"\", \"permission\": \"settable\","
+        " \"options\": [\"\\u009b\"]},\n"
+        "  {\"name\": \"\\u001b]0;owned\\u0007\", \"value\": \"\", \"permission\": \"settable\","
+        " \"options\": []}]}");
+  for (const auto& row : rows) {
+    const Outcome outcome = run(row.arguments);
+    EXPECT_EQ(0u, outcome.out.rfind(row.out, 0)) << row.name << ":\n" << outcome.out;
+    EXPECT_EQ(0u, outcome.err.rfind(row.err, 0)) << row.name << ":\n" << outcome.err;
+    EXPECT_EQ(std::string::npos, firstControl(outcome.out)) << row.name << ":\n" << outcome.out;
+    EXPECT_EQ(std::string::npos, firstControl(outcome.err)) << row.name << ":\n" << outcome.err;
+    EXPECT_EQ(std::string::npos, firstNonUtf8Byte(outcome.out)) << row.name;
+    EXPECT_EQ(std::string::npos, firstNonUtf8Byte(outcome.err)) << row.name;
+  }
+  const Outcome json = run({"--format=json", bad, bad + ".gone"});
+  EXPECT_EQ(std::string::npos, firstNonUtf8Byte(json.out)) << json.out;
+  Json::Value root;
+  Json::CharReaderBuilder strict;
+  Json::CharReaderBuilder::strictMode(&strict.settings_);
+  std::string problem;
+  std::istringstream in(json.out);
+  ASSERT_TRUE(Json::parseFromStream(strict, in, &root, &problem)) << problem << json.out;
+  EXPECT_EQ(badShown, root["files"][0]["file"].asString());
+  EXPECT_EQ(badShown + ".gone", root["files"][1]["file"].asString());
+  EXPECT_EQ("No such file or directory", root["files"][1]["problem"].asString());
 }
 
 TEST_F(CheckExecutable, HelpVersionAndTheEndOfOptions) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,20 @@ void addSentDifferentlyCases(std::vector<Case>& all) {
        inMessages("  {\"msg_id\": 2, \"param\": [18446744073709551616]}"),
        {{2, 27, W, "number 18446744073709551616 is sent as 1.8446744073709552e+19: an integer "
                    "beyond 64 bits"}}},
+      // Too small for a double: the nearest one, zero or a subnormal, as the
+      // program's library reads it. Too large is no number at all.
+      {"NumberTooSmallForADoubleIsSentAsZero", inMessages("  {\"msg_id\": 2, \"param\": 1e-400}"),
+       {{2, 26, W, "number 1e-400 is sent as 0.0"}}},
+      {"NegativeNumberTooSmallForADoubleIsSentAsMinusZero",
+       inMessages("  {\"msg_id\": 2, \"param\": -1e-400}"),
+       {{2, 26, W, "number -1e-400 is sent as -0.0"}}},
+      {"NumberBelowTheNormalDoublesIsSentAsASubnormalOne",
+       inMessages("  {\"msg_id\": 2, \"param\": 1e-310}"),
+       {{2, 26, W, "number 1e-310 is sent as 9.9999999999999694e-311"}}},
+      {"NumberTooLargeForADoubleIsNoNumber", inMessages("  {\"msg_id\": 2, \"param\": 1e400}"),
+       {{2, 26, E, "'1e400' is not a number"}}},
+      {"ExponentWithoutDigitsIsNoNumber", inMessages("  {\"msg_id\": 2, \"param\": 1e}"),
+       {{2, 26, E, "'1e' is not a number"}}},
       {"NumbersSentAsWrittenDrawNothing",
        inMessages("  {\"msg_id\": 2, \"a\": 0.5, \"b\": -7, \"c\": 2.0, \"d\": 18446744073709551615}"), {}},
       {"NumberOutsideAMessageIsNotSent", withInterval("1e2"), {}},
@@ -100,6 +115,57 @@ void addSentDifferentlyCases(std::vector<Case>& all) {
        inMessages("  {\"msg_id\": 2, \"a\": 1, \"a\\u0000b\": 2}"),
        {{2, 37, W, "sent cut there, as \"a\", a name another member of this object is sent "
                    "with too"}}},
+      // The session's own members, written with a NUL: the camera acts on the last
+      // of two members of one name, the one cut at the NUL.
+      {"NameWithANulIsSentAsTheToken",
+       inMessages("  {\"msg_id\": 2, \"token\\u0000\": \"v\"}"),
+       {{2, 32, W, "it is sent cut there, as \"token\", beside the session's \"token\", which the "
+                   "program adds: the camera takes the last \"token\", this one, answers -4 (token "
+                   "invalid), and the program ends the session"}}},
+      {"NameWithANulIsSentAsTheTokenBesideItsOwn",
+       inMessages("  {\"msg_id\": 2, \"token\": 1, \"token\\u0000\": \"v\"}"),
+       {{2, 26, W, "own \"token\""}, {2, 44, W, "the camera takes the last \"token\", this one"}}},
+      {"NameWithANulIsSentAsTheMsgId",
+       inMessages("  {\"msg_id\": 2, \"msg_id\\u0000\": 1793}"),
+       {{2, 33, W, "it is sent cut there, as \"msg_id\", a name another member of this object is "
+                   "sent with too: the camera takes the last \"msg_id\", this one, so its reply "
+                   "carries msg_id 1793, and the program takes it for \"client disconnected\": it "
+                   "forgets the token"}}},
+      {"NameWithANulIsSentAsTheLastOfTwoMsgIds",
+       inMessages("  {\"msg_id\": 2, \"msg_id\\u0000a\": 1793, \"msg_id\\u0000b\": 7}"),
+       {{2, 34, W, "a name another member of this object is sent with too"},
+        {2, 57, W, "the camera takes the last \"msg_id\", this one: it acts on 7"}}},
+      // The camera acts on the cut one, so what the message's own "msg_id" would
+      // make of the reply, or its lack, is not said.
+      {"NameWithANulIsTheOnlyMsgId", inMessages("  {\"msg_id\\u0000\": 2}"),
+       {{2, 20, W, "the camera takes the last \"msg_id\", this one: it acts on 2"}}},
+      {"NameWithANulOutrunsTheMessagesOwnMsgId",
+       inMessages("  {\"msg_id\": 1793, \"msg_id\\u0000\": 2}"),
+       {{2, 36, W, "the camera takes the last \"msg_id\", this one: it acts on 2"}}},
+      {"NameWithANulIsSentAsAPlainMsgId",
+       inMessages("  {\"msg_id\": 2, \"msg_id\\u0000\": 7}"),
+       {{2, 33, W, "the camera takes the last \"msg_id\", this one: it acts on 7"}}},
+
+      // Escapes of a surrogate pair's first half with a second that is not one:
+      // the reader joins them into a character all the same.
+      {"SurrogateEscapeJoinedWithALetter",
+       inMessages("  {\"msg_id\": 2, \"param\": \"x\\ud800\\u0041\"}"),
+       {{2, 28, W, "escapes \\ud800\\u0041 are no surrogate pair: the program joins them into "
+                   "one character, U+10041, and sends it as \\ud800\\udc41"}}},
+      {"SurrogateEscapeJoinedWithAnotherFirstHalf",
+       inMessages("  {\"msg_id\": 2, \"\\udbff\\ud800\": 1}"),
+       {{2, 18, W, "escapes \\udbff\\ud800 are no surrogate pair: the program joins them into "
+                   "one character, U+10FC00, and sends it as \\udbff\\udc00"}}},
+      // The reader takes the second escape with the first, so the third is a
+      // letter of its own.
+      {"SurrogateEscapesJoinedThenALetter",
+       inMessages("  {\"msg_id\": 2, \"param\": \"\\ud800\\ud800\\u0041\"}"),
+       {{2, 27, W, "escapes \\ud800\\ud800 are no surrogate pair: the program joins them into "
+                   "one character, U+10000, and sends it as \\ud800\\udc00"}}},
+      {"SurrogatePairAndEscapedBackslashAreSentAsWritten",
+       inMessages("  {\"msg_id\": 2, \"param\": \"\\ud83c\\udfa5 \\\\ud800\\u0041\"}"), {}},
+      {"SurrogateEscapeOutsideAMessageIsNotSent",
+       inModes("  {\"name\": \"\\ud800\\u0041\"}"), {}},
       {"LeadingZero", inMessages("  {\"msg_id\": 02}"),
        {{2, 14, W, "02 is not standard JSON (a leading zero): editors and other JSON tools refuse "
                    "the file; the program reads it as 2"}}},
@@ -361,6 +427,10 @@ std::vector<Case> cases() {
       {"CameraValueNotAString",
        inMessages("  {\"msg_id\": 2, \"type\": \"osd_enable\",\n   \"param\": true}"),
        {{3, 13, W, "true is not among the camera's values for \"osd_enable\""}}, kCamera},
+      {"CameraValueNearNoneOfItsValues",
+       inMessages("  {\"msg_id\": 2, \"type\": \"video_resolution\",\n   \"param\": \"automatic\"}"),
+       {{3, 13, W, "\"automatic\" is not among the camera's values for \"video_resolution\": it "
+                   "refuses this message; none of its values is near this one"}}, kCamera},
       {"CameraChangeWithoutAValue", inMessages("  {\"msg_id\": 2, \"type\": \"osd_enable\"}"),
        {{2, 3, W, "no \"param\" is not among the camera's values"}}, kCamera},
       {"CameraSettingListingNoValues",
@@ -390,7 +460,8 @@ std::vector<Case> cases() {
   };
   // clang-format on
 
-  for (const char* bad : {"0", "-5", "2147483648", "100.5", "\"100\"", "true", "null", "[5]"}) {
+  for (const char* bad :
+       {"0", "-5", "2147483648", "100.5", "1e-400", "\"100\"", "true", "null", "[5]"}) {
     all.push_back({std::string("IntervalRejected_") + bad,
                    withInterval(bad),
                    {{3, 16, E,
@@ -520,6 +591,40 @@ TEST(CheckConfig, AFileOfMoreValuesThanTheProgramReadsIsAnErrorAtTheFirstTooMany
   EXPECT_EQ(checked.findings[0].offset, static_cast<std::ptrdiff_t>(text.size() - 3));
   EXPECT_NE(checked.findings[0].message.find("loads no file of more than 65536 values"),
             std::string::npos);
+}
+
+// Only a message's own members are the session's: a name cut to "token" deeper
+// inside is just a name.
+TEST(CheckConfig, ANameCutToTokenInsideAMessagesValueIsOnlyCut) {
+  const CheckedConfig checked =
+      checkConfigText(inMessages("  {\"msg_id\": 2, \"param\": {\"token\\u0000\": 1}}"));
+  ASSERT_EQ(checked.findings.size(), 1u);
+  EXPECT_EQ(checked.findings[0].message,
+            "member name \"token\\x00\" holds a NUL: it is sent cut there, as \"token\"");
+}
+
+// A value of a megabyte against an option of sixty kilobytes took minutes when
+// the closest value was counted out in full.
+TEST(CheckAgainstCamera, AValueFarLongerThanEveryOptionIsJudgedAtOnce) {
+  const std::string option(60 << 10, 'y');
+  const std::string camera =
+      R"({"format": "tovrin-camera-settings", "version": 1, "settings": [
+      {"name": "long_text", "value": "", "permission": "settable", "options": [")" +
+      option + "\"]}]}";
+  std::vector<CameraSetting> settings;
+  std::string problem;
+  ASSERT_TRUE(readSettingsDocument(camera, settings, problem)) << problem;
+
+  const std::string text = inMessages("  {\"msg_id\": 2, \"type\": \"long_text\", \"param\": \"" +
+                                      std::string(1 << 20, 'x') + "\"}");
+  const auto start = std::chrono::steady_clock::now();
+  const CheckedConfig checked = checkConfigText(text, &settings);
+  const auto took = std::chrono::steady_clock::now() - start;
+
+  ASSERT_EQ(checked.findings.size(), 1u);
+  EXPECT_NE(checked.findings[0].message.find("none of its values is near this one"),
+            std::string::npos);
+  EXPECT_LT(took, std::chrono::seconds(10));
 }
 
 }  // namespace

@@ -71,6 +71,30 @@ TEST(Config, SymlinkedExecutableFindsTheFileBesideItsTarget) {
       << describeRun(session);
 }
 
+// A number too small for a double goes out as the nearest one, zero or
+// subnormal, and the file loads: the camera builds' C++ library reads it as the
+// desk's does.
+TEST(Config, NumbersTooSmallForADoubleAreSentAsTheNearestOne) {
+  REQUIRE_PRIVATE_WORLD();
+  ProgramRun session;
+  ASSERT_TRUE(ProgramStart()
+                  .config("{ \"record\": { \"modes\": [ { \"messages\": [\n"
+                          "  { \"msg_id\": 2, \"param\": [1e-400, -1e-400, 1e-310] } ] } ] } }\n")
+                  .simulator("wait 400\nclose\n", {"--mode", "record", "--token", "7"})
+                  .in(session));
+  ASSERT_TRUE(finishRun(session, scaledMs(5000)));
+  EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
+  const std::vector<std::string> received = textsOf(entriesOfKind(session.timeline(), "recv"));
+  Handshake opening;
+  ASSERT_TRUE(readHandshake(received, 7, opening)) << describeRun(session);
+  EXPECT_EQ(
+      afterHandshake(received, opening),
+      std::vector<std::string>{
+          R"({   "msg_id" : 2,   "param" : [ 0.0, -0.0, 9.9999999999999694e-311 ],   "token" : )" +
+          std::to_string(opening.token) + "}"})
+      << describeRun(session);
+}
+
 // Comments are allowed wherever white space may stand and never reach the camera;
 // a byte-order mark some editors write is skipped. Each row's record preset must
 // load and send exactly one message, as written without its comments.

@@ -76,6 +76,17 @@ def holds_undecodable_text(value):
     return False
 
 
+def holds_number_beyond_doubles(value):
+    """Whether some number is too large for a double: Python reads it as infinity."""
+    if isinstance(value, float):
+        return value in (float("inf"), float("-inf"))
+    if isinstance(value, dict):
+        return any(holds_number_beyond_doubles(v) for v in value.values())
+    if isinstance(value, list):
+        return any(holds_number_beyond_doubles(v) for v in value)
+    return False
+
+
 # Rows where the schema cannot say what the checker does, told apart by what they
 # hold rather than by name, so that renamed or added rows keep their reason:
 # (case, whether such a row validates, why, test on the loaded value).
@@ -88,6 +99,10 @@ KNOWN_DIFFERENCES = [
      "a schema sees characters, not the bytes of the file; the program does not send a message "
      "with such text, and the checker says which encoding the file looks like",
      holds_undecodable_text),
+    ("a number too large for a double", True,
+     "a schema sees a number's value, not whether a reader can hold it; the program's reader "
+     "refuses the file, and the checker says so",
+     holds_number_beyond_doubles),
 ]
 
 # Findings whose value the program skips or cannot use: the schema rejects these.

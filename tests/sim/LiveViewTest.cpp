@@ -109,4 +109,18 @@ TEST_F(LiveViewOutput, DumbTerminalGetsLinesWithoutAnyEscape) {
             "set; presets capture: burst, record: video\n");
 }
 
+// A preset named to set the terminal's title, in C0 and in C1 form, and a byte
+// that is not UTF-8: each shows as text on a terminal that takes lines.
+TEST_F(LiveViewOutput, DumbTerminalGetsNoControlSequenceFromTheProgramsLog) {
+  LiveView view(fds[1], LiveLook::Lines);
+  view.onEvent({3, EventKind::Log,
+                "Switching capture to: \x1b]0;a\x07 \xc2\x9d"
+                "0;b\xc2\x9c Caf\xe9"});
+  std::string out;
+  char buffer[4096];
+  ssize_t got;
+  while ((got = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, got);
+  EXPECT_EQ(out, "log Switching capture to: .]0;a. .0;b. Caf\\xE9\n");
+}
+
 }  // namespace

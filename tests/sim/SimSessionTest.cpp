@@ -370,6 +370,8 @@ TEST(SimCommandLine, CameraFileIsPlayedInsteadOfTheBuiltInCamera) {
 TEST(SimCommandLine, BadCameraFileStopsBeforeListening) {
   TempFolder folder;
   const std::string good = R"({"name":"a","value":"x","permission":"settable","options":["x"]})";
+  const std::string titled =
+      R"({"name":"\u001b]0;owned\u0007","value":"x","permission":"settable","options":["x"]})";
   const struct {
     const char* name;
     std::string document;
@@ -397,6 +399,11 @@ TEST(SimCommandLine, BadCameraFileStopsBeforeListening) {
       {"twice.json",
        R"({"format":"tovrin-camera-settings","version":1,"settings":[)" + good + "," + good + "]}",
        "settings[1]: \"a\" is listed twice"},
+      // A name that would set the terminal's title is shown, not obeyed.
+      {"title.json",
+       R"({"format":"tovrin-camera-settings","version":1,"settings":[)" + titled + "," + titled +
+           "]}",
+       "settings[1]: \"\\x1B]0;owned\\x07\" is listed twice"},
   };
   ASSERT_TRUE(writeFile(folder.file("session.sim"), "close\n"));
   for (const auto& bad : cases) {
@@ -409,6 +416,7 @@ TEST(SimCommandLine, BadCameraFileStopsBeforeListening) {
     EXPECT_NE(sim.errors().find("tovrin-sim: " + folder.file(bad.name) + ": " + bad.error),
               std::string::npos)
         << sim.output();
+    EXPECT_EQ(sim.errors().find('\x1b'), std::string::npos) << sim.output();
     EXPECT_TRUE(sim.lines().empty()) << sim.output();
   }
   Process missing;

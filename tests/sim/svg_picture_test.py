@@ -167,11 +167,12 @@ class SvgPictureTest(unittest.TestCase):
 
             run = run_in_private_network(SIM, "--script", script, "--svg", svg, "--run", program)
             self.assertEqual(0, run.returncode, run.stdout + run.stderr)
-            # Each byte that is not UTF-8 is written as \xNN on the timeline; the
-            # rest, U+FFFE included, is UTF-8 as it stands.
+            # Each byte that is not UTF-8, and each control byte a terminal would
+            # act on, is written as \xNN on the timeline; the rest, U+FFFE
+            # included, is UTF-8 as it stands.
             timeline = run.stdout.decode("utf-8")  # strict: raises on a bad byte
             self.assertIn("log Switching capture to: Caf\\xE9 Rouge\n", timeline)
-            self.assertIn('send {"msg_id":7,"type":"\\xFF\x01\ufffe"}\n', timeline)
+            self.assertIn('send {"msg_id":7,"type":"\\xFF\\x01\ufffe"}\n', timeline)
 
             labels = {text for text, *_ in text_elements(svg)}  # raises unless well-formed
             for label in ["capture: Caf\\xE9 Rouge", "\\xFF\\x01\\xEF\\xBF\\xBE",

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "link/CameraProtocol.h"
-#include "tools/check/EditDistance.h"
 #include "tools/check/ProgramRules.h"
 #include "tools/check/Quote.h"
+#include "tools/text/EditDistance.h"
 #include "util/JsonSupport.h"
 
 namespace {
@@ -18,13 +18,20 @@ const CameraSetting* settingNamed(const std::vector<CameraSetting>& camera,
   return nullptr;
 }
 
-// The known text nearest `text`; the first of equals, in the camera's order.
-const std::string* closestOf(const std::string& text, const std::vector<std::string>& known) {
+// A setting name more than a few letters off is no misspelling of it.
+constexpr std::size_t kNearSettingEdits = 3;
+// A value further from every one the camera offers is not a slip for any of them.
+constexpr std::size_t kNearValueEdits = 10;
+
+// The known text nearest `text`, within `limit` edits; the first of equals, in the
+// camera's order. None when every one is further.
+const std::string* closestOf(const std::string& text, const std::vector<std::string>& known,
+                             std::size_t limit) {
   const std::string* closest = nullptr;
-  std::size_t best = 0;
+  std::size_t best = limit;
   for (const std::string& candidate : known) {
-    const std::size_t distance = editDistance(text, candidate);
-    if (!closest || distance < best) {
+    const std::size_t distance = editDistance(text, candidate, best);
+    if (distance < best || (!closest && distance == best)) {
       closest = &candidate;
       best = distance;
     }
@@ -48,11 +55,9 @@ void checkMessage(const Json::Value& message, const std::vector<CameraSetting>& 
   if (!setting) {
     std::vector<std::string> names;
     for (const CameraSetting& known : camera) names.push_back(known.name);
-    const std::string* closest = closestOf(type.asString(), names);
-    // A name more than a few letters off is no misspelling of it.
-    const bool near = closest && editDistance(type.asString(), *closest) <= 3;
+    const std::string* closest = closestOf(type.asString(), names, kNearSettingEdits);
     warn(type, "the camera has no setting " + quoted(type.asString()) +
-                   (near ? "; did you mean " + quoted(*closest) + "?" : "") +
+                   (closest ? "; did you mean " + quoted(*closest) + "?" : "") +
                    ": it refuses this message");
     return;
   }
@@ -76,9 +81,11 @@ void checkMessage(const Json::Value& message, const std::vector<CameraSetting>& 
     return;
   }
   const std::string* closest =
-      closestOf(param.isString() ? param.asString() : "", setting->options);
+      closestOf(param.isString() ? param.asString() : "", setting->options, kNearValueEdits);
   warn(at, value + " is not among the camera's values for " + quoted(setting->name) +
-               ": it refuses this message; the closest it offers is " + quoted(*closest));
+               ": it refuses this message; " +
+               (closest ? "the closest it offers is " + quoted(*closest)
+                        : std::string("none of its values is near this one")));
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "link/CameraProtocol.h"
-#include "tools/check/EditDistance.h"
 #include "tools/check/Quote.h"
+#include "tools/text/EditDistance.h"
 #include "util/JsonSupport.h"
 
 bool isReportedModeName(const std::string& name) { return name == "capture" || name == "record"; }
@@ -51,8 +51,8 @@ const char* closestName(const std::string& text, const std::vector<const char*>&
   const char* closest = nullptr;
   std::size_t best = 0;
   for (const char* name : known) {
-    const std::size_t distance = editDistance(wanted, name);
     const std::size_t allowed = std::strlen(name) < 4 ? 1 : 2;
+    const std::size_t distance = editDistance(wanted, name, allowed);
     if (distance <= allowed && (!closest || distance < best)) {
       best = distance;
       closest = name;

@@ -1,6 +1,7 @@
 #include "tools/check/Quote.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "util/Utf8.h"
 
@@ -12,20 +13,32 @@ void appendEscapedByte(std::string& out, unsigned char byte) {
   out += escaped;
 }
 
-}  // namespace
+// A C1 control character, U+0080 to U+009F, which a terminal may act on as it
+// does on ESC and a letter.
+bool isC1Control(const std::string& text, std::size_t at, std::size_t length) {
+  return length == 2 && static_cast<unsigned char>(text[at]) == 0xc2 &&
+         static_cast<unsigned char>(text[at + 1]) < 0xa0;
+}
 
-std::string quoted(const std::string& text) {
-  std::string out = "\"";
+// `text` with each byte of `backslashed` after a backslash, and each control byte
+// (the line feed too unless `keepLineFeeds`), C1 control character and byte that
+// would print as a broken character as \xNN.
+std::string escaped(const std::string& text, const char* backslashed, bool keepLineFeeds) {
+  std::string out;
   for (std::size_t i = 0; i < text.size();) {
     const char c = text[i];
     const unsigned char byte = static_cast<unsigned char>(c);
     const std::size_t length = utf8SequenceLength(text, i);
-    if (c == '"' || c == '\\') {
+    if (c != '\0' && std::strchr(backslashed, c)) {
       out += '\\';
       out += c;
-    } else if (byte < 0x20 || byte == 0x7f || length == 0) {
-      // Control bytes, and bytes that would print as a broken character.
+    } else if ((byte < 0x20 && !(keepLineFeeds && c == '\n')) || byte == 0x7f || length == 0) {
       appendEscapedByte(out, byte);
+    } else if (isC1Control(text, i, length)) {
+      appendEscapedByte(out, byte);
+      appendEscapedByte(out, static_cast<unsigned char>(text[i + 1]));
+      i += length;
+      continue;
     } else {
       out.append(text, i, length);
       i += length;
@@ -33,8 +46,16 @@ std::string quoted(const std::string& text) {
     }
     ++i;
   }
-  return out + "\"";
+  return out;
 }
+
+}  // namespace
+
+std::string quoted(const std::string& text) { return "\"" + escaped(text, "\"\\", false) + "\""; }
+
+std::string printable(const std::string& text) { return escaped(text, "", true); }
+
+std::string shownFileName(const std::string& name) { return escaped(name, "\\", false); }
 
 std::string stepsAsPlayed(const std::string& pattern) {
   std::string out;

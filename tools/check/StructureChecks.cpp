@@ -328,7 +328,17 @@ class Checker {
                                       : " is a real number, not an integer") +
                          ": it is sent as " + writtenForm(msgId) +
                          ", and a camera may not take that for a command number");
-    } else if (!isMessageId(msgId)) {
+    }
+    // The camera takes the last "msg_id" it is sent, and a name cut to it at a NUL
+    // goes out after the message's own: it is that one's to say what happens
+    // (checkNamesSent).
+    const std::vector<std::string> names = message.getMemberNames();
+    if (std::any_of(names.begin(), names.end(), [](const std::string& name) {
+          return name != "msg_id" && name.substr(0, name.find('\0')) == "msg_id";
+        })) {
+      return;
+    }
+    if (msgId.type() != Json::realValue && !isMessageId(msgId)) {
       const Json::Value& at = message.isMember("msg_id") ? msgId : message;
       warning(at,
               "message has no integer \"msg_id\": it is sent as it is and the camera "
@@ -349,7 +359,7 @@ class Checker {
         if (message && it.name() == "msg_id" && it->type() == Json::realValue) continue;
         checkNumbersSent(*it, nullptr);
       }
-      if (value.isObject()) checkNamesSent(value);
+      if (value.isObject()) checkNamesSent(value, message);
       return;
     }
     if (!value.isNumeric()) return;
@@ -366,8 +376,9 @@ class Checker {
     warning(value, "number " + asWritten + " is sent as " + sent + why);
   }
 
-  // The writer cuts a member name at a NUL.
-  void checkNamesSent(const Json::Value& object) {
+  // The writer cuts a member name at a NUL. `message` is the object when it is a
+  // message itself, whose "token" and "msg_id" the camera acts on.
+  void checkNamesSent(const Json::Value& object, const Json::Value* message) {
     const std::vector<std::string> names = object.getMemberNames();
     for (const std::string& name : names) {
       const std::size_t nul = name.find('\0');
@@ -377,16 +388,61 @@ class Checker {
         return other.substr(0, other.find('\0')) == cut;
       };
       const bool clash = std::count_if(names.begin(), names.end(), sentAs) > 1;
-      warning(memberOf(object, name),
-              "member name " + quoted(name) + " holds a NUL: it is sent cut there, as " +
-                  quoted(cut) +
-                  (clash ? ", a name another member of this object is sent with too" : ""));
+      // The names go out in this order, so the camera, which keeps the last of
+      // a repeated member, keeps the last one cut to this name.
+      const auto lastSentAs = std::find_if(names.rbegin(), names.rend(), sentAs);
+      const bool last = lastSentAs != names.rend() && *lastSentAs == name;
+      std::string what = "member name " + quoted(name) + " holds a NUL: it is sent cut there, as " +
+                         quoted(cut) +
+                         (clash ? ", a name another member of this object is sent with too" : "");
+      if (message && cut == "token") {
+        if (!message->isMember("token")) {
+          what += ", beside the session's \"token\", which the program adds";
+        }
+        if (last) {
+          what +=
+              ": the camera takes the last \"token\", this one, answers -4 (token invalid), "
+              "and the program ends the session";
+        }
+      } else if (message && cut == "msg_id" && last) {
+        what += ": the camera takes the last \"msg_id\", this one";
+        Json::Value asTaken = *message;
+        asTaken["msg_id"] = memberOf(object, name);
+        const std::string effect = ownReplyEffect(asTaken);
+        what += effect.empty()
+                    ? ": it acts on " + describeValue(memberOf(object, name))
+                    : ", so its reply carries msg_id " +
+                          std::to_string(asTaken["msg_id"].asLargestInt()) + ", and " + effect;
+      }
+      warning(memberOf(object, name), what);
+    }
+  }
+
+  // The writer sends the joined character as the pair of escapes that spells it.
+  void checkEscapesSent(const Json::Value& message) {
+    const std::ptrdiff_t start = message.getOffsetStart();
+    const std::ptrdiff_t limit = message.getOffsetLimit();
+    if (start < 0 || limit < start) return;
+    for (const JoinedSurrogateEscapes& pair : findJoinedSurrogateEscapes(
+             text, static_cast<std::size_t>(start), static_cast<std::size_t>(limit))) {
+      const unsigned long above = pair.joined - 0x10000;
+      char joined[16];
+      std::snprintf(joined, sizeof joined, "U+%04lX", pair.joined);
+      char sent[32];
+      std::snprintf(sent, sizeof sent, "\\u%04lx\\u%04lx", 0xD800 + (above >> 10),
+                    0xDC00 + (above & 0x3FF));
+      findings.push_back(Finding{pair.offset, Severity::kWarning,
+                                 "escapes " + pair.written +
+                                     " are no surrogate pair: the program joins them into one "
+                                     "character, " +
+                                     joined + ", and sends it as " + sent});
     }
   }
 
   void checkSentMessage(const Json::Value& message) {
     checkMessageId(message);
     checkNumbersSent(message, &message);
+    checkEscapesSent(message);
     if (message.isMember("token")) {
       warning(memberOf(message, "token"),
               "message has its own \"token\": it is sent unchanged, with that token "

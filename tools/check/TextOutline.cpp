@@ -215,3 +215,57 @@ std::vector<OddSpelling> findOddSpellings(const std::string& text, std::size_t e
   }
   return odd;
 }
+
+namespace {
+
+// The value of the four hex digits at `at`, or -1.
+long hexQuad(const std::string& text, std::size_t at, std::size_t end) {
+  if (at + 4 > end) return -1;
+  long value = 0;
+  for (std::size_t i = at; i < at + 4; ++i) {
+    const char c = text[i];
+    const int digit = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+    if (digit < 0) return -1;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+}  // namespace
+
+std::vector<JoinedSurrogateEscapes> findJoinedSurrogateEscapes(const std::string& text,
+                                                               std::size_t begin, std::size_t end) {
+  std::vector<JoinedSurrogateEscapes> found;
+  end = std::min(end, text.size());
+  bool inString = false;
+  for (std::size_t i = begin; i < end; ++i) {
+    const char c = text[i];
+    if (!inString) {
+      inString = c == '"';
+      continue;
+    }
+    if (c == '"') {
+      inString = false;
+    } else if (c == '\\') {
+      const long first = i + 1 < end && text[i + 1] == 'u' ? hexQuad(text, i + 2, end) : -1;
+      const bool secondEscape = i + 7 < end && text[i + 6] == '\\' && text[i + 7] == 'u';
+      const long second = secondEscape ? hexQuad(text, i + 8, end) : -1;
+      if (first >= 0xD800 && first <= 0xDBFF && second >= 0) {
+        if (second < 0xDC00 || second > 0xDFFF) {
+          const unsigned long joined = 0x10000ul +
+                                       ((static_cast<unsigned long>(first) & 0x3FF) << 10) +
+                                       (static_cast<unsigned long>(second) & 0x3FF);
+          found.push_back({static_cast<std::ptrdiff_t>(i), text.substr(i, 12), joined});
+        }
+        // The reader takes both escapes for one character, as here.
+        i += 11;
+      } else {
+        ++i;  // past the escaped character
+      }
+    }
+  }
+  return found;
+}

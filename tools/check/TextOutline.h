@@ -39,3 +39,18 @@ std::vector<OddSpelling> findOddSpellings(const std::string& text, std::size_t e
 
 // What keeps a number token the reader took from being standard JSON, or "".
 std::string numberSpellingProblem(const std::string& token);
+
+// Two "\\u" escapes in a string where the first is a surrogate pair's first half
+// (D800 to DBFF) and the second is not its second half (DC00 to DFFF). The
+// reader joins them into one character all the same, from the low ten bits of
+// each, so the text holds a character the file does not spell.
+struct JoinedSurrogateEscapes {
+  std::ptrdiff_t offset;  // the first escape's backslash
+  std::string written;    // the twelve characters, as written
+  unsigned long joined;   // the code point the reader makes of them
+};
+
+// Every such pair in the strings of [begin, end) of `text`, which must start
+// outside a string.
+std::vector<JoinedSurrogateEscapes> findJoinedSurrogateEscapes(const std::string& text,
+                                                               std::size_t begin, std::size_t end);

@@ -15,6 +15,7 @@
 #include "tools/check/FileText.h"
 #include "tools/check/Finding.h"
 #include "tools/check/LineMap.h"
+#include "tools/check/Quote.h"
 #include "tools/check/Summary.h"
 #include "tools/cli/CommandLine.h"
 #include "tools/settings/SettingsDocument.h"
@@ -91,6 +92,10 @@ std::string usageText() {
          "\"message\": TEXT}, ...]}, ...]}; a file that cannot be read has\n"
          "\"readable\": false and \"problem\": TEXT instead of findings.\n"
          "\n"
+         "In both forms a control byte, a C1 control character or a byte that is not\n"
+         "UTF-8, in a file's name or taken from a file, is shown as \\xNN, and a\n"
+         "backslash in a file's name as \\\\, so that no output acts on the terminal.\n"
+         "\n"
          "Exit status, the worst over all files:\n"
          "  0  no errors (warnings allowed)\n"
          "  1  errors in a file\n"
@@ -98,11 +103,14 @@ std::string usageText() {
          "     most 16 MiB), or the command line is wrong\n";
 }
 
-// One file's outcome: printed as text at once, or gathered for JSON.
+// One file's outcome: printed as text at once, or gathered for JSON. Whatever
+// comes from the file or its name goes out through printable() or escaped as a
+// name: a control sequence in it would act on the terminal, and a byte that is
+// not UTF-8 would make the JSON unreadable.
 int checkOne(const std::string& argument, const CheckOptions& options,
              const std::vector<CameraSetting>* camera, Json::Value& report) {
   const bool standardInput = argument == "-";
-  const std::string name = standardInput ? kStandardInputName : argument;
+  const std::string name = standardInput ? kStandardInputName : shownFileName(argument);
   Json::Value& file = report.append(Json::objectValue);
   file["file"] = name;
 
@@ -111,9 +119,9 @@ int checkOne(const std::string& argument, const CheckOptions& options,
   const bool read =
       standardInput ? readStandardInputText(text, problem) : readFileText(argument, text, problem);
   if (!read) {
-    std::cerr << name << ": cannot read: " << problem << "\n";
+    std::cerr << name << ": cannot read: " << printable(problem) << "\n";
     file["readable"] = false;
-    file["problem"] = problem;
+    file["problem"] = printable(problem);
     return kExitUnreadable;
   }
   file["readable"] = true;
@@ -123,7 +131,7 @@ int checkOne(const std::string& argument, const CheckOptions& options,
   const LineMap& lines = checked.lines;
   for (const Finding& finding : checked.findings) {
     if (!options.json) {
-      std::cout << formatFinding(name, lines, finding) << "\n";
+      std::cout << printable(formatFinding(name, lines, finding)) << "\n";
       continue;
     }
     const TextPosition at = lines.positionOf(finding.offset);
@@ -131,11 +139,11 @@ int checkOne(const std::string& argument, const CheckOptions& options,
     entry["line"] = at.line;
     entry["column"] = at.column;
     entry["severity"] = finding.severity == Severity::kError ? "error" : "warning";
-    entry["message"] = finding.message;
+    entry["message"] = printable(finding.message);
   }
   if (checked.parsed && !options.quiet && !options.json) {
     if (!checked.findings.empty()) std::cout << "\n";
-    std::cout << describePresets(checked.loaded);
+    std::cout << printable(describePresets(checked.loaded));
   }
   std::cout.flush();
   return hasErrors(checked.findings) ? kExitErrors : kExitClean;
@@ -168,7 +176,8 @@ int main(int argc, char** argv) {
   std::vector<CameraSetting> camera;
   if (!options.cameraPath.empty()) {
     if (!loadSettingsDocument(options.cameraPath, camera, problem)) {
-      std::cerr << options.cameraPath << ": cannot read the camera's settings: " << problem << "\n";
+      std::cerr << shownFileName(options.cameraPath)
+                << ": cannot read the camera's settings: " << printable(problem) << "\n";
       return kExitUnreadable;
     }
   }

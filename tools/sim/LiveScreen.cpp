@@ -14,17 +14,6 @@ const char kInverse[] = "\x1b[7m";
 // Lit colour per kLeds entry: blue, red, yellow, green.
 const char* const kLedColours[kLedCount] = {"\x1b[1;34m", "\x1b[1;31m", "\x1b[1;33m", "\x1b[1;32m"};
 
-// Program output is shown as text: control bytes would move the cursor, and
-// bytes that are not UTF-8 would print as broken characters.
-std::string printable(const std::string& text) {
-  std::string shown;
-  for (char c : wellFormedUtf8(text)) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    shown += (byte < 0x20 || byte == 0x7f) ? '.' : c;
-  }
-  return shown;
-}
-
 // At most `width` characters, counting UTF-8 sequences as one and never cutting one.
 std::string clip(const std::string& text, int width) {
   if (width <= 0) return "";
@@ -143,7 +132,7 @@ std::vector<std::string> renderLiveScreen(const SessionStatus& status, const Liv
   std::vector<std::string> screen;
   auto plain = [&](const std::string& text) { screen.push_back(clip(text, columns)); };
   auto indented = [&](const std::string& text) {
-    screen.push_back("   " + clip(printable(text), textWidth));
+    screen.push_back("   " + clip(shownAsText(text), textWidth));
   };
 
   screen.push_back(
@@ -151,7 +140,7 @@ std::vector<std::string> renderLiveScreen(const SessionStatus& status, const Liv
       reset);
   plain("");
   const std::string modeLabel = " mode      ";
-  const std::string mode = printable(reportedMode(status.camera));
+  const std::string mode = shownAsText(reportedMode(status.camera));
   const std::string token = status.camera.token ? std::to_string(*status.camera.token) : "none";
   screen.push_back(modeLabel + bold + mode + reset +
                    clip("      token " + token + "      " + phaseText(status),
@@ -161,7 +150,7 @@ std::vector<std::string> renderLiveScreen(const SessionStatus& status, const Liv
                                                              : "exit " + status.programStatus));
   }
   screen.push_back(colour ? ledRow(status, true) : clip(ledRow(status, false), columns));
-  plain(" presets   " + printable(presetsText(history)));
+  plain(" presets   " + shownAsText(presetsText(history)));
   plain("");
 
   plain(" the program sent");
@@ -200,4 +189,17 @@ std::vector<std::string> renderLiveScreen(const SessionStatus& status, const Liv
     screen.back() = keys;
   }
   return screen;
+}
+
+std::string shownAsText(const std::string& text) {
+  const std::string utf8 = wellFormedUtf8(text);
+  std::string shown;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const unsigned char byte = static_cast<unsigned char>(utf8[i]);
+    const bool c1 =
+        byte == 0xc2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) < 0xa0;
+    if (c1) ++i;
+    shown += (byte < 0x20 || byte == 0x7f || c1) ? '.' : utf8[i];
+  }
+  return shown;
 }

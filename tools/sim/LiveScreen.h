@@ -55,3 +55,8 @@ std::vector<std::string> renderLiveScreen(const SessionStatus& status, const Liv
 
 // A message as sent but without the writer's padding: {"msg_id":1,"token":3}.
 std::string withoutJsonSpace(const std::string& text);
+
+// Text from the program or the camera as the live view shows it: bytes that are
+// not UTF-8 as \xNN, and each control character (C0, DEL, C1) as a dot, which
+// keeps the view's columns where an escape would widen them.
+std::string shownAsText(const std::string& text);

@@ -18,19 +18,9 @@ bool writeAll(int fd, const std::string& text) {
   return true;
 }
 
-// Control bytes would act on the terminal.
-std::string plainText(const std::string& text) {
-  std::string shown;
-  for (char c : text) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    shown += (byte < 0x20 || byte == 0x7f) ? '.' : c;
-  }
-  return shown;
-}
-
 }  // namespace
 
-void LiveView::print(const std::string& line) { writeAll(outputFd_, plainText(line) + "\n"); }
+void LiveView::print(const std::string& line) { writeAll(outputFd_, shownAsText(line) + "\n"); }
 
 void LiveView::onEvent(const SimEvent& event) {
   const std::string lastEvent = history_.lastEvent;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <optional>
 
+#include "tools/text/EditDistance.h"
+
 namespace {
 
 // A day: anything longer is surely a typo, and it keeps the sum of waits far
@@ -87,29 +89,16 @@ int columnOf(const std::string& line, std::size_t at) {
 const char* const kCommandNames[] = {"wait", "switch", "double", "disconnect", "mode",
                                      "send", "client", "notify", "close",      "reset"};
 
-std::size_t editDistance(const std::string& a, const std::string& b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) == b[j - 1];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
 // The command `word` is most likely a slip for, or "" when none is near: at
 // most two edits, and fewer than the word's length.
 std::string closestCommand(const std::string& word) {
+  // The commands are lower case; "Wait" is as near "wait" as "wait" is.
+  std::string lowered = word;
+  for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   std::string best;
   std::size_t bestDistance = 3;
   for (const char* name : kCommandNames) {
-    const std::size_t distance = editDistance(word, name);
+    const std::size_t distance = editDistance(lowered, name, bestDistance);
     if (distance < bestDistance && distance < word.size()) {
       best = name;
       bestDistance = distance;

@@ -30,6 +30,11 @@ std::string timelineLine(const SimEvent& event) {
   std::string line = "T+" + std::to_string(event.ms) + " " + eventKindName(event.kind);
   if (event.text.empty()) return line;
   line += ' ';
-  for (char c : wellFormedUtf8(event.text)) line += (c == '\n' || c == '\r') ? ' ' : c;
-  return line;
+  // One event, one line: its own line ends become spaces, and whatever else would
+  // act on the terminal is shown escaped.
+  std::string oneLine = event.text;
+  for (char& c : oneLine) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return line + terminalCharacters(oneLine);
 }

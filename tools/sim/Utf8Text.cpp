@@ -34,6 +34,9 @@ std::size_t sequenceLength(const std::string& text, std::size_t at) {
   return length;
 }
 
+// Where the text goes, beyond a UTF-8 reader: what else it must not be given.
+enum class Output { kUtf8, kXml, kTerminal };
+
 bool allowedInXml(const std::string& text, std::size_t at, std::size_t length) {
   const unsigned char lead = static_cast<unsigned char>(text[at]);
   if (length == 1) return lead >= 0x20 || lead == '\t' || lead == '\n' || lead == '\r';
@@ -41,28 +44,53 @@ bool allowedInXml(const std::string& text, std::size_t at, std::size_t length) {
            static_cast<unsigned char>(text[at + 2]) >= 0xBE);
 }
 
-std::string replaced(const std::string& bytes, bool forXml) {
+bool allowedOnATerminal(const std::string& text, std::size_t at, std::size_t length) {
+  const unsigned char lead = static_cast<unsigned char>(text[at]);
+  if (length == 1) return (lead >= 0x20 && lead != 0x7f) || lead == '\t' || lead == '\n';
+  return !(length == 2 && lead == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0);
+}
+
+bool allowed(Output output, const std::string& text, std::size_t at, std::size_t length) {
+  switch (output) {
+    case Output::kUtf8:
+      return true;
+    case Output::kXml:
+      return allowedInXml(text, at, length);
+    case Output::kTerminal:
+      return allowedOnATerminal(text, at, length);
+  }
+  return true;
+}
+
+std::string replaced(const std::string& bytes, Output output) {
   std::string out;
   out.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size();) {
-    std::size_t length = sequenceLength(bytes, i);
-    if (length > 0 && forXml && !allowedInXml(bytes, i, length)) length = 0;
-    if (length > 0) {
+    const std::size_t length = sequenceLength(bytes, i);
+    if (length > 0 && allowed(output, bytes, i, length)) {
       out.append(bytes, i, length);
       i += length;
       continue;
     }
-    // Only this byte: the next one may start a good sequence.
-    char escaped[8];
-    std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(bytes[i]));
-    out += escaped;
-    ++i;
+    // A sequence that is not allowed is escaped whole; a broken one only its first
+    // byte, as the next one may start a good sequence.
+    const std::size_t escapedBytes = length > 0 ? length : 1;
+    for (std::size_t j = i; j < i + escapedBytes; ++j) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(bytes[j]));
+      out += escaped;
+    }
+    i += escapedBytes;
   }
   return out;
 }
 
 }  // namespace
 
-std::string wellFormedUtf8(const std::string& bytes) { return replaced(bytes, false); }
+std::string wellFormedUtf8(const std::string& bytes) { return replaced(bytes, Output::kUtf8); }
 
-std::string xmlCharacters(const std::string& bytes) { return replaced(bytes, true); }
+std::string xmlCharacters(const std::string& bytes) { return replaced(bytes, Output::kXml); }
+
+std::string terminalCharacters(const std::string& bytes) {
+  return replaced(bytes, Output::kTerminal);
+}

@@ -16,3 +16,8 @@ std::string wellFormedUtf8(const std::string& bytes);
 // but tab, line feed and carriage return, nor U+FFFE or U+FFFF: their bytes are
 // written as \xNN too. Markup characters are the caller's to escape.
 std::string xmlCharacters(const std::string& bytes);
+
+// The same for a terminal, which acts on control characters: each C0 control but
+// tab and line feed, DEL, and each C1 control (U+0080 to U+009F, which some
+// terminals take as ESC and a letter) is written as \xNN too, byte by byte.
+std::string terminalCharacters(const std::string& bytes);

@@ -25,6 +25,7 @@
 #include "tools/sim/SignalPipe.h"
 #include "tools/sim/Terminal.h"
 #include "tools/sim/TimelineSvg.h"
+#include "tools/sim/Utf8Text.h"
 
 namespace {
 
@@ -32,8 +33,10 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = kUsageMistakeStatus;
 constexpr char kTool[] = "tovrin-sim";
 
+// A problem may quote a script line, a file's name or a camera's setting: what
+// would act on the terminal is shown escaped.
 void complain(const std::string& problem) {
-  std::fprintf(stderr, "tovrin-sim: %s\n", problem.c_str());
+  std::fprintf(stderr, "tovrin-sim: %s\n", terminalCharacters(problem).c_str());
 }
 
 void printLine(const std::string& line) {
@@ -59,14 +62,16 @@ bool loadScript(const Options& options, bool live, std::vector<ScriptCommand>& c
   }
   const ParsedScript script = parseScript(text);
   for (const ScriptProblem& error : script.errors) {
-    std::fprintf(stderr, "%s\n", formatScriptProblem(name, error, "error").c_str());
+    std::fprintf(stderr, "%s\n",
+                 terminalCharacters(formatScriptProblem(name, error, "error")).c_str());
   }
   if (script.errorsLeftOut > 0) {
     complain(name + ": " + std::to_string(script.errorsLeftOut) + " more bad lines not shown");
   }
   if (!script.errors.empty()) return false;
   for (const ScriptProblem& warning : script.warnings) {
-    std::fprintf(stderr, "%s\n", formatScriptProblem(name, warning, "warning").c_str());
+    std::fprintf(stderr, "%s\n",
+                 terminalCharacters(formatScriptProblem(name, warning, "warning")).c_str());
   }
   commands = script.commands;
   return true;
