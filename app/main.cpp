@@ -7,7 +7,7 @@ namespace {
 
 // So that `strings tovrin` tells which version is on a card. The program never
 // prints it; the empty asm statement only keeps the text through --gc-sections.
-const char kIdentification[] = "tovrin " TOVRIN_VERSION;
+const char kIdentification[] = "tovrin " TOVRIN_VERSION_TEXT;
 
 }  // namespace
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "TovrinVersion.h"
 #include "tests/support/Files.h"
 #include "tests/support/Process.h"
 #include "tests/support/TempFolder.h"
+#include "util/Version.h"
 
 namespace {
 
@@ -223,7 +223,7 @@ TEST_F(CheckExecutable, HelpVersionAndTheEndOfOptions) {
   const Outcome help = run({"--help"});
   EXPECT_EQ(0, help.status);
   EXPECT_EQ(0u, help.out.find("Usage: tovrin-check [OPTIONS] [FILE...]"));
-  EXPECT_EQ(std::string("tovrin-check ") + TOVRIN_VERSION + "\n", run({"-V"}).out);
+  EXPECT_EQ(std::string("tovrin-check ") + kVersionText + "\n", run({"-V"}).out);
 
   // After "--" a name starting with a dash is a file; options may follow files.
   write("-odd.json", kClean);

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "TovrinVersion.h"
 #include "probe/SettingsDocument.h"
 #include "tests/support/FakeCamera.h"
 #include "tests/support/Files.h"
@@ -19,6 +18,7 @@
 #include "tests/support/ProgramUnderTest.h"
 #include "tests/support/Simulator.h"
 #include "tests/support/TempFolder.h"
+#include "util/Version.h"
 
 namespace {
 
@@ -250,7 +250,7 @@ TEST(ProbeCommandLine, HelpAndVersion) {
   for (const char* flag : {"--version", "-V"}) {
     const ProbeRun version = runProbe({flag});
     EXPECT_EQ(0, version.exitCode) << flag;
-    EXPECT_EQ(std::string("tovrin-probe ") + TOVRIN_VERSION + "\n", version.out) << flag;
+    EXPECT_EQ(std::string("tovrin-probe ") + kVersionText + "\n", version.out) << flag;
   }
   const ProbeRun help = runProbe({"--help"});
   EXPECT_EQ(0, help.exitCode);

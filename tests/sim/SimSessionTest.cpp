@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "TovrinVersion.h"
 #include "tests/sim/SimHarness.h"
 #include "tests/support/Files.h"
 #include "tests/support/PrivateWorld.h"
 #include "tests/support/ProgramUnderTest.h"
 #include "tests/support/TempFolder.h"
+#include "util/Version.h"
 
 namespace {
 
@@ -428,7 +428,7 @@ TEST(SimCommandLine, HelpAndVersionSayTheirPieceAndExitZero) {
   ASSERT_TRUE(startSimApart(version, {"-V"}));
   ASSERT_TRUE(version.waitForExit(5000));
   EXPECT_EQ(version.exitCode(), 0);
-  EXPECT_EQ(version.text(), std::string("tovrin-sim ") + TOVRIN_VERSION + "\n");
+  EXPECT_EQ(version.text(), std::string("tovrin-sim ") + kVersionText + "\n");
 }
 
 // Every bad line of a script, in the form compilers use, and nothing starts.

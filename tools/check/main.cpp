@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "TovrinVersion.h"
 #include "probe/SettingsDocument.h"
 #include "tools/check/CheckConfig.h"
 #include "tools/check/FileText.h"
@@ -18,6 +17,7 @@
 #include "tools/check/LineMap.h"
 #include "tools/check/Summary.h"
 #include "tools/cli/CommandLine.h"
+#include "util/Version.h"
 
 namespace {
 
@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
     return kExitClean;
   }
   if (options.version) {
-    std::cout << kTool << " " << TOVRIN_VERSION << "\n";
+    std::cout << kTool << " " << kVersionText << "\n";
     return kExitClean;
   }
   if (files.empty()) files.push_back("tovrin.json");
