@@ -151,12 +151,12 @@ TEST_F(CheckExecutable, ReadsOnlyRegularFilesOfAPresetFilesSize) {
   // the checker reading or waiting for ever.
   const Outcome zero = run({"/dev/zero"});
   EXPECT_EQ(2, zero.status);
-  EXPECT_EQ("/dev/zero: cannot read: not a regular file\n", zero.err);
+  EXPECT_EQ("tovrin-check: /dev/zero: cannot read: not a regular file\n", zero.err);
 
   ASSERT_EQ(0, mkfifo((dir / "fifo").c_str(), 0600));
   const Outcome fifo = run({"fifo"});
   EXPECT_EQ(2, fifo.status);
-  EXPECT_EQ("fifo: cannot read: not a regular file\n", fifo.err);
+  EXPECT_EQ("tovrin-check: fifo: cannot read: not a regular file\n", fifo.err);
 
   // Sparse, so it takes no room on the disk.
   const fs::path large = dir / "large.json";
@@ -164,20 +164,22 @@ TEST_F(CheckExecutable, ReadsOnlyRegularFilesOfAPresetFilesSize) {
   fs::resize_file(large, 16 * 1024 * 1024 + 1);
   const Outcome big = run({"large.json"});
   EXPECT_EQ(2, big.status);
-  EXPECT_EQ("large.json: cannot read: larger than 16 MiB, far more than a preset file\n", big.err);
+  EXPECT_EQ(
+      "tovrin-check: large.json: cannot read: larger than 16 MiB, far more than a preset file\n",
+      big.err);
   EXPECT_EQ("", big.out);
 }
 
 TEST_F(CheckExecutable, UnreadableFileExitsTwo) {
   const Outcome missing = run({"missing.json"});
   EXPECT_EQ(2, missing.status);
-  EXPECT_EQ("missing.json: cannot read: No such file or directory\n", missing.err);
+  EXPECT_EQ("tovrin-check: missing.json: cannot read: No such file or directory\n", missing.err);
   EXPECT_EQ("", missing.out);
 
   fs::create_directory(dir / "folder");
   const Outcome folder = run({"folder"});
   EXPECT_EQ(2, folder.status);
-  EXPECT_EQ("folder: cannot read: Is a directory\n", folder.err);
+  EXPECT_EQ("tovrin-check: folder: cannot read: Is a directory\n", folder.err);
   EXPECT_EQ("", folder.out);
 }
 
@@ -213,7 +215,8 @@ TEST_F(CheckExecutable, CameraSettingsItCannotReadExitTwo) {
     const Outcome outcome = run({"--camera", "camera.json", "presets.json"});
     EXPECT_EQ(2, outcome.status) << outcome.err;
     EXPECT_EQ("", outcome.out);
-    EXPECT_EQ(0u, outcome.err.find("camera.json: cannot read the camera's settings: "))
+    EXPECT_EQ(0u,
+              outcome.err.find("tovrin-check: camera.json: cannot read the camera's settings: "))
         << outcome.err;
     EXPECT_NE(std::string::npos, outcome.err.find(document.problem)) << outcome.err;
   }
@@ -266,7 +269,7 @@ TEST_F(CheckExecutable, SeveralFilesExitWithTheWorstStatus) {
   const Outcome missing = run({"-q", bad, "missing.json", clean});
   EXPECT_EQ(2, missing.status);
   EXPECT_EQ(0u, missing.out.rfind(error, 0)) << missing.out;
-  EXPECT_EQ("missing.json: cannot read: No such file or directory\n", missing.err);
+  EXPECT_EQ("tovrin-check: missing.json: cannot read: No such file or directory\n", missing.err);
 }
 
 TEST_F(CheckExecutable, DashReadsStandardInputAsStdin) {

@@ -111,7 +111,7 @@ int checkOne(const std::string& argument, const CheckOptions& options,
   const bool read =
       standardInput ? readStandardInputText(text, problem) : readFileText(argument, text, problem);
   if (!read) {
-    std::cerr << name << ": cannot read: " << problem << "\n";
+    std::cerr << kTool << ": " << name << ": cannot read: " << problem << "\n";
     file["readable"] = false;
     file["problem"] = problem;
     return kExitUnreadable;
@@ -170,7 +170,8 @@ int main(int argc, char** argv) {
     std::string cameraText;
     if (!readFileText(options.cameraPath, cameraText, problem) ||
         !readSettingsDocument(cameraText, camera, problem)) {
-      std::cerr << options.cameraPath << ": cannot read the camera's settings: " << problem << "\n";
+      std::cerr << kTool << ": " << options.cameraPath
+                << ": cannot read the camera's settings: " << problem << "\n";
       return kExitUnreadable;
     }
   }
