@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """What `cmake --install` puts in a prefix for the desk tools: the tools, their
 manual pages, made from each tool's --help so they say what the tool does, and
-the README and LICENSE under share/doc/tovrin.
+the README, CHANGELOG and LICENSE under share/doc/tovrin.
 
   install_tree_test.py BUILD_DIR SOURCE_DIR TOOL=EXE...
 """
@@ -42,7 +42,7 @@ class InstallTreeTest(unittest.TestCase):
         return os.path.join(self.prefix, *parts)
 
     def test_docs_are_the_sources(self):
-        for name in ["README.md", "LICENSE"]:
+        for name in ["README.md", "CHANGELOG.md", "LICENSE"]:
             with self.subTest(name=name):
                 with open(self.path("share", "doc", "tovrin", name), "rb") as installed, \
                         open(os.path.join(SOURCE, name), "rb") as original:
