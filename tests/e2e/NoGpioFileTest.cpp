@@ -57,11 +57,14 @@ TEST_P(UnusableGpioFile, SaidOnceAndOnceMoreWhenItWorksAgain) {
   REQUIRE_PRIVATE_WORLD();
   const UnusableGpio& c = GetParam();
   ASSERT_TRUE(c.makeUnusable()) << "cannot set up " << c.name;
-  // Capture's first preset blinks wifi every 500 ms, so pin writes go on.
+  // Capture's first preset blinks wifi every 500 ms, so pin writes go on. The
+  // session outlasts the test's waits, which grow under emulation.
   ProgramRun session;
   ASSERT_TRUE(ProgramStart()
                   .config(sampleConfig())
-                  .simulator("wait 1500\ndouble\nwait 2500\nclose\n", {"--mode", "capture"})
+                  .simulator("wait " + std::to_string(scaledMs(1500)) + "\ndouble\nwait " +
+                                 std::to_string(scaledMs(3000)) + "\nclose\n",
+                             {"--mode", "capture"})
                   .in(session));
   ASSERT_TRUE(session.program.waitForLine(c.line, scaledMs(5000))) << describeRun(session);
   // Blinks fail for a while yet: the line does not come again.
@@ -69,7 +72,7 @@ TEST_P(UnusableGpioFile, SaidOnceAndOnceMoreWhenItWorksAgain) {
   EXPECT_EQ(countOf(session.program.lines(), c.line), 1) << describeRun(session);
   ASSERT_TRUE(makeUsable());
   ASSERT_TRUE(session.program.waitForLine(kWorksAgain, scaledMs(3000))) << describeRun(session);
-  ASSERT_TRUE(finishRun(session, scaledMs(8000)));
+  ASSERT_TRUE(finishRun(session, scaledMs(12000)));
   EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
 
   // Nothing else changes: the presets apply and send as with the file there.
