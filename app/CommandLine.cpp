@@ -45,9 +45,10 @@ CommandLineOutcome readCommandLine(int argc, const char* const* argv) {
     std::fflush(stdout);
     return {false, kExitCommandLineDone};
   }
-  const char* unexpected =
-      argc == 2 || !(is(argv[1], "-h", "--help") || is(argv[1], "-V", "--version")) ? argv[1]
-                                                                                    : argv[2];
+  // The first word that has no place: after --help or --version, the one that
+  // follows it.
+  const bool printsFirst = is(argv[1], "-h", "--help") || is(argv[1], "-V", "--version");
+  const char* unexpected = printsFirst ? argv[2] : argv[1];
   std::fprintf(stderr,
                "tovrin: unexpected argument %s (usage: tovrin [--help | --version]); nothing "
                "was started\n",
