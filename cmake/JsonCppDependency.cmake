@@ -18,7 +18,12 @@ if(CMAKE_CROSSCOMPILING AND NOT TOVRIN_JSONCPP_SOURCE_DIR)
 endif()
 
 if(NOT CMAKE_CROSSCOMPILING AND NOT TOVRIN_JSONCPP_SOURCE_DIR)
-  find_package(jsoncpp CONFIG REQUIRED)
+  find_package(jsoncpp CONFIG QUIET)
+  if(NOT jsoncpp_FOUND)
+    message(FATAL_ERROR
+      "tovrin needs JsonCpp, which was not found: install libjsoncpp-dev (Debian, "
+      "Ubuntu), or pass -DTOVRIN_JSONCPP_SOURCE_DIR=<dir> with a JsonCpp source tree.")
+  endif()
   return()
 endif()
 

@@ -8,7 +8,8 @@
 void writeGpio(uint8_t pin, uint8_t level);
 
 // One pin write to the control file at `path`: six raw bytes in a single write,
-// the file opened and closed around it. A file that cannot be opened is skipped.
+// the file opened and closed around it. A file that cannot be opened or written
+// is skipped, and said in the log once (platform/GpioReport.h).
 void writeGpioFile(const char* path, uint8_t pin, uint8_t level);
 
 // The six bytes of one pin write: set the pin up as an output, then write its

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "TovrinVersion.h"
 #include "probe/Probe.h"
 #include "probe/ProbeLink.h"
 #include "probe/SettingsWriter.h"
 #include "util/Utf8.h"
+#include "util/Version.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
       return kExitDone;
     }
     if (argc == 2 && (arg == "-V" || arg == "--version")) {
-      std::printf("tovrin-probe %s\n", TOVRIN_VERSION);
+      std::printf("tovrin-probe %s\n", kVersionText);
       return kExitDone;
     }
     std::fprintf(stderr, "tovrin-probe: unexpected argument %s\n", argc == 2 ? argv[1] : argv[2]);

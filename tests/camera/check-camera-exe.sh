@@ -10,7 +10,6 @@
 #                                          no FPU needed
 #   check-camera-exe.sh size EXE LIMIT     no larger than LIMIT bytes
 #   check-camera-exe.sh gpio-path EXE PATH writes its pins to PATH
-#   check-camera-exe.sh version EXE TEXT   holds TEXT ("tovrin VERSION") as a string
 #   check-camera-exe.sh runs EXE QEMU CPU  starts under qemu-user program QEMU as
 #                                          CPU, loads its configuration, gives up
 #                                          without a camera service and exits 0
@@ -76,14 +75,6 @@ case "$check" in
   gpio-path)
     path=$3
     grep -aqF "$path" "$exe" || fail "$exe does not contain the GPIO path $path"
-    ;;
-
-  version)
-    text=$3
-    # As a user would look: strings(1) finds it on a line of its own.
-    command -v strings >/dev/null || fail "strings not found (Debian package binutils)"
-    # grep reads to the end (no -q), so strings never dies of a closed pipe.
-    strings -a "$exe" | grep -xF "$text" >/dev/null || fail "$exe does not hold the text '$text'"
     ;;
 
   runs)

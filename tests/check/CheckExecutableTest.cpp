@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "TovrinVersion.h"
 #include "tests/support/Files.h"
 #include "tests/support/Process.h"
 #include "tests/support/TempFolder.h"
 #include "util/Utf8.h"
+#include "util/Version.h"
 
 namespace {
 
@@ -152,12 +152,12 @@ TEST_F(CheckExecutable, ReadsOnlyRegularFilesOfAPresetFilesSize) {
   // the checker reading or waiting for ever.
   const Outcome zero = run({"/dev/zero"});
   EXPECT_EQ(2, zero.status);
-  EXPECT_EQ("/dev/zero: cannot read: not a regular file\n", zero.err);
+  EXPECT_EQ("tovrin-check: /dev/zero: cannot read: not a regular file\n", zero.err);
 
   ASSERT_EQ(0, mkfifo((dir / "fifo").c_str(), 0600));
   const Outcome fifo = run({"fifo"});
   EXPECT_EQ(2, fifo.status);
-  EXPECT_EQ("fifo: cannot read: not a regular file\n", fifo.err);
+  EXPECT_EQ("tovrin-check: fifo: cannot read: not a regular file\n", fifo.err);
 
   // Sparse, so it takes no room on the disk.
   const fs::path large = dir / "large.json";
@@ -165,20 +165,22 @@ TEST_F(CheckExecutable, ReadsOnlyRegularFilesOfAPresetFilesSize) {
   fs::resize_file(large, 16 * 1024 * 1024 + 1);
   const Outcome big = run({"large.json"});
   EXPECT_EQ(2, big.status);
-  EXPECT_EQ("large.json: cannot read: larger than 16 MiB, far more than a preset file\n", big.err);
+  EXPECT_EQ(
+      "tovrin-check: large.json: cannot read: larger than 16 MiB, far more than a preset file\n",
+      big.err);
   EXPECT_EQ("", big.out);
 }
 
 TEST_F(CheckExecutable, UnreadableFileExitsTwo) {
   const Outcome missing = run({"missing.json"});
   EXPECT_EQ(2, missing.status);
-  EXPECT_EQ("missing.json: cannot read: No such file or directory\n", missing.err);
+  EXPECT_EQ("tovrin-check: missing.json: cannot read: No such file or directory\n", missing.err);
   EXPECT_EQ("", missing.out);
 
   fs::create_directory(dir / "folder");
   const Outcome folder = run({"folder"});
   EXPECT_EQ(2, folder.status);
-  EXPECT_EQ("folder: cannot read: Is a directory\n", folder.err);
+  EXPECT_EQ("tovrin-check: folder: cannot read: Is a directory\n", folder.err);
   EXPECT_EQ("", folder.out);
 }
 
@@ -215,7 +217,8 @@ TEST_F(CheckExecutable, CameraSettingsItCannotReadExitTwo) {
     const Outcome outcome = run({"--camera", "camera.json", "presets.json"});
     EXPECT_EQ(2, outcome.status) << outcome.err;
     EXPECT_EQ("", outcome.out);
-    EXPECT_EQ(0u, outcome.err.find("camera.json: cannot read the camera's settings: "))
+    EXPECT_EQ(0u,
+              outcome.err.find("tovrin-check: camera.json: cannot read the camera's settings: "))
         << outcome.err;
     EXPECT_NE(std::string::npos, outcome.err.find(document.problem)) << outcome.err;
   }
@@ -257,7 +260,7 @@ TEST_F(CheckExecutable, TextFromAFileOrACameraIsPrintedEscaped) {
       {"a file so named that is missing",
        {bad + ".gone"},
        "",
-       badShown + ".gone: cannot read: No such file or directory\n"},
+       "tovrin-check: " + badShown + ".gone: cannot read: No such file or directory\n"},
       {"a preset so named",
        {"named.json"},
        "\"capture\": 1 preset, in the order a double switch steps through them\n"
@@ -266,7 +269,8 @@ TEST_F(CheckExecutable, TextFromAFileOrACameraIsPrintedEscaped) {
       {"a setting so named in the camera's document",
        {"--camera", "camera.json", "named.json"},
        "",
-       "camera.json: cannot read the camera's settings: settings[1]: \"\\x1b]0;owned\\x07\" is "
+       "tovrin-check: camera.json: cannot read the camera's settings: settings[1]: "
+       "\"\\x1b]0;owned\\x07\" is "
        "listed twice\n"},
   };
   write("camera.json",
@@ -301,7 +305,7 @@ TEST_F(CheckExecutable, HelpVersionAndTheEndOfOptions) {
   const Outcome help = run({"--help"});
   EXPECT_EQ(0, help.status);
   EXPECT_EQ(0u, help.out.find("Usage: tovrin-check [OPTIONS] [FILE...]"));
-  EXPECT_EQ(std::string("tovrin-check ") + TOVRIN_VERSION + "\n", run({"-V"}).out);
+  EXPECT_EQ(std::string("tovrin-check ") + kVersionText + "\n", run({"-V"}).out);
 
   // After "--" a name starting with a dash is a file; options may follow files.
   write("-odd.json", kClean);
@@ -344,7 +348,7 @@ TEST_F(CheckExecutable, SeveralFilesExitWithTheWorstStatus) {
   const Outcome missing = run({"-q", bad, "missing.json", clean});
   EXPECT_EQ(2, missing.status);
   EXPECT_EQ(0u, missing.out.rfind(error, 0)) << missing.out;
-  EXPECT_EQ("missing.json: cannot read: No such file or directory\n", missing.err);
+  EXPECT_EQ("tovrin-check: missing.json: cannot read: No such file or directory\n", missing.err);
 }
 
 TEST_F(CheckExecutable, DashReadsStandardInputAsStdin) {

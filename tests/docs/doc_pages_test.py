@@ -219,9 +219,23 @@ COMMANDS = {
         installs(".local/bin/tovrin-check", ".local/bin/tovrin-sim", ".local/bin/tovrin-preview",
                  ".local/share/tovrin/tovrin.json", ".local/share/tovrin/tovrin.schema.json",
                  ".local/share/tovrin/demo.sim"))),
-    "cp ~/.local/bin/tovrin-preview my-presets/ && tovrin-sim --script "
-    "~/.local/share/tovrin/demo.sim --run my-presets/tovrin-preview": run_here(
-        all_of(exits(0), prints(TIMELINE_EXIT)), desk_camera=True),
+    # The install example: the fresh-machine test types it as written, after the
+    # plain build, on a new Debian root.
+    'export PATH="$HOME/.local/bin:$PATH"': run_elsewhere(
+        "the install example; the fresh-machine test runs it",
+        ("tests/fresh/fresh-machine.sh", 'export PATH="$HOME/.local/bin:$PATH"\n')),
+    "mkdir -p my-presets && cp ~/.local/share/tovrin/tovrin.json my-presets/": run_elsewhere(
+        "the install example; the fresh-machine test runs it",
+        ("tests/fresh/fresh-machine.sh",
+         "mkdir -p my-presets && cp ~/.local/share/tovrin/tovrin.json my-presets/\n")),
+    "cp ~/.local/bin/tovrin-preview my-presets/": run_elsewhere(
+        "the install example; the fresh-machine test runs it",
+        ("tests/fresh/fresh-machine.sh", "cp ~/.local/bin/tovrin-preview my-presets/\n")),
+    "tovrin-sim --script ~/.local/share/tovrin/demo.sim --run my-presets/tovrin-preview":
+        run_elsewhere(
+            "the install example; the fresh-machine test runs it and checks the session's end",
+            ("tests/fresh/fresh-machine.sh",
+             "tovrin-sim --script ~/.local/share/tovrin/demo.sim --run my-presets/tovrin-preview")),
     # docs/studio.md
     "scripts/build-studio": run_elsewhere(
         "installs emscripten and fetches JsonCpp's source; scripts/test builds the page "
@@ -256,10 +270,12 @@ COMMANDS = {
         ("tests/e2e/ReloadTest.cpp", "sendSignal(SIGHUP)"),
         ("README-CARD.txt", "kill -HUP $(pidof tovrin)")),
     # CONTRIBUTING.md
-    "cmake -S . -B build -DBUILD_TESTING=OFF && cmake --build build -j": run_elsewhere(
-        "a whole build; scripts/demo makes it (a new build/ has the tests off), and the "
-        "fresh-machine test runs scripts/demo",
-        ("scripts/demo", "-DBUILD_TESTING=OFF"), ("scripts/demo", "cmake --build build")),
+    "scripts/install-deps cmake make g++ libjsoncpp-dev": run_elsewhere(
+        "installs packages; the fresh-machine test runs it first on a new Debian root",
+        ("tests/fresh/fresh-machine.sh", "scripts/install-deps cmake make g++ libjsoncpp-dev\n")),
+    'cmake -S . -B build && cmake --build build -j"$(nproc)"': run_elsewhere(
+        "a whole build; the fresh-machine test runs it as written, with only the packages above",
+        ("tests/fresh/fresh-machine.sh", 'cmake -S . -B build && cmake --build build -j"$(nproc)"\n')),
     "cmake --preset host && cmake --build --preset host && ctest --preset host": not_in_a_test(
         "it is the suite itself; scripts/test runs the same build and tests"),
     "scripts/test --quick": run_elsewhere(

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# The README's first command on a machine that has nothing but git: makes a
-# minimal Debian root with debootstrap (its minbase variant and git) from the
-# mirror and release this machine's apt sources name, clones this checkout's
-# commit into it and runs scripts/demo there as root, which installs what it
-# needs and builds, then the checker command of docs/presets.md on the sample. Passes when
+# The README's commands on a machine that has nothing but git: makes a minimal
+# Debian root with debootstrap (its minbase variant and git) from the mirror and
+# release this machine's apt sources name, clones this checkout's commit into it
+# and, as root there, builds by hand as CONTRIBUTING.md says (the packages it names,
+# the plain cmake build, the install under ~/.local and the install example: the
+# installed simulator runs the demo session with the preview copied beside a
+# preset file, the manual pages and docs in place), then runs scripts/demo, which
+# installs what else it needs and builds, then the checker command of docs/presets.md on
+# the sample. Passes when
 # the demo's session runs to the program's exit and every command exits 0. With
 # --camera it then builds the camera preset for arm there too, docs/camera.md's
 # plain way: the cross compiler, a JsonCpp source tree (copied in from
@@ -100,6 +104,24 @@ echo "nameserver 10.0.2.3" >"$root/etc/resolv.conf"
 cat >"$root/root/fresh-steps.sh" <<'EOF'
 set -euo pipefail
 cd /root/tovrin
+# The README's building by hand, first, so that it gets only what it names.
+echo "== in the root: the plain build ($SECONDS s)"
+scripts/install-deps cmake make g++ libjsoncpp-dev
+cmake -S . -B build && cmake --build build -j"$(nproc)"
+echo "== in the root: the install example ($SECONDS s)"
+cmake --install build --prefix ~/.local
+export PATH="$HOME/.local/bin:$PATH"
+mkdir -p my-presets && cp ~/.local/share/tovrin/tovrin.json my-presets/
+cp ~/.local/bin/tovrin-preview my-presets/
+tovrin-sim --script ~/.local/share/tovrin/demo.sim --run my-presets/tovrin-preview >plain-demo.txt
+grep -Eq '^T\+[0-9]+ exit 0$' plain-demo.txt || { cat plain-demo.txt; echo "the installed tools' session did not end with exit 0"; exit 1; }
+tovrin-check my-presets/tovrin.json
+for page in tovrin-check tovrin-sim tovrin-probe; do
+  [ -s ~/.local/share/man/man1/$page.1 ] || { echo "no manual page for $page"; exit 1; }
+done
+for doc in README.md LICENSE; do
+  [ -s ~/.local/share/doc/tovrin/$doc ] || { echo "no $doc in share/doc/tovrin"; exit 1; }
+done
 echo "== in the root: scripts/demo ($SECONDS s)"
 scripts/demo
 echo "== in the root: the checker on the sample ($SECONDS s)"

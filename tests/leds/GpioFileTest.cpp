@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/Gpio.h"
+#include "platform/GpioReport.h"
 #include "tests/support/Files.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/Process.h"
@@ -56,20 +59,78 @@ TEST(GpioFile, ReachesAFifoReaderWhole) {
   EXPECT_EQ(std::string(bytes, 6), command(114, 0));
 }
 
-TEST(GpioFile, FileThatCannotBeOpenedIsSkippedSilently) {
+// A file that cannot be opened is skipped, nothing is made in its place, and
+// the log says so once, until a write works again.
+TEST(GpioFile, FileThatCannotBeOpenedIsSkippedAndSaidOnce) {
   TempFolder folder;
   const std::string missingFolder = folder.path() + "/absent";
   const std::string inMissingFolder = missingFolder + "/gpio";
+  const std::string good = folder.path() + "/gpio";
   LogCapture capture;
   LogCapture errors(STDERR_FILENO);
   writeGpioFile(inMissingFolder.c_str(), 54, 1);
+  writeGpioFile(inMissingFolder.c_str(), 54, 0);
   writeGpioFile(folder.path().c_str(), 54, 1);  // a folder, not a file
-  EXPECT_EQ(capture.text(), "");
+  writeGpioFile(good.c_str(), 54, 1);
+  writeGpioFile(good.c_str(), 54, 0);
+  EXPECT_EQ(capture.text(), "GPIO file " + inMissingFolder +
+                                " cannot be opened (No such file or directory): no LED is set "
+                                "until it can\nGPIO file " +
+                                good + " written again: the LEDs are set\n");
   EXPECT_EQ(errors.text(), "");
   struct stat info;
   EXPECT_NE(stat(missingFolder.c_str(), &info), 0) << "nothing may be created";
   ASSERT_EQ(stat(folder.path().c_str(), &info), 0);
   EXPECT_TRUE(S_ISDIR(info.st_mode));
+}
+
+// The report on its own: which of a run of pin writes make a line.
+TEST(GpioReport, OneLineAtEachChangeBetweenFailingAndWorking) {
+  struct Event {
+    bool worked;
+    const char* step;
+    int error;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Event> events;
+    const char* log;
+  };
+  const Event ok{true, "", 0};
+  const Event noFile{false, "opened", ENOENT};
+  const Event refused{false, "written", EINVAL};
+  const Case cases[] = {
+      {"writes that work say nothing", {ok, ok, ok}, ""},
+      {"the first failure is said, with its reason",
+       {ok, noFile},
+       "GPIO file F cannot be opened (No such file or directory): no LED is set until it can\n"},
+      {"failures in a row are said once, with the first reason",
+       {noFile, noFile, refused, noFile},
+       "GPIO file F cannot be opened (No such file or directory): no LED is set until it can\n"},
+      {"a write that works after failures is said once",
+       {refused, ok, ok},
+       "GPIO file F cannot be written (Invalid argument): no LED is set until it can\n"
+       "GPIO file F written again: the LEDs are set\n"},
+      {"each new failure after a recovery is said again",
+       {noFile, ok, refused, ok},
+       "GPIO file F cannot be opened (No such file or directory): no LED is set until it can\n"
+       "GPIO file F written again: the LEDs are set\n"
+       "GPIO file F cannot be written (Invalid argument): no LED is set until it can\n"
+       "GPIO file F written again: the LEDs are set\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ostringstream log;
+    GpioReport report(log);
+    for (const Event& e : c.events) {
+      if (e.worked) {
+        report.worked("F");
+      } else {
+        report.failed("F", e.step, e.error);
+      }
+    }
+    EXPECT_EQ(log.str(), c.log);
+  }
 }
 
 // The kernel acts on each write() it is given, so the six bytes must come in one.

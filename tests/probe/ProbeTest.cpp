@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "TovrinVersion.h"
 #include "tests/support/FakeCamera.h"
 #include "tests/support/Files.h"
 #include "tests/support/PrivateWorld.h"
@@ -25,6 +24,7 @@
 #include "tests/support/TempFolder.h"
 #include "tools/settings/SettingsDocument.h"
 #include "util/Utf8.h"
+#include "util/Version.h"
 
 namespace {
 
@@ -363,7 +363,7 @@ TEST(ProbeCommandLine, HelpAndVersion) {
   for (const char* flag : {"--version", "-V"}) {
     const ProbeRun version = runProbe({flag});
     EXPECT_EQ(0, version.exitCode) << flag;
-    EXPECT_EQ(std::string("tovrin-probe ") + TOVRIN_VERSION + "\n", version.out) << flag;
+    EXPECT_EQ(std::string("tovrin-probe ") + kVersionText + "\n", version.out) << flag;
   }
   const ProbeRun help = runProbe({"--help"});
   EXPECT_EQ(0, help.exitCode);

@@ -7,7 +7,8 @@
 #       the .tar.gz and the .zip of FAMILY each hold one folder
 #       tovrin-VERSION-FAMILY/ with exactly the card's files and PROGRAMs, the
 #       same bytes in both, the programs executable; the texts are REPO's own
-#       files and each program is REPO's camera build of it
+#       files (README-CARD.txt as the camera build filled in its version) and
+#       each program is REPO's camera build of it
 #   check-release.sh unpack DIST VERSION FAMILY DEST
 #       unpacks FAMILY's .tar.gz into DEST (for the smoke run under qemu)
 #   check-release.sh again DIST REPO
@@ -55,9 +56,12 @@ case "$check" in
     tar -xzf "$dist/$folder.tar.gz" -C "$work/tar"
     unzip -q "$dist/$folder.zip" -d "$work/zip"
     diff -r "$work/tar" "$work/zip" || fail "$folder.tar.gz and $folder.zip differ"
-    for text in LICENSE README-CARD.txt THIRD-PARTY.txt tovrin.json tovrin.schema.json; do
+    for text in LICENSE THIRD-PARTY.txt tovrin.json tovrin.schema.json; do
       cmp "$work/tar/$folder/$text" "$repo/$text" || fail "$text in $folder is not the repository's"
     done
+    # The guide with its version filled in, as the camera build wrote it.
+    cmp "$work/tar/$folder/README-CARD.txt" "$repo/build-camera/$family/card/README-CARD.txt" ||
+      fail "README-CARD.txt in $folder is not build-camera/$family/card/README-CARD.txt"
     cmp "$work/tar/$folder/tovrin-studio.html" "$repo/build-studio/tovrin-studio.html" ||
       fail "tovrin-studio.html in $folder is not build-studio/tovrin-studio.html"
     for program in "${programs[@]}"; do

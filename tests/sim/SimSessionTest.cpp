@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "TovrinVersion.h"
 #include "tests/support/CameraClient.h"
 #include "tests/support/Files.h"
 #include "tests/support/PrivateWorld.h"
@@ -20,6 +19,7 @@
 #include "tests/support/ProgramUnderTest.h"
 #include "tests/support/Simulator.h"
 #include "tests/support/TempFolder.h"
+#include "util/Version.h"
 
 namespace {
 
@@ -440,7 +440,7 @@ TEST(SimCommandLine, HelpAndVersionSayTheirPieceAndExitZero) {
   ASSERT_TRUE(startSimulatorWithErrorsApart(version, {"-V"}));
   ASSERT_TRUE(version.waitForExit(5000));
   EXPECT_EQ(version.exitCode(), 0);
-  EXPECT_EQ(version.text(), std::string("tovrin-sim ") + TOVRIN_VERSION + "\n");
+  EXPECT_EQ(version.text(), std::string("tovrin-sim ") + kVersionText + "\n");
 }
 
 // Every bad line of a script, in the form compilers use, and nothing starts.

@@ -44,6 +44,11 @@ ProgramStart& ProgramStart::runner(const std::vector<std::string>& words) {
   return *this;
 }
 
+ProgramStart& ProgramStart::arguments(const std::vector<std::string>& words) {
+  arguments_ = words;
+  return *this;
+}
+
 ProgramStart& ProgramStart::simulator(const std::string& script,
                                       const std::vector<std::string>& arguments) {
   script_ = script;
@@ -73,6 +78,7 @@ std::vector<std::string> ProgramStart::programCommand(const std::string& exe) co
   const std::vector<std::string> runner = runner_ ? *runner_ : runnerPrefix();
   command.insert(command.end(), runner.begin(), runner.end());
   command.push_back(exe);
+  command.insert(command.end(), arguments_.begin(), arguments_.end());
   return command;
 }
 

@@ -49,6 +49,8 @@ class ProgramStart {
   ProgramStart& through(const std::vector<std::string>& words);
   // Starts the program with `words` in front instead of TOVRIN_RUNNER's.
   ProgramStart& runner(const std::vector<std::string>& words);
+  // The program's own arguments, after it on its command line.
+  ProgramStart& arguments(const std::vector<std::string>& words);
 
   // Against the simulator playing `script`, with `arguments` after it; the
   // program starts once the simulator listens.
@@ -78,6 +80,7 @@ class ProgramStart {
   std::optional<std::string> workDir_;
   std::vector<std::string> through_;
   std::optional<std::vector<std::string>> runner_;
+  std::vector<std::string> arguments_;
   std::optional<std::string> script_;
   std::vector<std::string> simArguments_;
   bool startedBySimulator_ = false;

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "TovrinVersion.h"
 #include "tools/check/CheckConfig.h"
 #include "tools/check/FileText.h"
 #include "tools/check/Finding.h"
@@ -19,6 +18,7 @@
 #include "tools/check/Summary.h"
 #include "tools/cli/CommandLine.h"
 #include "tools/settings/SettingsDocument.h"
+#include "util/Version.h"
 
 namespace {
 
@@ -119,7 +119,7 @@ int checkOne(const std::string& argument, const CheckOptions& options,
   const bool read =
       standardInput ? readStandardInputText(text, problem) : readFileText(argument, text, problem);
   if (!read) {
-    std::cerr << name << ": cannot read: " << printable(problem) << "\n";
+    std::cerr << kTool << ": " << name << ": cannot read: " << printable(problem) << "\n";
     file["readable"] = false;
     file["problem"] = printable(problem);
     return kExitUnreadable;
@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
     return kExitClean;
   }
   if (options.version) {
-    std::cout << kTool << " " << TOVRIN_VERSION << "\n";
+    std::cout << kTool << " " << kVersionText << "\n";
     return kExitClean;
   }
   if (files.empty()) files.push_back("tovrin.json");
@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
   std::vector<CameraSetting> camera;
   if (!options.cameraPath.empty()) {
     if (!loadSettingsDocument(options.cameraPath, camera, problem)) {
-      std::cerr << shownFileName(options.cameraPath)
+      std::cerr << kTool << ": " << shownFileName(options.cameraPath)
                 << ": cannot read the camera's settings: " << printable(problem) << "\n";
       return kExitUnreadable;
     }

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "TovrinVersion.h"
 #include "tools/cli/CommandLine.h"
 #include "tools/sim/CameraSession.h"
 #include "tools/sim/ChildProcess.h"
@@ -26,6 +25,7 @@
 #include "tools/sim/Terminal.h"
 #include "tools/sim/TimelineSvg.h"
 #include "tools/sim/Utf8Text.h"
+#include "util/Version.h"
 
 namespace {
 
@@ -122,7 +122,7 @@ bool placeProgramWithConfig(const Options& options, const PrivateFolder& folder,
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::string(argv[1]) == "--version") {
-    std::printf("tovrin-sim %s\n", TOVRIN_VERSION);
+    std::printf("tovrin-sim %s\n", kVersionText);
     return 0;
   }
   Options options;
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.version) {
-    std::printf("%s %s\n", kTool, TOVRIN_VERSION);
+    std::printf("%s %s\n", kTool, kVersionText);
     return 0;
   }
   // Fail before the session rather than after it when the picture cannot go there.
