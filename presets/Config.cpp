@@ -96,9 +96,9 @@ bool PresetBook::loadConfig() {
     return true;
   } else {
     // `config` keeps what it held: nothing at start, the last good file on a reload.
+    // Nothing of this file is kept, so nothing of it is "left out" either.
     std::cout << "ERROR LOADING: " << std::endl;
     std::cout << styledForm(kept) << std::endl;
-    logNotes(notes);
     return false;
   }
 }

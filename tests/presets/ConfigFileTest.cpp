@@ -154,29 +154,40 @@ TEST(ConfigFile, CommentInTheInnermostOfDeepArraysAddsNoLevel) {
 
 // The styled form indents every level: unbounded, 990 levels in a 6 KB file
 // made a 3 MB log line. What nests past what the program keeps is left out before
-// anything is logged, whether the file loads or not.
+// anything is logged, whether the file loads or not; only of a file that loaded
+// does the log say so, since of one that did not nothing at all is kept.
 TEST(ConfigFile, WhatNestsTooDeepIsLeftOutBeforeItIsLogged) {
   REQUIRE_PRIVATE_NETWORK();
   const std::string deep = std::string(990, '[') + "1" + std::string(990, ']');
+  const std::string deepValuesNote = "Left out, nested deeper than 13 levels: 1 values";
   const struct {
     const char* what;
     std::string file;
     const char* status;
     std::vector<std::string> notes;
+    std::vector<std::string> absent;
   } cases[] = {
       {"a deep message",
        R"({"record": {"modes": [{"name": "v", "messages": [{"msg_id": 2}, {"p": )" + deep +
            "}]}]}}",
        "SUCCESS",
-       {"Message 1 of preset 0 of record nests deeper than 8 levels: left out, never sent"}},
+       {"Message 1 of preset 0 of record nests deeper than 8 levels: left out, never sent"},
+       {}},
       {"a deep member the program ignores",
        R"({"record": {"notes": )" + deep + "}}",
        "SUCCESS",
-       {"Left out, nested deeper than 13 levels: 1 values"}},
+       {deepValuesNote},
+       {}},
       {"a file that does not load",
        R"({"record": )" + deep + R"(, "capture": x})",
        "ERROR LOADING: ",
-       {"Left out, nested deeper than 13 levels: 1 values"}},
+       {},
+       {deepValuesNote}},
+      {"a file with a deep message that does not load",
+       R"({"record": {"modes": [{"name": "v", "messages": [{"p": )" + deep + "}]}]}, x}",
+       "ERROR LOADING: ",
+       {},
+       {"Message 0 of preset 0 of record nests deeper than 8 levels: left out, never sent"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -189,6 +200,9 @@ TEST(ConfigFile, WhatNestsTooDeepIsLeftOutBeforeItIsLogged) {
     for (const std::string& note : c.notes) {
       EXPECT_NE(run.output.find("\n" + note + "\n"), std::string::npos)
           << run.output.substr(0, 2000);
+    }
+    for (const std::string& note : c.absent) {
+      EXPECT_EQ(run.output.find(note), std::string::npos) << run.output.substr(0, 2000);
     }
     EXPECT_LT(run.output.size(), c.file.size()) << "the log outgrew the file";
   }
