@@ -112,10 +112,7 @@ std::string runCameraStreamCase(const uint8_t* data, std::size_t size) {
   clearPinWrites();
   setFakeElapsedMs(1);
   ModeController c;
-  Json::Value config;
-  parseJson(kSmallConfig, kSmallConfig + std::strlen(kSmallConfig), config);
-  c.presets.useConfig(config);
-  c.camera.useToken(5);
+  startWithSmallConfig(c);
   StreamFeeder feeder(c, (control & 8) ? 100 : 1);
 
   for (std::size_t at = 0; at < stream.size();) {

@@ -2,6 +2,11 @@
 
 #include <unistd.h>
 
+#include <cstring>
+
+#include "app/ModeController.h"
+#include "util/JsonSupport.h"
+
 const char kSmallConfig[] = R"({
   "capture": { "modes": [
     { "name": "photo", "leds": [ { "id": "wifi", "pattern": "10", "interval": 5 } ],
@@ -16,3 +21,10 @@ const char kSmallConfig[] = R"({
 // hold presets with thousands of messages, so the cases run with sleeps skipped;
 // this definition takes the place of the C library's.
 extern "C" int usleep(useconds_t) { return 0; }
+
+void startWithSmallConfig(ModeController& controller) {
+  Json::Value config;
+  parseJson(kSmallConfig, kSmallConfig + std::strlen(kSmallConfig), config);
+  controller.presets.useConfig(config);
+  controller.camera.useToken(5);
+}

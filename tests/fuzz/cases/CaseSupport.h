@@ -14,3 +14,8 @@ inline std::string textOf(const uint8_t* data, std::size_t size) {
 // A configuration with a preset per mode that lights an LED and sends a message,
 // so camera messages that apply presets reach the LED and sending code.
 extern const char kSmallConfig[];
+
+class ModeController;
+// Gives `controller` kSmallConfig and a session's token: where the camera-stream
+// cases start.
+void startWithSmallConfig(ModeController& controller);

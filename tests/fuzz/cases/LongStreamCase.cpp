@@ -113,10 +113,7 @@ std::string runLongStreamCase(const uint8_t* data, std::size_t size) {
   clearPinWrites();
   setFakeElapsedMs(1);
   ModeController c;
-  Json::Value config;
-  parseJson(kSmallConfig, kSmallConfig + std::strlen(kSmallConfig), config);
-  c.presets.useConfig(config);
-  c.camera.useToken(5);
+  startWithSmallConfig(c);
 
   StreamFeeder feeder(c);
   Json::Value expected;
