@@ -97,9 +97,9 @@ std::string secondsText(int ms) {
 
 class Drawing {
  public:
-  explicit Drawing(int spanMs) : spanMs_(spanMs) {}
+  Drawing(int startMs, int spanMs) : startMs_(startMs), spanMs_(spanMs) {}
 
-  double x(int ms) const { return kPlotLeft + double(ms) * kPlotWidth / spanMs_; }
+  double x(int ms) const { return kPlotLeft + double(ms - startMs_) * kPlotWidth / spanMs_; }
 
   void line(double x1, double y1, double x2, double y2, const std::string& style) {
     out_ += "<line x1=\"" + number(x1) + "\" y1=\"" + number(y1) + "\" x2=\"" + number(x2) +
@@ -174,22 +174,27 @@ class Drawing {
   std::string out_;
 
  private:
+  int startMs_;
   int spanMs_;
 };
 
 }  // namespace
 
 std::string timelineSvg(const TimelineMarks& marks, const std::string& title) {
-  const int spanMs = std::max(marks.endMs, 1);
+  const int spanMs = std::max(marks.endMs - marks.startMs, 1);
   const int step = scaleStepMs(spanMs);
-  Drawing d(spanMs);
+  Drawing d(marks.startMs, spanMs);
+  // The scale's marks at whole steps of the session's time, the first at or
+  // after the picture's start.
+  const int firstMark = (marks.startMs + step - 1) / step * step;
+  const int lastMark = marks.startMs + spanMs;
 
   const int presetsTop = kTitleHeight;
   const int ledsTop = presetsTop + kLabelRowHeight + 4;
   const int ledsBottom = ledsTop + kLedCount * kRowHeight;
 
   // Faint lines at each mark of the scale, behind the LED rows.
-  for (int ms = 0; ms <= spanMs; ms += step) {
+  for (int ms = firstMark; ms <= lastMark; ms += step) {
     d.line(d.x(ms), ledsTop, d.x(ms), ledsBottom, "stroke=\"#000000\" stroke-opacity=\"0.15\"");
   }
   d.labelRow("presets", marks.presets, presetsTop, "#202020");
@@ -222,7 +227,7 @@ std::string timelineSvg(const TimelineMarks& marks, const std::string& title) {
 
   const int axis = top + 4;
   d.line(kPlotLeft, axis, kPlotLeft + kPlotWidth, axis, "stroke=\"#000000\"");
-  for (int ms = 0; ms <= spanMs; ms += step) {
+  for (int ms = firstMark; ms <= lastMark; ms += step) {
     d.line(d.x(ms), axis, d.x(ms), axis + 6, "stroke=\"#000000\"");
     d.text(d.x(ms), axis + 19, secondsText(ms), "class=\"scale\" text-anchor=\"middle\"");
   }
