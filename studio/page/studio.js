@@ -15,7 +15,7 @@ const REAL_TIME_TICK_MS = 50;
 // A tab left in the background comes back to a long gap; it is not played.
 const REAL_TIME_MAX_STEP_MS = 1000;
 // A long step runs in slices of about this much work, so the page answers between them.
-const SLICE_BUDGET_MS = 40;
+const SLICE_BUDGET_MS = 25;
 const MAX_STEP_MS = 86400000;
 // What the panes hold; the session keeps more (and says how long a line was).
 const KEPT_MESSAGES = 500;
@@ -41,7 +41,10 @@ let cameraName = "";
 // What the program runs now, to tell when the editor has moved on.
 let runningBytes = null;
 let runningCamera = null;
+// The file was edited since it was opened or saved: leaving asks first.
 let edited = false;
+// The user chose a camera settings document: kept in the draft with the file.
+let cameraChosen = false;
 let checkTimer = 0;
 let restartTimer = 0;
 let draftTimer = 0;
@@ -193,24 +196,37 @@ function loadFile(name, bytes, camera, cameraFileName) {
   // The editor knows only "\n"; an edit puts the file's own line end back.
   lineEnd = /\r\n/.test(text) ? "\r\n" : "\n";
   $("editor").value = text;
+  editorAhead = false;
   $("file-name").value = name;
   edited = false;
   checkNow();
   restart();
 }
 
-function editorChanged() {
+// The editor's text as the file's bytes, taken when they are needed rather
+// than on every key: a megabyte file would cost each key its encoding.
+let editorAhead = false;
+
+function syncEditor() {
+  if (!editorAhead) return;
+  editorAhead = false;
   fileBytes = utf8.encode($("editor").value.replace(/\n/g, lineEnd));
+}
+
+function editorChanged() {
+  editorAhead = true;
   edited = true;
   clearTimeout(checkTimer);
   clearTimeout(restartTimer);
   // A larger file takes longer to check: wait for a longer pause in typing.
   checkTimer = setTimeout(checkNow, CHECK_DELAY_MS + Math.min(1000, fileBytes.length / 1000));
-  showRunning();
+  $("running-note").textContent = runningBytes ? "The camera runs the previous version of the file" +
+    " until the edit is checked." : "";
 }
 
 function checkNow() {
   clearTimeout(checkTimer);
+  syncEditor();
   const result = JSON.parse(
     withText(fileName, (name) =>
       withBytes(fileBytes, (at, size) =>
@@ -303,6 +319,7 @@ function goTo(line, column) {
 }
 
 function save() {
+  syncEditor();
   const blob = new Blob([fileBytes], { type: "application/json" });
   const link = document.createElement("a");
   link.href = URL.createObjectURL(blob);
@@ -327,7 +344,7 @@ async function openCamera(file) {
 function setCamera(bytes, name) {
   cameraBytes = bytes;
   cameraName = bytes ? name : "";
-  edited = true;
+  cameraChosen = true;
   checkNow();
   restart();
 }
@@ -374,7 +391,7 @@ async function copyLink() {
 
 // Only what the user changed: a file opened or linked is still where it came from.
 function keepDraft() {
-  if (!edited) return;
+  if (!edited && !cameraChosen) return;
   clearTimeout(draftTimer);
   draftTimer = setTimeout(() => {
     const draft = {
@@ -440,7 +457,7 @@ function showRunning() {
   let note = "";
   if (runningBytes && !sameAsRunning()) {
     note = "The camera runs the previous version of the file" +
-      (lastFindingsClean && $("follow-file").checked ? " until the edit is checked." :
+      (lastFindingsClean && $("follow-file").checked ? "; it starts again on the edit in a moment." :
         lastFindingsClean ? ": start the program again to try the edit." :
           ": the edited file has errors.");
   }
@@ -449,6 +466,7 @@ function showRunning() {
 
 function restart() {
   clearTimeout(restartTimer);
+  syncEditor();
   stopStepping();
   nextEvent = 0;
   $("messages").replaceChildren();
