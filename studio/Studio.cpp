@@ -34,6 +34,8 @@ const char* hold(std::string& slot, std::string text) {
 
 // How much of an event's line the page is sent at once; the rest on asking.
 constexpr std::size_t kShownLineBytes = 2000;
+// The most events one call hands the page.
+constexpr uint64_t kSentEvents = 2000;
 
 // The first `size` bytes of `line` or fewer, not cutting a UTF-8 sequence.
 std::string shortened(const std::string& line, std::size_t size) {
@@ -80,7 +82,8 @@ EMSCRIPTEN_KEEPALIVE void studio_act(int action) {
   session().act(static_cast<DeskAction>(action));
 }
 
-// The camera and the LEDs now, and the kept events from number `from` on, each
+// The camera and the LEDs now, and the kept events from number `from` on (the
+// newest kSentEvents of them, with "skipped" saying how many came before), each
 // line shortened to kShownLineBytes with its whole length said.
 EMSCRIPTEN_KEEPALIVE const char* studio_state(double from) {
   static std::string out;
@@ -101,9 +104,14 @@ EMSCRIPTEN_KEEPALIVE const char* studio_state(double from) {
   state["firstEvent"] = static_cast<double>(studio.firstEvent());
   state["nextEvent"] = static_cast<double>(studio.nextEvent());
   state["events"] = Json::Value(Json::arrayValue);
-  const uint64_t first = from > static_cast<double>(studio.firstEvent())
-                             ? static_cast<uint64_t>(from)
-                             : studio.firstEvent();
+  uint64_t first = from > static_cast<double>(studio.firstEvent()) ? static_cast<uint64_t>(from)
+                                                                   : studio.firstEvent();
+  // The panes hold fewer than this, so a long step between two calls need not
+  // cost the page a hundred thousand events it would not show.
+  if (studio.nextEvent() - first > kSentEvents) {
+    state["skipped"] = static_cast<double>(studio.nextEvent() - kSentEvents - first);
+    first = studio.nextEvent() - kSentEvents;
+  }
   for (uint64_t number = first; number < studio.nextEvent(); ++number) {
     const StoredEvent& stored = *studio.event(number);
     const std::string line = timelineLine(stored.event);

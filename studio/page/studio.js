@@ -583,6 +583,12 @@ function refresh(redrawTimeline) {
   const log = $("log");
   const full = $("full-log").checked;
   let presetsChanged = false;
+  if (state.skipped) {
+    const item = document.createElement("li");
+    item.className = "skipped";
+    item.textContent = `(${state.skipped} events not shown: the panes show the newest)`;
+    messages.appendChild(item);
+  }
   for (const event of state.events) {
     // What the camera received, what it sent, and any refusal, as the simulator
     // shows them.

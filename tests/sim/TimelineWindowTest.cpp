@@ -79,4 +79,28 @@ TEST(TimelineWindow, TheWholeSessionStartsAtZeroAndEndsAtTheLastEvent) {
   EXPECT_EQ(marks.messages.size(), 1u);
 }
 
+TEST(TimelinePicture, AnLedSteppingFasterThanAPixelIsOneBar) {
+  // A minute of wifi stepping every 5 ms, then lit for a second. The last
+  // stretch of the minute lasts until 61 s: it is drawn as it is.
+  std::vector<SimEvent> events;
+  for (int ms = 0; ms < 60000; ms += 5) {
+    events.push_back({ms, EventKind::Led, ms % 10 == 0 ? "wifi on" : "wifi off"});
+  }
+  events.push_back({61000, EventKind::Led, "wifi on"});
+  events.push_back({62000, EventKind::Led, "wifi off"});
+  events.push_back({63000, EventKind::Closed, ""});
+  const std::string picture = timelineSvg(timelineMarks(events), "fast");
+  std::size_t bars = 0;
+  for (std::size_t at = picture.find("class=\"led-fast\""); at != std::string::npos;
+       at = picture.find("class=\"led-fast\"", at + 1)) {
+    ++bars;
+  }
+  EXPECT_EQ(bars, 1u);
+  EXPECT_NE(picture.find("wifi changing 11999 times, too fast to draw, from 0.000 s to 59.995 s"),
+            std::string::npos);
+  // The slow stretches after it are drawn as ever.
+  EXPECT_NE(picture.find("wifi on from 61.000 s to 62.000 s"), std::string::npos) << picture;
+  EXPECT_LT(picture.size(), 20000u);
+}
+
 }  // namespace

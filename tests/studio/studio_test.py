@@ -379,6 +379,19 @@ class ScriptedSessions(unittest.TestCase):
         self.assertIn('send {"msg_id":7,"type":"switch_to_rec_mode"}',
                       [re.sub(r"^T\+\d+ ", "", s) for s in sent])
 
+    def test_single_key_shortcuts_can_be_switched_off(self):
+        fresh_session()
+        element("shortcuts").click()
+        step_to(200)
+        browser.find_element(By.TAG_NAME, "body").send_keys("r")
+        step_to(800)
+        self.assertNotIn("switch_to_rec_mode", element("messages").text)
+        self.assertIn("capture", element("camera-status").text)
+        # The choice stays for the next visit, and is put back for the tests after.
+        open_page()
+        self.assertFalse(element("shortcuts").is_selected())
+        element("shortcuts").click()
+
     def test_another_client_taking_the_session_leaves_the_program_without_one(self):
         fresh_session()
         step_to(500)
@@ -849,6 +862,24 @@ class BoundedWork(unittest.TestCase):
         time.sleep(1.5)
         self.assertLess(browser.execute_script("return longestTask"), 100)
         self.assertTrue(editor_text().endswith("//"))
+
+    def test_four_leds_stepping_every_5_ms_keep_a_button_quick(self):
+        leds = ", ".join('{ "id": "%s", "pattern": "10", "interval": 5 }' % name
+                         for name in LED_NAMES)
+        busy = '{ "capture": { "modes": [ { "name": "busy", "leds": [ %s ] } ] } }\n' % leds
+        open_page(short_link(busy.encode()))
+        element("real-time").click()
+        element("restart").click()
+        start_step(240000)
+        wait_for(lambda: page_clock() >= 240000, "four minutes", 120)
+        took = browser.execute_script(
+            "const start = performance.now(); document.getElementById('act-double').click();"
+            "return performance.now() - start;")
+        self.assertLess(took, 1000)
+        # Some 190000 LED writes: the oldest were let go, so all that is kept
+        # begins well after the start.
+        element("timeline-window").find_element(By.CSS_SELECTOR, "option[value='0']").click()
+        self.assertGreater(min(scale_marks()), 60)
 
     def test_long_lines_are_shortened_and_the_panes_kept_short(self):
         open_page(short_link(long_messages_presets(20, 3000)))

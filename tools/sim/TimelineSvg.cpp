@@ -16,6 +16,8 @@ constexpr const char* kLedOffColour = "#d0d0d0";
 
 constexpr int kPlotLeft = 120;  // room for the row names
 constexpr int kPlotWidth = 900;
+// An LED stretch narrower than this many pixels is drawn with its neighbours.
+constexpr double kNarrowestStretch = 1.0;
 constexpr int kWidth = kPlotLeft + kPlotWidth + 30;
 constexpr int kTitleHeight = 34;
 constexpr int kRowHeight = 26;
@@ -201,11 +203,31 @@ std::string timelineSvg(const TimelineMarks& marks, const std::string& title) {
   for (int i = 0; i < kLedCount; ++i) {
     const double middle = ledsTop + i * kRowHeight + kRowHeight / 2.0;
     d.text(10, middle + 4, kLeds[i].name, "class=\"led-name\"");
-    for (const LedStretch& s : marks.leds[i]) {
-      d.rect(d.x(s.fromMs), middle - kLedBarHeight / 2.0, d.x(s.toMs) - d.x(s.fromMs),
-             kLedBarHeight, s.lit ? kLedColours[i] : kLedOffColour, "",
-             std::string(kLeds[i].name) + (s.lit ? " on" : " off") + " from " + timeText(s.fromMs) +
-                 " to " + timeText(s.toMs));
+    const std::vector<LedStretch>& stretches = marks.leds[i];
+    for (std::size_t k = 0; k < stretches.size();) {
+      const LedStretch& s = stretches[k];
+      const auto narrow = [&](std::size_t at) {
+        return at < stretches.size() &&
+               d.x(stretches[at].toMs) - d.x(stretches[at].fromMs) < kNarrowestStretch;
+      };
+      if (!narrow(k) || !narrow(k + 1)) {
+        d.rect(d.x(s.fromMs), middle - kLedBarHeight / 2.0, d.x(s.toMs) - d.x(s.fromMs),
+               kLedBarHeight, s.lit ? kLedColours[i] : kLedOffColour, "",
+               std::string(kLeds[i].name) + (s.lit ? " on" : " off") + " from " +
+                   timeText(s.fromMs) + " to " + timeText(s.toMs));
+        ++k;
+        continue;
+      }
+      // A run of stretches too short to see, one bar in half the LED's colour:
+      // an LED stepping every 5 ms for a minute would be 12000 of them.
+      std::size_t end = k;
+      while (narrow(end)) ++end;
+      const int toMs = stretches[end - 1].toMs;
+      d.rect(d.x(s.fromMs), middle - kLedBarHeight / 2.0, d.x(toMs) - d.x(s.fromMs), kLedBarHeight,
+             kLedColours[i], "fill-opacity=\"0.5\" class=\"led-fast\"",
+             std::string(kLeds[i].name) + " changing " + std::to_string(end - k) +
+                 " times, too fast to draw, from " + timeText(s.fromMs) + " to " + timeText(toMs));
+      k = end;
     }
   }
   // Where each preset took over, across the LED rows.
