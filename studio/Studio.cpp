@@ -32,7 +32,7 @@ const char* hold(std::string& slot, std::string text) {
   return slot.c_str();
 }
 
-// How much of an event's line the page is sent at once; the rest on asking.
+// How much of an event's text the page is sent at once; the rest on asking.
 constexpr std::size_t kShownLineBytes = 2000;
 // The most events one call hands the page.
 constexpr uint64_t kSentEvents = 2000;
@@ -84,7 +84,7 @@ EMSCRIPTEN_KEEPALIVE void studio_act(int action) {
 
 // The camera and the LEDs now, and the kept events from number `from` on (the
 // newest kSentEvents of them, with "skipped" saying how many came before), each
-// line shortened to kShownLineBytes with its whole length said.
+// text shortened to kShownLineBytes with its whole length in bytes said.
 EMSCRIPTEN_KEEPALIVE const char* studio_state(double from) {
   static std::string out;
   const StudioSession& studio = session();
@@ -114,13 +114,17 @@ EMSCRIPTEN_KEEPALIVE const char* studio_state(double from) {
   }
   for (uint64_t number = first; number < studio.nextEvent(); ++number) {
     const StoredEvent& stored = *studio.event(number);
-    const std::string line = timelineLine(stored.event);
+    const SimEvent& whole = stored.event;
+    // Cut before the line is made: making one of a megabyte message costs more
+    // than the page may wait.
+    const bool cut = whole.text.size() > kShownLineBytes;
     Json::Value event(Json::objectValue);
     event["number"] = static_cast<double>(number);
-    event["ms"] = stored.event.ms;
-    event["kind"] = eventKindName(stored.event.kind);
-    event["line"] = shortened(line, kShownLineBytes);
-    if (line.size() > kShownLineBytes) event["length"] = static_cast<Json::UInt64>(line.size());
+    event["ms"] = whole.ms;
+    event["kind"] = eventKindName(whole.kind);
+    event["line"] = timelineLine(
+        cut ? SimEvent{whole.ms, whole.kind, shortened(whole.text, kShownLineBytes)} : whole);
+    if (cut) event["length"] = static_cast<Json::UInt64>(whole.text.size());
     event["readable"] = stored.worthReading;
     state["events"].append(event);
   }

@@ -546,7 +546,7 @@ function paneLine(event, text) {
   const whole = document.createElement("button");
   whole.type = "button";
   whole.className = "more";
-  whole.textContent = `\u2026 ${event.length} characters in all: show all`;
+  whole.textContent = `\u2026 ${event.length} bytes in all: show all`;
   whole.addEventListener("click", () => {
     const all = studio.UTF8ToString(studio._studio_event_line(event.number));
     whole.replaceWith(all ? "" : " (no longer kept)");

@@ -881,6 +881,26 @@ class BoundedWork(unittest.TestCase):
         element("timeline-window").find_element(By.CSS_SELECTOR, "option[value='0']").click()
         self.assertGreater(min(scale_marks()), 60)
 
+    def test_a_megabyte_message_on_every_switch_neither_stalls_nor_grows_the_page(self):
+        open_page(short_link(long_messages_presets(1, 1400000)))
+        element("real-time").click()
+        element("restart").click()
+        step_to(2000)
+        watch_long_tasks()
+        heap = []
+        for _ in range(6):
+            took = browser.execute_script(
+                "const start = performance.now(); document.getElementById('act-double').click();"
+                "return performance.now() - start;")
+            self.assertLess(took, 1000)
+            step_to(page_clock() + 1500)
+            heap.append(browser.execute_script(
+                "return performance.memory.usedJSHeapSize + studio.HEAPU8.length"))
+        # No call waits a second, and six more switches take no more memory
+        # than the first did (each used to add some 17 MB).
+        self.assertLess(browser.execute_script("return longestTask"), 1000)
+        self.assertLess(heap[-1] - heap[0], 8 << 20, heap)
+
     def test_long_lines_are_shortened_and_the_panes_kept_short(self):
         open_page(short_link(long_messages_presets(20, 3000)))
         element("real-time").click()
@@ -897,7 +917,7 @@ class BoundedWork(unittest.TestCase):
         received = browser.find_elements(By.CSS_SELECTOR, "#messages li.recv")[-1]
         self.assertLess(len(received.text), 2200)
         more = received.find_element(By.CSS_SELECTOR, "button.more")
-        whole = int(re.search(r"(\d+) characters in all", more.text).group(1))
+        whole = int(re.search(r"(\d+) bytes in all", more.text).group(1))
         self.assertGreater(whole, 3000)
         more.click()
         self.assertGreater(len(received.text), 3000)
