@@ -1013,6 +1013,19 @@ class Layout(unittest.TestCase):
                     self.assertLess(box["y"], height, part)
                     self.assertLessEqual(box["y"] + box["height"], height, part)
 
+    def test_the_text_boxes_are_read_with_their_names(self):
+        open_page()
+        root = browser.execute_cdp_cmd("DOM.getDocument", {})["root"]["nodeId"]
+        for box, name in (("presets", "Presets per mode"), ("log", "The program's log")):
+            with self.subTest(box=box):
+                node = browser.execute_cdp_cmd(
+                    "DOM.querySelector", {"nodeId": root, "selector": "#" + box})["nodeId"]
+                tree = browser.execute_cdp_cmd(
+                    "Accessibility.getPartialAXTree", {"nodeId": node, "fetchRelatives": False})
+                # A plain <pre> is "generic", whose name screen readers do not read.
+                self.assertEqual(tree["nodes"][0]["role"]["value"], "region")
+                self.assertEqual(tree["nodes"][0]["name"]["value"], name)
+
     def test_on_a_phone_the_leds_wrap_and_the_log_is_compact(self):
         self.on_screen(360, 740)
         rows = {round(item.rect["y"]) for item in
