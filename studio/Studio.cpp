@@ -33,7 +33,7 @@ const char* hold(std::string& slot, std::string text) {
 }
 
 // How much of an event's text the page is sent at once; the rest on asking.
-constexpr std::size_t kShownLineBytes = 2000;
+constexpr std::size_t kShownLineBytes = 600;
 // The most events one call hands the page.
 constexpr uint64_t kSentEvents = 2000;
 

@@ -915,7 +915,7 @@ class BoundedWork(unittest.TestCase):
         # The last switch's answers are there: the oldest went, not the newest.
         self.assertIn("refused", items[-1].get_attribute("class"))
         received = browser.find_elements(By.CSS_SELECTOR, "#messages li.recv")[-1]
-        self.assertLess(len(received.text), 2200)
+        self.assertLess(len(received.text), 800)
         more = received.find_element(By.CSS_SELECTOR, "button.more")
         whole = int(re.search(r"(\d+) bytes in all", more.text).group(1))
         self.assertGreater(whole, 3000)
