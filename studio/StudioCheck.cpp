@@ -5,21 +5,41 @@
 #include <json/json.h>
 
 #include <string>
+#include <vector>
 
 #include "tools/check/CheckConfig.h"
 #include "tools/check/Finding.h"
 #include "tools/check/LineMap.h"
 #include "tools/check/Summary.h"
+#include "tools/sim/DefaultCamera.h"
 
 extern "C" {
 
-// What tovrin-check prints for these bytes under the name `name`: the findings,
-// one line each, and the preset list when the file parses.
-EMSCRIPTEN_KEEPALIVE const char* studio_check(const char* name, const char* bytes, int size) {
+// What `tovrin-check --camera SETTINGS` prints for these bytes under the name
+// `name`, SETTINGS being the camera settings document `camera`, or the page's
+// default camera's when `camera` is empty: the findings, one line each, and the
+// preset list when the file parses. A document the checker cannot read gives
+// "cameraProblem" and no check, as tovrin-check checks nothing then.
+EMSCRIPTEN_KEEPALIVE const char* studio_check(const char* name, const char* bytes, int size,
+                                              const char* camera, int cameraSize) {
   static std::string out;
-  const std::string text(bytes, static_cast<std::size_t>(size));
-  const CheckedConfig checked = checkConfigText(text);
   Json::Value result(Json::objectValue);
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  builder["emitUTF8"] = true;
+  // The checker's own reader of the document, as its --camera uses it.
+  std::vector<CameraSetting> settings;
+  std::string problem;
+  const std::string document = cameraSize > 0
+                                   ? std::string(camera, static_cast<std::size_t>(cameraSize))
+                                   : std::string(kDefaultCameraDocument);
+  if (!readSettingsDocument(document, settings, problem)) {
+    result["cameraProblem"] = problem;
+    out = Json::writeString(builder, result);
+    return out.c_str();
+  }
+  const std::string text(bytes, static_cast<std::size_t>(size));
+  const CheckedConfig checked = checkConfigText(text, &settings);
   result["findings"] = Json::Value(Json::arrayValue);
   for (const Finding& finding : checked.findings) {
     result["findings"].append(formatFinding(name, checked.lines, finding));
@@ -27,9 +47,6 @@ EMSCRIPTEN_KEEPALIVE const char* studio_check(const char* name, const char* byte
   result["parsed"] = checked.parsed;
   result["errors"] = hasErrors(checked.findings);
   result["presets"] = checked.parsed ? describePresets(checked.loaded) : "";
-  Json::StreamWriterBuilder builder;
-  builder["indentation"] = "";
-  builder["emitUTF8"] = true;
   out = Json::writeString(builder, result);
   return out.c_str();
 }

@@ -1,5 +1,6 @@
 #include "studio/StudioSession.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 
@@ -13,6 +14,14 @@ namespace {
 // Where the program looks for its presets when it cannot name its own file.
 constexpr const char* kConfigPath = "tovrin.json";
 
+// The kLeds entry an LED event ("<led> on", "<led> off") is about, or -1.
+int ledNamed(const std::string& text) {
+  for (int i = 0; i < kLedCount; ++i) {
+    if (text.compare(0, text.find(' '), kLeds[i].name) == 0) return i;
+  }
+  return -1;
+}
+
 }  // namespace
 
 StudioSession::StudioSession() { savedLog_ = std::cout.rdbuf(&log_); }
@@ -22,13 +31,15 @@ StudioSession::~StudioSession() {
   std::cout.rdbuf(savedLog_);
 }
 
-void StudioSession::start(const std::string& config, CameraMode mode) {
+void StudioSession::start(const std::string& config, CameraMode mode,
+                          const CameraSettings& settings) {
   program_.reset();
   readLog();
   PageWorld& world = pageWorld();
   world = PageWorld();
   camera_ = CameraState();
   camera_.mode = mode;
+  camera_.settings = settings;
   connected_ = false;
 
   framer_ = StreamFramer();
@@ -37,6 +48,10 @@ void StudioSession::start(const std::string& config, CameraMode mode) {
   pending_.clear();
   resumeAtMs_ = 0;
   events_.clear();
+  firstEvent_ = 0;
+  keptBytes_ = 0;
+  for (std::string& led : droppedLed_) led.clear();
+  readable_ = ProgramLogFilter();
   logLines_ = LineSplitter();
 
   std::ofstream(kConfigPath, std::ios::binary | std::ios::trunc) << config;
@@ -183,5 +198,48 @@ void StudioSession::readLog() {
 }
 
 void StudioSession::emit(EventKind kind, const std::string& text) {
-  events_.push_back(SimEvent{static_cast<int>(nowMs()), kind, text});
+  const bool worthReading = kind != EventKind::Log || readable_.shows(text);
+  events_.push_back(StoredEvent{SimEvent{static_cast<int>(nowMs()), kind, text}, worthReading});
+  keptBytes_ += text.size();
+  // The newest always stays, however large.
+  while (events_.size() > 1 && (events_.size() > kKeptEvents || keptBytes_ > kKeptEventBytes)) {
+    const SimEvent& oldest = events_.front().event;
+    if (oldest.kind == EventKind::Led) {
+      const int led = ledNamed(oldest.text);
+      if (led >= 0) droppedLed_[led] = oldest.text;
+    }
+    keptBytes_ -= oldest.text.size();
+    events_.pop_front();
+    ++firstEvent_;
+  }
+}
+
+const StoredEvent* StudioSession::event(uint64_t number) const {
+  if (number < firstEvent_ || number >= nextEvent()) return nullptr;
+  return &events_[static_cast<std::size_t>(number - firstEvent_)];
+}
+
+std::vector<SimEvent> StudioSession::eventsFrom(int fromMs) const {
+  const auto start =
+      std::lower_bound(events_.begin(), events_.end(), fromMs,
+                       [](const StoredEvent& stored, int ms) { return stored.event.ms < ms; });
+  // Each LED's last write before the window, looking back no further than needed.
+  std::string before[kLedCount];
+  int missing = kLedCount;
+  for (auto at = start; at != events_.begin() && missing > 0;) {
+    const SimEvent& earlier = (--at)->event;
+    if (earlier.kind != EventKind::Led) continue;
+    const int led = ledNamed(earlier.text);
+    if (led >= 0 && before[led].empty()) {
+      before[led] = earlier.text;
+      --missing;
+    }
+  }
+  std::vector<SimEvent> events;
+  for (int i = 0; i < kLedCount; ++i) {
+    const std::string& text = before[i].empty() ? droppedLed_[i] : before[i];
+    if (!text.empty()) events.push_back(SimEvent{fromMs - 1, EventKind::Led, text});
+  }
+  for (auto at = start; at != events_.end(); ++at) events.push_back(at->event);
+  return events;
 }

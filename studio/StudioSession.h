@@ -11,9 +11,24 @@
 #include "tools/sim/CameraProtocol.h"
 #include "tools/sim/GpioRecords.h"
 #include "tools/sim/LineSplitter.h"
+#include "tools/sim/ProgramLog.h"
 #include "tools/sim/Script.h"
 #include "tools/sim/SimEvent.h"
 #include "tools/sim/StreamFramer.h"
+
+// One event of the session as the page keeps it.
+struct StoredEvent {
+  SimEvent event;
+  // A log line a person reads (not the configuration's dump, not a message's
+  // echo); every other event is true.
+  bool worthReading = true;
+};
+
+// What the page keeps of a session, whatever its length: the newest events up
+// to a count and a size, so that an hour of LEDs stepping every 5 ms or a
+// megabyte message sent on every switch costs no more than a minute of them.
+constexpr std::size_t kKeptEvents = 20000;
+constexpr std::size_t kKeptEventBytes = 8u << 20;
 
 // What the buttons (and keys) on the page do to the camera.
 enum class DeskAction { Capture, Record, Double, Disconnect, OtherClient };
@@ -29,8 +44,9 @@ class StudioSession {
   StudioSession(const StudioSession&) = delete;
   StudioSession& operator=(const StudioSession&) = delete;
 
-  // A new program with `config` as its tovrin.json, against a camera in `mode`.
-  void start(const std::string& config, CameraMode mode);
+  // A new program with `config` as its tovrin.json, against a camera in `mode`
+  // that has `settings`.
+  void start(const std::string& config, CameraMode mode, const CameraSettings& settings);
   void advance(uint32_t ms);
   void act(DeskAction action);
 
@@ -41,7 +57,17 @@ class StudioSession {
   const CameraState& camera() const { return camera_; }
   // Per kLeds entry: -1 not written yet, 0 dark, 1 lit.
   const int* leds() const { return leds_; }
-  const std::vector<SimEvent>& events() const { return events_; }
+  // Events are numbered from the session's start; the oldest are let go (see
+  // kKeptEvents), so the kept ones run from firstEvent() to nextEvent() - 1.
+  uint64_t firstEvent() const { return firstEvent_; }
+  uint64_t nextEvent() const { return firstEvent_ + events_.size(); }
+  // Null when `number` was let go or has not happened.
+  const StoredEvent* event(uint64_t number) const;
+  // The kept events from `fromMs` on, after one LED write per LED that gives
+  // its state at `fromMs`: what timelineMarks(events, fromMs, ...) needs.
+  std::vector<SimEvent> eventsFrom(int fromMs) const;
+  // The time of the oldest kept event.
+  int firstKeptMs() const { return events_.empty() ? 0 : events_.front().event.ms; }
 
  private:
   void tick();
@@ -65,5 +91,10 @@ class StudioSession {
   int leds_[kLedCount] = {-1, -1, -1, -1};
   std::deque<ScriptCommand> pending_;
   uint32_t resumeAtMs_ = 0;
-  std::vector<SimEvent> events_;
+  ProgramLogFilter readable_;
+  std::deque<StoredEvent> events_;
+  uint64_t firstEvent_ = 0;
+  std::size_t keptBytes_ = 0;
+  // Per kLeds entry, the last LED write let go, for the state before the kept ones.
+  std::string droppedLed_[kLedCount];
 };

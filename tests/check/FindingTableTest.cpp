@@ -492,9 +492,11 @@ std::vector<Case> cases() {
   }
   for (const char* good :
        {"0", "-1", "4294967295", "-9223372036854775808", "18446744073709551615"}) {
+    // Against a camera too, which looks at every message's msg_id.
     all.push_back({std::string("MsgIdAccepted_") + good,
                    inMessages("  {\"msg_id\": " + std::string(good) + "}"),
-                   {}});
+                   {},
+                   kCamera});
   }
   addSentDifferentlyCases(all);
   addNestingAndEncodingCases(all);

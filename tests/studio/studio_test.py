@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """The studio page in a real browser (headless Chromium), opened from disk.
 
-  studio_test.py PAGE CHECKER ROWS_WRITER SIM PREVIEW SAMPLE
+  studio_test.py PAGE CHECKER ROWS_WRITER SIM PREVIEW SAMPLE CAMERA
+
+CAMERA is the default camera's settings document, the one the page's camera
+plays when it is given none.
 
 SESSION_PRESETS (session-presets.json beside this file) are the presets of the
 scripted sessions.
@@ -13,9 +16,16 @@ scripted sessions.
   given times, the LED states and the messages the camera received and answered
   that SIM shows for the same script with PREVIEW (the desktop build of the same
   program) and the same presets.
-- A #config= link opens with its file loaded, and the page's own link carries the
-  file's bytes exactly; Save downloads the file as edited, under its name; a
-  finding's link puts the caret on its line and column.
+- The findings against a camera settings document equal CHECKER --camera's, and
+  the page's camera plays the document.
+- A link (the deflated #z= form, or the older #config=) opens with its file
+  loaded, and the page's own link carries the file's bytes exactly and no
+  folder; a damaged link says what is wrong and loads nothing; edits survive a
+  reload and are offered back as a draft; Save downloads the file as edited,
+  under its name; a finding's link puts the caret on its line and column.
+- Work stays bounded: the timeline shows a window, long steps run in slices
+  with no task of 100 ms, the panes keep the newest lines, idle work after ten
+  minutes is as after ten seconds; nothing is wider than a phone's screen.
 - Throughout, the console has no error or warning and the page makes no request
   but for itself.
 """
@@ -30,6 +40,7 @@ import sys
 import tempfile
 import time
 import unittest
+import zlib
 
 try:
     from selenium import webdriver
@@ -39,8 +50,8 @@ try:
 except ImportError:
     sys.exit("studio_test: needs python3-selenium (scripts/test installs it)")
 
-PAGE, CHECKER, ROWS_WRITER, SIM, PREVIEW, SAMPLE = (
-    [os.path.abspath(arg) for arg in sys.argv[1:7]] if len(sys.argv) >= 7 else [None] * 6)
+PAGE, CHECKER, ROWS_WRITER, SIM, PREVIEW, SAMPLE, CAMERA = (
+    [os.path.abspath(arg) for arg in sys.argv[1:8]] if len(sys.argv) >= 8 else [None] * 7)
 PAGE_URL = "file://" + PAGE if PAGE else None
 SESSION_PRESETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "session-presets.json")
 # What the page lists as the camera's traffic, as the simulator's timeline names it.
@@ -108,9 +119,11 @@ def page_findings():
     return [item.text for item in browser.find_elements(By.CSS_SELECTOR, "#findings li")]
 
 
-def checker_output(folder, name):
-    """What tovrin-check prints for FOLDER/NAME, run from FOLDER: (findings, presets)."""
-    result = subprocess.run([CHECKER, name], cwd=folder, capture_output=True, timeout=30)
+def checker_output(folder, name, camera=None):
+    """What tovrin-check --camera CAMERA prints for FOLDER/NAME, run from FOLDER:
+    (findings, presets). The page checks against its camera's settings always."""
+    result = subprocess.run([CHECKER, "--camera", camera or CAMERA, name], cwd=folder,
+                            capture_output=True, timeout=30)
     lines = result.stdout.decode("utf-8", "replace").split("\n")
     findings = []
     while lines and re.match(re.escape(name) + r":\d+:\d+: (error|warning): ", lines[0]):
@@ -127,6 +140,27 @@ def base64url(data):
 
 def from_base64url(text):
     return base64.urlsafe_b64decode(text + "=" * (-len(text) % 4))
+
+
+def deflated(data):
+    packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+    return packer.compress(data) + packer.flush()
+
+
+def short_link(data):
+    return "#z=" + base64url(deflated(data))
+
+
+def share_line():
+    """The page's share line once it is drawn for the file as it stands."""
+    return element("share-link").get_attribute("value")
+
+
+def linked_file(line):
+    """The file a share line carries."""
+    fragment = line.split("#", 1)[1]
+    assert fragment.startswith("z="), line
+    return zlib.decompress(from_base64url(fragment[2:].split("&", 1)[0]), -15)
 
 
 class Findings(unittest.TestCase):
@@ -345,6 +379,19 @@ class ScriptedSessions(unittest.TestCase):
         self.assertIn('send {"msg_id":7,"type":"switch_to_rec_mode"}',
                       [re.sub(r"^T\+\d+ ", "", s) for s in sent])
 
+    def test_single_key_shortcuts_can_be_switched_off(self):
+        fresh_session()
+        element("shortcuts").click()
+        step_to(200)
+        browser.find_element(By.TAG_NAME, "body").send_keys("r")
+        step_to(800)
+        self.assertNotIn("switch_to_rec_mode", element("messages").text)
+        self.assertIn("capture", element("camera-status").text)
+        # The choice stays for the next visit, and is put back for the tests after.
+        open_page()
+        self.assertFalse(element("shortcuts").is_selected())
+        element("shortcuts").click()
+
     def test_another_client_taking_the_session_leaves_the_program_without_one(self):
         fresh_session()
         step_to(500)
@@ -374,19 +421,22 @@ class Links(unittest.TestCase):
     def test_a_link_opens_its_file_and_the_page_link_carries_the_bytes(self):
         folder = tempfile.mkdtemp(prefix="studio-links-")
         for what, data in self.CASES:
-            with self.subTest(case=what):
-                open_page("#config=" + base64url(data))
-                link = element("share-link").get_attribute("value")
-                self.assertTrue(link.startswith(PAGE_URL + "#config="))
-                self.assertEqual(from_base64url(link.split("#config=", 1)[1]), data)
-                self.assertNotIn("=", link.split("#config=", 1)[1])
-                with open(os.path.join(folder, "tovrin.json"), "wb") as out:
-                    out.write(data)
-                findings, _ = checker_output(folder, "tovrin.json")
-                self.assertEqual(page_findings(), findings)
-                # The page's own link opens the same file again.
-                open_page("#" + link.split("#", 1)[1])
-                self.assertEqual(element("share-link").get_attribute("value"), link)
+            for form, fragment in (("long form", "#config=" + base64url(data)),
+                                   ("short form", short_link(data))):
+                with self.subTest(case=what, form=form):
+                    open_page(fragment)
+                    link = share_line()
+                    # The page's name and the fragment: no folder of the sharer's.
+                    self.assertTrue(link.startswith(os.path.basename(PAGE) + "#z="), link)
+                    self.assertEqual(linked_file(link), data)
+                    self.assertNotIn("=", link.split("#z=", 1)[1])
+                    with open(os.path.join(folder, "tovrin.json"), "wb") as out:
+                        out.write(data)
+                    findings, _ = checker_output(folder, "tovrin.json")
+                    self.assertEqual(page_findings(), findings)
+                    # The page's own link opens the same file again.
+                    open_page("#" + link.split("#", 1)[1])
+                    self.assertEqual(share_line(), link)
 
     def test_an_edit_changes_the_link_and_keeps_the_line_ends(self):
         data = b'{\r\n  "record": { "modes": [] }\r\n}\r\n'
@@ -396,9 +446,596 @@ class Links(unittest.TestCase):
         editor.send_keys("\ue010")  # End of the text
         editor.send_keys("// \u00e9\n")
         wait_for(lambda: checks_drawn() > before, "the findings after the edit")
-        link = element("share-link").get_attribute("value")
-        self.assertEqual(from_base64url(link.split("#config=", 1)[1]),
-                         data + "// \u00e9\r\n".encode("utf-8"))
+        expected = data + "// \u00e9\r\n".encode("utf-8")
+        wait_for(lambda: linked_file(share_line()) == expected, "the link of the edited file")
+        # The address follows the edit, so a reload brings it back.
+        self.assertEqual(linked_file(browser.current_url), expected)
+
+
+def write_file(folder, name, data):
+    path = os.path.join(folder, name)
+    with open(path, "wb" if isinstance(data, bytes) else "w") as out:
+        out.write(data)
+    return path
+
+
+def editor_text():
+    return browser.execute_script("return document.getElementById('editor').value")
+
+
+def set_editor(text):
+    """Puts `text` in the editor as typing would, and waits for its findings."""
+    before = checks_drawn()
+    # A click first, as a person's edit has one: the browser asks before
+    # leaving only a page that had one.
+    element("editor").click()
+    browser.execute_script(
+        "const e = document.getElementById('editor'); e.value = arguments[0];"
+        "e.dispatchEvent(new Event('input'));", text)
+    wait_for(lambda: checks_drawn() > before, "the findings after the edit")
+
+
+def counter(name):
+    return int(browser.execute_script("return document.body.dataset[arguments[0]] || '0'", name))
+
+
+def leaving_asks():
+    """Whether leaving the page now would ask first."""
+    return browser.execute_script(
+        "const e = new Event('beforeunload', {cancelable: true});"
+        "window.dispatchEvent(e); return e.defaultPrevented;")
+
+
+class DamagedLinks(unittest.TestCase):
+    GOOD = b'{ "record": { "modes": [] } }\n'
+    CASES = [
+        ("a bracket a chat program added", short_link(GOOD) + ")", "')' at character"),
+        ("an escaped space in the long form",
+         "#config=" + base64url(GOOD)[:8] + "%20" + base64url(GOOD)[8:], "'%'"),
+        ("the packed file cut short", short_link(GOOD)[:14], "does not unpack"),
+        ("a last character alone", "#config=AAAAA", "cut short"),
+        ("damaged camera settings", short_link(GOOD) + "&camera=" + base64url(b"xx") + ".",
+         "camera settings is damaged"),
+    ]
+
+    def test_a_damaged_link_says_what_is_wrong_and_loads_nothing(self):
+        for what, fragment, says in self.CASES:
+            with self.subTest(case=what):
+                open_page(fragment)
+                problem = element("link-problem")
+                self.assertTrue(problem.is_displayed())
+                self.assertIn(says, problem.text)
+                self.assertIn("Nothing was loaded", problem.text)
+                # Not the sample, and no "No findings." for a file never read.
+                self.assertEqual(editor_text(), "")
+                self.assertEqual(page_findings(), [])
+                self.assertEqual(element("findings-summary").text, "")
+                self.assertEqual(counter("starts"), 0)
+
+    def test_a_pasted_link_or_bare_fragment_opens_its_file(self):
+        data = '{ "capture": { "modes": [ { "name": "pasted \u00e9" } ] } }\n'
+        short = short_link(data.encode("utf-8"))
+        rows = [
+            ("a whole link from another folder",
+             "file:///C:/Users/someone/Downloads/tovrin-studio.html" + short),
+            ("the page's name and the fragment", "tovrin-studio.html" + short),
+            ("a bare fragment", short[1:]),
+            ("the long form", "#config=" + base64url(data.encode("utf-8"))),
+        ]
+        for what, pasted in rows:
+            with self.subTest(case=what):
+                open_page()
+                element("paste-link").send_keys(pasted)
+                element("open-link").click()
+                wait_for(lambda: editor_text() == data, "the pasted link's file")
+                self.assertFalse(element("link-problem").is_displayed())
+        with self.subTest(case="text that is no link"):
+            open_page()
+            sample = editor_text()
+            element("paste-link").send_keys("see the preset I posted yesterday")
+            element("open-link").click()
+            wait_for(lambda: element("link-problem").is_displayed(), "the problem")
+            self.assertIn("holds no file", element("link-problem").text)
+            self.assertEqual(editor_text(), sample)
+
+
+class NothingLost(unittest.TestCase):
+    DATA = b'{\n  "record": { "modes": [] }\n}\n'
+
+    def edited_page(self):
+        open_page(short_link(self.DATA))
+        set_editor(self.DATA.decode() + "// kept\n")
+        expected = self.DATA + b"// kept\n"
+        wait_for(lambda: linked_file(browser.current_url) == expected, "the address")
+        return expected
+
+    def test_a_reload_brings_the_edits_back(self):
+        expected = self.edited_page()
+        self.assertTrue(leaving_asks())
+        browser.refresh()
+        wait_for(lambda: browser.execute_script("return document.body.dataset.ready"), "the page")
+        self.assertEqual(editor_text().encode(), expected)
+
+    def test_a_draft_is_offered_back_on_the_next_visit(self):
+        expected = self.edited_page()
+        def kept():
+            draft = browser.execute_script("return localStorage.getItem('tovrin-studio-draft')")
+            return draft and from_base64url(json.loads(draft)["file"]) == expected
+        wait_for(kept, "the draft of the edit")
+        open_page()
+        self.assertNotEqual(editor_text().encode(), expected)
+        self.assertTrue(element("draft-offer").is_displayed())
+        element("draft-open").click()
+        self.assertEqual(editor_text().encode(), expected)
+        self.assertFalse(element("draft-offer").is_displayed())
+        # Forgotten, it is not offered again.
+        open_page()
+        element("draft-forget").click()
+        open_page()
+        self.assertFalse(element("draft-offer").is_displayed())
+
+    def test_leaving_asks_first_only_with_edits_not_saved(self):
+        open_page(short_link(self.DATA))
+        self.assertFalse(leaving_asks())
+        set_editor(self.DATA.decode() + "// more\n")
+        self.assertTrue(leaving_asks())
+        browser.execute_cdp_cmd("Browser.setDownloadBehavior",
+                                {"behavior": "allow", "downloadPath": tempfile.mkdtemp()})
+        element("save-button").click()
+        self.assertFalse(leaving_asks())
+
+
+class SharedLinks(unittest.TestCase):
+    def test_the_sample_link_is_short_and_carries_no_folder(self):
+        open_page()
+        line = wait_for(share_line, "the share line")
+        self.assertEqual(line.split("#")[0], os.path.basename(PAGE))
+        with open(SAMPLE, "rb") as sample:
+            data = sample.read()
+        self.assertEqual(linked_file(line), data)
+        # The long form of the same file, for comparison.
+        self.assertLess(len(line), len(base64url(data)) // 2)
+
+    def test_copy_says_it_copied(self):
+        open_page()
+        element("copy-link").click()
+        status = wait_for(lambda: element("copy-status").text, "the copy's answer")
+        self.assertIn(status, ("Copied", "Selected: press Ctrl+C (or \u2318C) to copy"))
+        selected = browser.execute_script(
+            "const e = document.getElementById('share-link');"
+            "return e.value.slice(e.selectionStart, e.selectionEnd);")
+        self.assertEqual(selected, share_line())
+
+    def test_a_file_too_large_for_a_link_gets_none_and_says_how_to_share_it(self):
+        folder = tempfile.mkdtemp(prefix="studio-large-")
+        # Bytes that do not pack: their link would pass the address limit.
+        path = write_file(folder, "large.json", os.urandom(1700000))
+        open_page()
+        before = counter("links")
+        open_with_picker(path)
+        wait_for(lambda: counter("links") > before, "the link for the large file")
+        self.assertEqual(share_line(), "")
+        self.assertFalse(element("copy-link").is_enabled())
+        self.assertIn("too large for a link", element("link-note").text)
+        self.assertIn("Save it and send the file itself", element("link-note").text)
+        self.assertNotIn("#", browser.current_url)
+
+
+def open_camera_settings(path):
+    before = checks_drawn()
+    element("camera-input").send_keys(path)
+    wait_for(lambda: checks_drawn() > before, "the findings against " + path)
+
+
+# A preset that asks for a resolution written without its aspect, which the
+# default camera refuses, and a setting the probe listed with no values.
+REFUSED_VALUE = """{
+  "capture": { "modes": [ { "name": "photo", "messages": [
+    { "msg_id": 2, "type": "video_resolution", "param": "1920x1080 30P" },
+    { "msg_id": 2, "type": "camera_clock", "param": "13:00" }
+  ] } ] }
+}
+"""
+# What tovrin-probe writes for a camera that offers that resolution and does not
+# list the clock's values; a member this version does not know is left alone.
+PROBE_DOCUMENT = """{
+  "format": "tovrin-camera-settings", "version": 1, "probed": "by hand",
+  "settings": [
+    { "name": "system_mode", "value": "capture", "permission": "settable",
+      "options": ["capture", "record"] },
+    { "name": "video_resolution", "value": "1920x1080 30P", "permission": "settable",
+      "options": ["1920x1080 30P", "1280x720 60P"] },
+    { "name": "camera_clock", "value": "12:00", "permission": "settable", "options": [] }
+  ]
+}
+"""
+
+
+class TheirCamera(unittest.TestCase):
+    def test_the_findings_are_the_checkers_against_the_camera(self):
+        folder = tempfile.mkdtemp(prefix="studio-camera-")
+        refused = write_file(folder, "refused.json", REFUSED_VALUE)
+        probe = write_file(folder, "camera-settings.json", PROBE_DOCUMENT)
+        shutil.copy(SAMPLE, os.path.join(folder, "tovrin.json"))
+        rows = [
+            ("the sample on the page's camera", "tovrin.json", None),
+            ("a refused value on the page's camera", "refused.json", None),
+            ("the sample on a probed camera", "tovrin.json", probe),
+            ("a refused value on a probed camera", "refused.json", probe),
+        ]
+        seen = {}
+        for what, name, camera in rows:
+            with self.subTest(case=what):
+                open_page()
+                if camera:
+                    open_camera_settings(camera)
+                open_with_picker(os.path.join(folder, name))
+                findings, _ = checker_output(folder, name, camera)
+                self.assertEqual(page_findings(), findings)
+                seen[what] = findings
+        # The page's camera refuses the value; the probed one takes it and
+        # lists nothing for the clock.
+        self.assertTrue(any("\"1920x1080 30P\" is not among the camera's values" in line
+                            for line in seen["a refused value on the page's camera"]))
+        self.assertFalse(any("1920x1080 30P" in line
+                             for line in seen["a refused value on a probed camera"]))
+        self.assertTrue(any("it lists none" in line
+                            for line in seen["a refused value on a probed camera"]))
+
+    def test_a_document_that_is_not_one_stops_the_check(self):
+        folder = tempfile.mkdtemp(prefix="studio-camera-")
+        bad = write_file(folder, "not-settings.json", '{"format": "something else"}')
+        open_page()
+        open_camera_settings(bad)
+        self.assertIn("cannot read the camera's settings", element("findings-summary").text)
+        self.assertEqual(page_findings(), [])
+        # The way back is a click away.
+        before = checks_drawn()
+        element("camera-default").click()
+        wait_for(lambda: checks_drawn() > before, "the findings on the page's camera")
+        self.assertEqual(element("findings-summary").text, "No findings.")
+
+    def camera_answers(self, camera):
+        """The refusals the camera sends in the first seconds of REFUSED_VALUE."""
+        folder = tempfile.mkdtemp(prefix="studio-camera-")
+        open_page(short_link(REFUSED_VALUE.encode()))
+        if element("real-time").is_selected():
+            element("real-time").click()
+        # Either starts the program afresh, on the clock as it is stopped.
+        if camera:
+            open_camera_settings(write_file(folder, "camera-settings.json", camera))
+        else:
+            element("restart").click()
+        wait_for(lambda: page_clock() == 0, "a fresh session")
+        step_to(3000)
+        return [item.text for item in browser.find_elements(By.CSS_SELECTOR, "#messages li.refused")]
+
+    def test_the_camera_plays_the_document(self):
+        refused = self.camera_answers(None)
+        self.assertTrue(any("1920x1080 30P" in line for line in refused), refused)
+        self.assertTrue(any("camera_clock" in line for line in refused), refused)
+        taken = self.camera_answers(PROBE_DOCUMENT)
+        self.assertFalse(any("1920x1080 30P" in line for line in taken), taken)
+        # It does list the clock, if with no values: it refuses the change.
+        self.assertTrue(any("camera_clock" in line for line in taken), taken)
+
+    def test_a_link_carries_the_camera_too(self):
+        folder = tempfile.mkdtemp(prefix="studio-camera-")
+        open_page(short_link(REFUSED_VALUE.encode()))
+        before = counter("links")
+        open_camera_settings(write_file(folder, "camera-settings.json", PROBE_DOCUMENT))
+        wait_for(lambda: counter("links") > before, "the link with the camera")
+        line = share_line()
+        self.assertIn("&camera=", line)
+        camera = zlib.decompress(from_base64url(line.split("&camera=", 1)[1]), -15)
+        self.assertEqual(camera.decode(), PROBE_DOCUMENT)
+        findings = page_findings()
+        open_page("#" + line.split("#", 1)[1])
+        self.assertEqual(page_findings(), findings)
+        self.assertFalse(any("1920x1080 30P" in line for line in findings))
+
+
+def watch_long_tasks():
+    """From now on, window.longestTask is the longest task the page ran, in ms."""
+    browser.execute_script(
+        "window.longestTask = 0; new PerformanceObserver((list) => { for (const e of"
+        " list.getEntries()) longestTask = Math.max(longestTask, e.duration); })"
+        ".observe({type: 'longtask'});")
+
+
+def start_step(ms):
+    browser.execute_script("document.getElementById('step-ms').value = arguments[0]", str(ms))
+    element("step").click()
+
+
+def busy_share(seconds):
+    """The page's main thread's busy time per wall second, over `seconds`."""
+    def metrics():
+        values = browser.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
+        return {m["name"]: m["value"] for m in values}
+    browser.execute_cdp_cmd("Performance.enable", {})
+    before = metrics()
+    time.sleep(seconds)
+    after = metrics()
+    return (after["TaskDuration"] - before["TaskDuration"]) / (after["Timestamp"] - before["Timestamp"])
+
+
+def scale_marks():
+    return [float(text.get_attribute("textContent").split(" ")[0]) for text in
+            browser.find_elements(By.CSS_SELECTOR, "#timeline text.scale")]
+
+
+# A preset whose messages are long: every switch sends each of them, and the
+# camera refuses each (no such setting), so the panes fill quickly.
+def long_messages_presets(count, size):
+    message = '{ "msg_id": 2, "type": "long_one", "param": "%s" }' % ("x" * size)
+    preset = '{ "name": "long", "messages": [ %s ] }' % ", ".join([message] * count)
+    return ('{ "capture": { "modes": [ %s ] }, "record": { "modes": [ %s ] } }\n'
+            % (preset, preset)).encode()
+
+
+class BoundedWork(unittest.TestCase):
+    def test_the_timeline_shows_the_last_30_s_or_all_of_a_short_session(self):
+        fresh_session()
+        step_to(65000)
+        window = scale_marks()
+        self.assertGreaterEqual(min(window), 35)
+        self.assertEqual(max(window), 65)
+        select = element("timeline-window")
+        select.find_element(By.CSS_SELECTOR, "option[value='0']").click()
+        whole = scale_marks()
+        self.assertEqual(min(whole), 0)
+        self.assertEqual(max(whole), 60)
+
+    def test_a_long_step_runs_in_slices_that_keep_the_page_answering(self):
+        open_page()
+        element("real-time").click()
+        watch_long_tasks()
+        end = page_clock() + 3600000
+        start_step(3600000)
+        self.assertTrue(element("step-progress-row").is_displayed())
+        wait_for(lambda: page_clock() == end, "an hour's step", 120)
+        self.assertFalse(element("step-progress-row").is_displayed())
+        longest = browser.execute_script("return longestTask")
+        self.assertLess(longest, 100)
+
+    def test_stop_ends_a_step_where_it_stands(self):
+        open_page()
+        element("real-time").click()
+        start_step(86400000)
+        wait_for(lambda: page_clock() > 60000, "the step under way")
+        element("step-stop").click()
+        stopped = page_clock()
+        self.assertLess(stopped, 86400000)
+        time.sleep(0.5)
+        self.assertEqual(page_clock(), stopped)
+        self.assertFalse(element("step-progress-row").is_displayed())
+
+    def test_enter_in_the_step_field_steps(self):
+        open_page()
+        element("real-time").click()
+        before = page_clock()
+        field = element("step-ms")
+        field.clear()
+        field.send_keys("2500\n")
+        wait_for(lambda: page_clock() == before + 2500, "the step")
+
+    def test_idle_work_after_ten_minutes_is_as_after_ten_seconds(self):
+        open_page()
+        time.sleep(10)
+        early = busy_share(4)
+        element("real-time").click()
+        start_step(600000)
+        wait_for(lambda: page_clock() >= 600000, "ten minutes")
+        element("real-time").click()
+        late = busy_share(4)
+        # Two hundredths of a core besides, for a machine that is busy elsewhere.
+        self.assertLess(late, early * 1.5 + 0.02, (early, late))
+
+    def test_a_large_file_paints_at_once_and_typing_in_it_stays_quick(self):
+        presets = ",\n".join(
+            '  { "name": "preset %d", "leds": [ { "id": "wifi", "pattern": "10",'
+            ' "interval": 500 } ] }' % i for i in range(12000))
+        large = '{ "capture": { "modes": [\n' + presets + '\n] } }\n'
+        self.assertGreater(len(large), 1000000)
+        for what, fragment in (("the sample", ""), ("a 1 MB file", short_link(large.encode()))):
+            with self.subTest(case=what):
+                open_page(fragment)
+                painted = browser.execute_script(
+                    "return performance.getEntriesByType('paint').map(e => e.startTime)")
+                self.assertTrue(painted)
+                self.assertLess(min(painted), 1000)
+        # The page's own work for a key: the check waits for a pause in typing.
+        element("editor").click()  # a person's edit comes with a gesture
+        before = checks_drawn()
+        per_key = browser.execute_script(
+            "const e = document.getElementById('editor'); e.value += '//';"
+            "const start = performance.now(); e.dispatchEvent(new Event('input'));"
+            "return performance.now() - start;")
+        self.assertLess(per_key, 20)
+        self.assertEqual(checks_drawn(), before)
+        # Then the check, the link, the draft and the program's restart on the
+        # edit, each its own short task. (The browser's own textarea takes far
+        # longer than that for a key in a megabyte, which no page script changes.)
+        watch_long_tasks()
+        wait_for(lambda: checks_drawn() > before, "the findings after typing")
+        time.sleep(1.5)
+        self.assertLess(browser.execute_script("return longestTask"), 100)
+        self.assertTrue(editor_text().endswith("//"))
+
+    def test_four_leds_stepping_every_5_ms_keep_a_button_quick(self):
+        leds = ", ".join('{ "id": "%s", "pattern": "10", "interval": 5 }' % name
+                         for name in LED_NAMES)
+        busy = '{ "capture": { "modes": [ { "name": "busy", "leds": [ %s ] } ] } }\n' % leds
+        open_page(short_link(busy.encode()))
+        element("real-time").click()
+        element("restart").click()
+        start_step(240000)
+        wait_for(lambda: page_clock() >= 240000, "four minutes", 120)
+        took = browser.execute_script(
+            "const start = performance.now(); document.getElementById('act-double').click();"
+            "return performance.now() - start;")
+        self.assertLess(took, 1000)
+        # Some 190000 LED writes: the oldest were let go, so all that is kept
+        # begins well after the start.
+        element("timeline-window").find_element(By.CSS_SELECTOR, "option[value='0']").click()
+        self.assertGreater(min(scale_marks()), 60)
+
+    def test_a_megabyte_message_on_every_switch_neither_stalls_nor_grows_the_page(self):
+        open_page(short_link(long_messages_presets(1, 1400000)))
+        element("real-time").click()
+        element("restart").click()
+        step_to(2000)
+        watch_long_tasks()
+        heap = []
+        for _ in range(6):
+            took = browser.execute_script(
+                "const start = performance.now(); document.getElementById('act-double').click();"
+                "return performance.now() - start;")
+            self.assertLess(took, 1000)
+            step_to(page_clock() + 1500)
+            heap.append(browser.execute_script(
+                "return performance.memory.usedJSHeapSize + studio.HEAPU8.length"))
+        # No call waits a second, and six more switches take no more memory
+        # than the first did (each used to add some 17 MB).
+        self.assertLess(browser.execute_script("return longestTask"), 1000)
+        self.assertLess(heap[-1] - heap[0], 8 << 20, heap)
+
+    def test_long_lines_are_shortened_and_the_panes_kept_short(self):
+        open_page(short_link(long_messages_presets(20, 3000)))
+        element("real-time").click()
+        element("restart").click()
+        step_to(2000)
+        for switch in range(12):
+            element("act-record" if switch % 2 == 0 else "act-capture").click()
+            step_to(page_clock() + 1000)
+        items = browser.find_elements(By.CSS_SELECTOR, "#messages li")
+        self.assertLessEqual(len(items), 500)
+        self.assertGreater(len(items), 400)
+        # The last switch's answers are there: the oldest went, not the newest.
+        self.assertIn("refused", items[-1].get_attribute("class"))
+        received = browser.find_elements(By.CSS_SELECTOR, "#messages li.recv")[-1]
+        self.assertLess(len(received.text), 800)
+        more = received.find_element(By.CSS_SELECTOR, "button.more")
+        whole = int(re.search(r"(\d+) bytes in all", more.text).group(1))
+        self.assertGreater(whole, 3000)
+        more.click()
+        self.assertGreater(len(received.text), 3000)
+        self.assertLessEqual(len(browser.find_elements(By.CSS_SELECTOR, "#log > span")), 1000)
+
+
+def named_preset(name):
+    return ('{ "capture": { "modes": [ { "name": "%s", "leds": [ { "id": "wifi",'
+            ' "pattern": "10", "interval": 200 } ] } ] } }\n' % name)
+
+
+class CameraFollowsTheFile(unittest.TestCase):
+    def session_on(self, text):
+        open_page(short_link(text.encode()))
+        element("real-time").click()
+        element("restart").click()
+        step_to(1500)
+
+    def test_a_clean_edit_restarts_the_program_on_the_new_file(self):
+        self.session_on(named_preset("first"))
+        self.assertEqual(element("current-presets").text, "capture: first")
+        starts = counter("starts")
+        set_editor(named_preset("second"))
+        self.assertIn("previous version", element("running-note").text)
+        wait_for(lambda: counter("starts") > starts, "the program started again")
+        self.assertEqual(element("running-note").text, "")
+        step_to(1500)
+        self.assertEqual(element("current-presets").text, "capture: second")
+        self.assertIn("blinking: 200 ms lit, 200 ms dark", element("led-wifi").text)
+
+    def test_an_edit_with_errors_leaves_the_camera_on_the_previous_file_and_says_so(self):
+        self.session_on(named_preset("first"))
+        starts = counter("starts")
+        set_editor(named_preset("second")[:-5])
+        self.assertIn("the edited file has errors", element("running-note").text)
+        time.sleep(1.5)
+        self.assertEqual(counter("starts"), starts)
+        self.assertEqual(element("current-presets").text, "capture: first")
+
+    def test_with_the_switch_off_an_edit_waits_for_a_restart(self):
+        self.session_on(named_preset("first"))
+        element("follow-file").click()
+        starts = counter("starts")
+        set_editor(named_preset("second"))
+        self.assertIn("start the program again to try the edit", element("running-note").text)
+        time.sleep(1.5)
+        self.assertEqual(counter("starts"), starts)
+
+
+class Layout(unittest.TestCase):
+    SCREENS = [
+        ("laptop", 1366, 768),
+        ("full HD", 1920, 1080),
+        ("phone", 390, 844),
+        ("narrow phone", 360, 740),
+    ]
+
+    def on_screen(self, width, height):
+        browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": 1,
+            "mobile": width < 600})
+        open_page()
+
+    def tearDown(self):
+        browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+    def test_nothing_is_wider_than_the_screen(self):
+        for what, width, height in self.SCREENS:
+            with self.subTest(screen=what):
+                self.on_screen(width, height)
+                element("act-double").click()
+                time.sleep(0.3)
+                # What stands in a box that scrolls or clips its content (the
+                # panes, the editor) cannot widen the page; the boxes can.
+                wide = browser.execute_script(
+                    "const held = (e) => { for (let p = e.parentElement; p; p = p.parentElement)"
+                    " if (getComputedStyle(p).overflowX !== 'visible') return true; return false; };"
+                    "return Array.from(document.querySelectorAll('body *'))"
+                    ".filter(e => e.getBoundingClientRect().right > innerWidth + 0.5 && !held(e))"
+                    ".map(e => e.tagName + '#' + e.id + '.' + e.className + ' in #' +"
+                    " e.parentElement.id + ': ' + e.textContent.slice(0, 40));")
+                self.assertEqual(wide, [])
+                self.assertLessEqual(
+                    browser.execute_script("return document.documentElement.scrollWidth"), width)
+
+    def test_on_wide_screens_the_editor_and_the_camera_share_one_screen(self):
+        for what, width, height in self.SCREENS[:2]:
+            with self.subTest(screen=what):
+                self.on_screen(width, height)
+                for part in ("editor", "act-capture", "act-double", "leds", "current-presets",
+                             "camera-status"):
+                    box = element(part).rect
+                    self.assertLess(box["y"], height, part)
+                    self.assertLessEqual(box["y"] + box["height"], height, part)
+
+    def test_the_text_boxes_are_read_with_their_names(self):
+        open_page()
+        root = browser.execute_cdp_cmd("DOM.getDocument", {})["root"]["nodeId"]
+        for box, name in (("presets", "Presets per mode"), ("log", "The program's log")):
+            with self.subTest(box=box):
+                node = browser.execute_cdp_cmd(
+                    "DOM.querySelector", {"nodeId": root, "selector": "#" + box})["nodeId"]
+                tree = browser.execute_cdp_cmd(
+                    "Accessibility.getPartialAXTree", {"nodeId": node, "fetchRelatives": False})
+                # A plain <pre> is "generic", whose name screen readers do not read.
+                self.assertEqual(tree["nodes"][0]["role"]["value"], "region")
+                self.assertEqual(tree["nodes"][0]["name"]["value"], name)
+
+    def test_on_a_phone_the_leds_wrap_and_the_log_is_compact(self):
+        self.on_screen(360, 740)
+        rows = {round(item.rect["y"]) for item in
+                browser.find_elements(By.CSS_SELECTOR, "#leds li")}
+        self.assertGreater(len(rows), 1)
+        # The configuration's dump is left out until the full log is asked for.
+        compact = element("log").get_attribute("textContent")
+        self.assertNotIn('"capture" :', compact)
+        element("full-log").click()
+        self.assertIn('"capture" :', element("log").get_attribute("textContent"))
 
 
 class Saving(unittest.TestCase):

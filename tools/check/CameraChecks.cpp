@@ -103,7 +103,9 @@ std::vector<Finding> checkAgainstCamera(const Json::Value& root,
       for (const Json::Value& message : messages) {
         if (!message.isObject()) continue;
         const Json::Value& msgId = memberOf(message, "msg_id");
-        if (isMessageId(msgId) && msgId.asLargestInt() == kSetSettingId) {
+        // isInt64 first: a msg_id past the signed range is no setting change,
+        // and asLargestInt would throw on it.
+        if (isMessageId(msgId) && msgId.isInt64() && msgId.asInt64() == kSetSettingId) {
           checkMessage(message, camera, findings);
         }
       }

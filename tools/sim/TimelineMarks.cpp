@@ -3,6 +3,7 @@
 #include <json/reader.h>
 #include <json/value.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "tools/sim/CameraProtocol.h"
@@ -78,8 +79,33 @@ void setLed(std::vector<LedStretch>& stretches, int ms, bool lit) {
 }  // namespace
 
 TimelineMarks timelineMarks(const std::vector<SimEvent>& events) {
+  return timelineMarks(events, 0, 0);
+}
+
+TimelineMarks timelineMarks(const std::vector<SimEvent>& events, int fromMs, int toMs) {
   TimelineMarks marks;
+  marks.startMs = fromMs;
+  marks.endMs = std::max(fromMs, toMs);
+  // Each LED's state at fromMs (-1: never written), set as the picture begins.
+  int before[kLedCount] = {-1, -1, -1, -1};
+  bool begun = false;
+  const auto begin = [&] {
+    begun = true;
+    for (int i = 0; i < kLedCount; ++i) {
+      if (before[i] >= 0) setLed(marks.leds[i], fromMs, before[i] == 1);
+    }
+  };
   for (const SimEvent& event : events) {
+    if (event.ms < fromMs) {
+      if (event.kind != EventKind::Led) continue;
+      for (int i = 0; i < kLedCount; ++i) {
+        const std::string name = kLeds[i].name;
+        if (event.text == name + " on") before[i] = 1;
+        if (event.text == name + " off") before[i] = 0;
+      }
+      continue;
+    }
+    if (!begun) begin();
     if (event.ms > marks.endMs) marks.endMs = event.ms;
     Json::Value value;
     std::string label;
@@ -116,6 +142,7 @@ TimelineMarks timelineMarks(const std::vector<SimEvent>& events) {
         break;
     }
   }
+  if (!begun) begin();
   for (std::vector<LedStretch>& stretches : marks.leds) {
     if (!stretches.empty()) stretches.back().toMs = marks.endMs;
   }

@@ -31,7 +31,8 @@ struct TimelineMark {
 constexpr int kDoubleSwitchWindowMs = 500;
 
 struct TimelineMarks {
-  int endMs = 0;                            // the last event's time
+  int startMs = 0;                          // where the picture begins
+  int endMs = 0;                            // the last event's time, or later
   std::vector<LedStretch> leds[kLedCount];  // per kLeds entry, in time order
   std::vector<TimelineMark> presets;        // "record: video", from the program's log
   std::vector<TimelineMark> messages;       // the message's "type", else "msg_id N"
@@ -43,3 +44,8 @@ struct TimelineMarks {
 };
 
 TimelineMarks timelineMarks(const std::vector<SimEvent>& events);
+
+// The stretch of a session from `fromMs` to `toMs` (or to the last event, when
+// that is later): the LED writes before `fromMs` give each LED its state at
+// `fromMs`; every other event before it is left out.
+TimelineMarks timelineMarks(const std::vector<SimEvent>& events, int fromMs, int toMs);

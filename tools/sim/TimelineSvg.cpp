@@ -16,6 +16,8 @@ constexpr const char* kLedOffColour = "#d0d0d0";
 
 constexpr int kPlotLeft = 120;  // room for the row names
 constexpr int kPlotWidth = 900;
+// An LED stretch narrower than this many pixels is drawn with its neighbours.
+constexpr double kNarrowestStretch = 1.0;
 constexpr int kWidth = kPlotLeft + kPlotWidth + 30;
 constexpr int kTitleHeight = 34;
 constexpr int kRowHeight = 26;
@@ -97,9 +99,9 @@ std::string secondsText(int ms) {
 
 class Drawing {
  public:
-  explicit Drawing(int spanMs) : spanMs_(spanMs) {}
+  Drawing(int startMs, int spanMs) : startMs_(startMs), spanMs_(spanMs) {}
 
-  double x(int ms) const { return kPlotLeft + double(ms) * kPlotWidth / spanMs_; }
+  double x(int ms) const { return kPlotLeft + double(ms - startMs_) * kPlotWidth / spanMs_; }
 
   void line(double x1, double y1, double x2, double y2, const std::string& style) {
     out_ += "<line x1=\"" + number(x1) + "\" y1=\"" + number(y1) + "\" x2=\"" + number(x2) +
@@ -174,33 +176,58 @@ class Drawing {
   std::string out_;
 
  private:
+  int startMs_;
   int spanMs_;
 };
 
 }  // namespace
 
 std::string timelineSvg(const TimelineMarks& marks, const std::string& title) {
-  const int spanMs = std::max(marks.endMs, 1);
+  const int spanMs = std::max(marks.endMs - marks.startMs, 1);
   const int step = scaleStepMs(spanMs);
-  Drawing d(spanMs);
+  Drawing d(marks.startMs, spanMs);
+  // The scale's marks at whole steps of the session's time, the first at or
+  // after the picture's start.
+  const int firstMark = (marks.startMs + step - 1) / step * step;
+  const int lastMark = marks.startMs + spanMs;
 
   const int presetsTop = kTitleHeight;
   const int ledsTop = presetsTop + kLabelRowHeight + 4;
   const int ledsBottom = ledsTop + kLedCount * kRowHeight;
 
   // Faint lines at each mark of the scale, behind the LED rows.
-  for (int ms = 0; ms <= spanMs; ms += step) {
+  for (int ms = firstMark; ms <= lastMark; ms += step) {
     d.line(d.x(ms), ledsTop, d.x(ms), ledsBottom, "stroke=\"#000000\" stroke-opacity=\"0.15\"");
   }
   d.labelRow("presets", marks.presets, presetsTop, "#202020");
   for (int i = 0; i < kLedCount; ++i) {
     const double middle = ledsTop + i * kRowHeight + kRowHeight / 2.0;
     d.text(10, middle + 4, kLeds[i].name, "class=\"led-name\"");
-    for (const LedStretch& s : marks.leds[i]) {
-      d.rect(d.x(s.fromMs), middle - kLedBarHeight / 2.0, d.x(s.toMs) - d.x(s.fromMs),
-             kLedBarHeight, s.lit ? kLedColours[i] : kLedOffColour, "",
-             std::string(kLeds[i].name) + (s.lit ? " on" : " off") + " from " + timeText(s.fromMs) +
-                 " to " + timeText(s.toMs));
+    const std::vector<LedStretch>& stretches = marks.leds[i];
+    for (std::size_t k = 0; k < stretches.size();) {
+      const LedStretch& s = stretches[k];
+      const auto narrow = [&](std::size_t at) {
+        return at < stretches.size() &&
+               d.x(stretches[at].toMs) - d.x(stretches[at].fromMs) < kNarrowestStretch;
+      };
+      if (!narrow(k) || !narrow(k + 1)) {
+        d.rect(d.x(s.fromMs), middle - kLedBarHeight / 2.0, d.x(s.toMs) - d.x(s.fromMs),
+               kLedBarHeight, s.lit ? kLedColours[i] : kLedOffColour, "",
+               std::string(kLeds[i].name) + (s.lit ? " on" : " off") + " from " +
+                   timeText(s.fromMs) + " to " + timeText(s.toMs));
+        ++k;
+        continue;
+      }
+      // A run of stretches too short to see, one bar in half the LED's colour:
+      // an LED stepping every 5 ms for a minute would be 12000 of them.
+      std::size_t end = k;
+      while (narrow(end)) ++end;
+      const int toMs = stretches[end - 1].toMs;
+      d.rect(d.x(s.fromMs), middle - kLedBarHeight / 2.0, d.x(toMs) - d.x(s.fromMs), kLedBarHeight,
+             kLedColours[i], "fill-opacity=\"0.5\" class=\"led-fast\"",
+             std::string(kLeds[i].name) + " changing " + std::to_string(end - k) +
+                 " times, too fast to draw, from " + timeText(s.fromMs) + " to " + timeText(toMs));
+      k = end;
     }
   }
   // Where each preset took over, across the LED rows.
@@ -222,7 +249,7 @@ std::string timelineSvg(const TimelineMarks& marks, const std::string& title) {
 
   const int axis = top + 4;
   d.line(kPlotLeft, axis, kPlotLeft + kPlotWidth, axis, "stroke=\"#000000\"");
-  for (int ms = 0; ms <= spanMs; ms += step) {
+  for (int ms = firstMark; ms <= lastMark; ms += step) {
     d.line(d.x(ms), axis, d.x(ms), axis + 6, "stroke=\"#000000\"");
     d.text(d.x(ms), axis + 19, secondsText(ms), "class=\"scale\" text-anchor=\"middle\"");
   }

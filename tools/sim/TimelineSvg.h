@@ -14,7 +14,10 @@
 // label is a text element of class "led-name" with its baseline 4 px below the
 // middle of the row's bar. A lit stretch is drawn in the LED's colour (blue, red,
 // amber, green in kLeds order), a dark one in grey; before its first write an LED
-// has nothing drawn. A legend at the foot says so. Every stretch and mark has a
+// has nothing drawn. Two or more stretches in a row each narrower than a pixel
+// are one bar in half the LED's colour (class "led-fast"), so that an LED
+// stepping every few milliseconds costs one element, not thousands. A legend at
+// the foot says so. Every stretch and mark has a
 // tooltip (<title>) with its times; labels (class "label") stay inside the
 // picture, moved left or shortened with an ellipsis when they would not.
 std::string timelineSvg(const TimelineMarks& marks, const std::string& title);
