@@ -333,8 +333,11 @@ def scratch_tree(folder):
     """A tree beside the source: every top-level entry a link to the source's,
     `build` a link to BUILD_DIR, and `docs/`, a home, and the files the pages'
     commands take (my-presets/, camera-settings.json) its own."""
+    # A user's clone may hold my-presets/ already (the install example makes it
+    # there): the tree's own files are made fresh, never linked.
+    own = (".git", "docs", "home", "my-presets", "camera-settings.json")
     for name in os.listdir(SOURCE):
-        if name in (".git", "docs") or name.startswith("build"):
+        if name in own or name.startswith("build"):
             continue
         os.symlink(os.path.join(SOURCE, name), os.path.join(folder, name))
     os.symlink(os.path.abspath(BUILD), os.path.join(folder, "build"))
