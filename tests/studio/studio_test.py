@@ -24,8 +24,9 @@ scripted sessions.
   reload and are offered back as a draft; Save downloads the file as edited,
   under its name; a finding's link puts the caret on its line and column.
 - Work stays bounded: the timeline shows a window, long steps run in slices
-  with no task of 100 ms, the panes keep the newest lines, idle work after ten
-  minutes is as after ten seconds; nothing is wider than a phone's screen.
+  with no task of 100 ms, the panes keep the newest lines, idle work after an
+  hour of the session is as after a minute; nothing is wider than a phone's
+  screen.
 - Throughout, the console has no error or warning and the page makes no request
   but for itself.
 """
@@ -820,17 +821,23 @@ class BoundedWork(unittest.TestCase):
         field.send_keys("2500\n")
         wait_for(lambda: page_clock() == before + 2500, "the step")
 
-    def test_idle_work_after_ten_minutes_is_as_after_ten_seconds(self):
+    def test_idle_work_stays_as_it_was_after_ten_seconds_a_minute_and_an_hour(self):
+        # The page's idle work, running in real time, after 10 s, then after a
+        # minute, ten minutes and an hour of the session's time: the stored events
+        # and the timeline's window are bounded, so it must not grow.
         open_page()
         time.sleep(10)
-        early = busy_share(4)
-        element("real-time").click()
-        start_step(600000)
-        wait_for(lambda: page_clock() >= 600000, "ten minutes")
-        element("real-time").click()
-        late = busy_share(4)
+        shares = {"10 s": busy_share(4)}
+        for name, ms in (("a minute", 60000), ("ten minutes", 600000), ("an hour", 3600000)):
+            element("real-time").click()
+            start_step(ms - page_clock())
+            wait_for(lambda: page_clock() >= ms, name, 120)
+            element("real-time").click()
+            shares[name] = busy_share(4)
         # Two hundredths of a core besides, for a machine that is busy elsewhere.
-        self.assertLess(late, early * 1.5 + 0.02, (early, late))
+        for name in ("ten minutes", "an hour"):
+            self.assertLess(shares[name], shares["10 s"] * 1.5 + 0.02, shares)
+        self.assertLess(shares["an hour"], shares["a minute"] * 1.5 + 0.02, shares)
 
     def test_a_large_file_paints_at_once_and_typing_in_it_stays_quick(self):
         presets = ",\n".join(
