@@ -29,6 +29,7 @@ void ModeController::runPass() {
     reloadRequested = 0;
     reloadConfig();
   }
+  camera.sendWaiting();
   if (!camera.hasToken()) camera.requestToken(elapsedMs());
   MessageQueue queue;
   if (camera.receive(queue)) {

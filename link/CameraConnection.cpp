@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <string>
+#include <utility>
 
 #include "link/CameraProtocol.h"
 #include "link/WireForm.h"
@@ -38,6 +39,8 @@ void CameraConnection::close() {
     closeCameraLink(link_);
     link_ = -1;
   }
+  std::string().swap(outgoing_);
+  outgoingSent_ = 0;
   stopRequested = 1;
 }
 
@@ -73,7 +76,33 @@ void CameraConnection::send(const Json::Value& message) {
     text = wireForm(stamped);
   }
   std::cout << "SENDING MESSAGE: " << text << std::endl;
-  sendCameraBytes(link_, text);
+  if (waitingBytes() + text.size() > kMostWaitingBytes) {
+    std::cout << "The camera is not reading: dropped this message of " << text.size() << " bytes, "
+              << waitingBytes() << " bytes are still waiting to be sent" << std::endl;
+    return;
+  }
+  if (waitingBytes() == 0) {
+    outgoing_ = std::move(text);
+    outgoingSent_ = 0;
+  } else {
+    outgoing_ += text;
+  }
+  sendWaiting();
+}
+
+void CameraConnection::sendWaiting() {
+  if (waitingBytes() == 0 || link_ < 0) return;
+  const long taken = sendCameraBytes(link_, outgoing_.data() + outgoingSent_, waitingBytes());
+  // A failed link drops what waits; receiving finds the link closed.
+  if (taken < 0) {
+    outgoingSent_ = outgoing_.size();
+  } else {
+    outgoingSent_ += static_cast<std::size_t>(taken);
+  }
+  if (waitingBytes() > 0) return;
+  // Given back: a burst of megabytes must not stay resident for the rest of the run.
+  std::string().swap(outgoing_);
+  outgoingSent_ = 0;
 }
 
 void CameraConnection::requestToken(uint32_t nowMs) {

@@ -2,7 +2,9 @@
 
 #include <json/value.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "link/MessageFramer.h"
 #include "link/MessageQueue.h"
@@ -12,6 +14,13 @@
 // make messages. Times are the controller's elapsed milliseconds.
 class CameraConnection {
  public:
+  // Most bytes waiting for a camera that stopped reading. A preset's messages are
+  // at most the whole of tovrin.json, which the loader keeps to 4 MiB, and every
+  // byte of the file is at most six on the wire (a control character goes out as
+  // "\u0001"): so a preset sent whole always fits, even once more after a reload,
+  // while a camera that reads nothing for good cannot take all the memory.
+  static constexpr std::size_t kMostWaitingBytes = 2 * 6 * 4 * 1024 * 1024;
+
   // Opens the link through platform/CameraLink.h; false, having logged why, when
   // there is none.
   bool connect();
@@ -26,8 +35,14 @@ class CameraConnection {
   bool receive(MessageQueue& queue);
 
   // Sends `message` in its wire form, stamped with the session's token unless it
-  // names one or there is none.
+  // names one or there is none. What the camera does not take at once waits, in
+  // order, for sendWaiting(); past kMostWaitingBytes the message is dropped
+  // whole, and the log says so.
   void send(const Json::Value& message);
+  // Hands the camera as much of what waits as it takes now, without waiting.
+  void sendWaiting();
+  // Bytes handed to send() that the camera has not taken yet.
+  std::size_t waitingBytes() const { return outgoing_.size() - outgoingSent_; }
   // Asks for a token unless one was asked for at most 5000 ms before `nowMs`.
   void requestToken(uint32_t nowMs);
   void requestSystemMode();
@@ -54,6 +69,9 @@ class CameraConnection {
   int32_t token_ = -1;
   bool requestMade_ = false;
   uint32_t lastRequestMs_ = 0;
+  // What send() was handed and the camera has not taken, from outgoingSent_ on.
+  std::string outgoing_;
+  std::size_t outgoingSent_ = 0;
   // The bytes received from the camera until they are cut into messages or
   // dropped (link/MessageFramer.h).
   MessageFramer framer_;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 
 // The program's way to the camera's command service, and the pause between two
 // passes of its loop. The program links the TCP ones (platform/SocketLink.cpp); the
@@ -20,8 +19,10 @@ LinkWait waitForCameraBytes(int link);
 // Up to `size` bytes the camera sent; 0 or less when it closed the link or the
 // link failed.
 long receiveCameraBytes(int link, char* into, std::size_t size);
-// All of `text`, unless a stop is asked for first or the link fails.
-void sendCameraBytes(int link, const std::string& text);
+// As many of the `size` bytes at `bytes` as the link takes now, without waiting
+// for the camera to read: how many it took (0: none fit now), or -1 when the link
+// failed.
+long sendCameraBytes(int link, const char* bytes, std::size_t size);
 
 // The rest at the end of each loop pass.
 void pauseAfterPass();

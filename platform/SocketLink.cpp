@@ -1,7 +1,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -10,16 +9,11 @@
 #include <cstring>
 
 #include "platform/CameraLink.h"
-#include "platform/StopFlags.h"
 
 namespace {
 
 constexpr uint16_t kCameraPort = 7878;
 constexpr const char* kCameraAddress = "127.0.0.1";
-
-// How long a send the camera is not reading waits before it looks at the stop
-// flag again: a stop that lands just before a wait begins is seen this late.
-constexpr int kStopCheckMs = 50;
 
 }  // namespace
 
@@ -65,23 +59,12 @@ long receiveCameraBytes(int link, char* into, std::size_t size) {
   return static_cast<long>(recv(link, into, size, 0));
 }
 
-// Goes on after a partial send or an interrupted one until a stop is asked for:
-// a camera that stopped reading must not hold the program past its stop signal.
-// A closed peer must not raise SIGPIPE, which would end the process.
-void sendCameraBytes(int link, const std::string& text) {
-  std::size_t sent = 0;
-  while (sent < text.size() && stopRequested == 0) {
-    const ssize_t n =
-        send(link, text.data() + sent, text.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n > 0) {
-      sent += static_cast<std::size_t>(n);
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd writable{link, POLLOUT, 0};
-      poll(&writable, 1, kStopCheckMs);
-    } else if (!(n < 0 && errno == EINTR)) {
-      return;
-    }
-  }
+// Never waits: a camera that stopped reading must not hold the loop. A closed
+// peer must not raise SIGPIPE, which would end the process.
+long sendCameraBytes(int link, const char* bytes, std::size_t size) {
+  const ssize_t n = send(link, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+  if (n >= 0) return static_cast<long>(n);
+  return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? 0 : -1;
 }
 
 void pauseAfterPass() { usleep(500); }

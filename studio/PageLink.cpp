@@ -42,9 +42,11 @@ long receiveCameraBytes(int, char* into, std::size_t size) {
   return static_cast<long>(count);
 }
 
-void sendCameraBytes(int, const std::string& text) {
+// The page's camera reads everything at once.
+long sendCameraBytes(int, const char* bytes, std::size_t size) {
   PageWorld& world = pageWorld();
-  if (world.linkOpen && !world.cameraClosed) world.toCamera += text;
+  if (world.linkOpen && !world.cameraClosed) world.toCamera.append(bytes, size);
+  return static_cast<long>(size);
 }
 
 void pauseAfterPass() {}
