@@ -1,6 +1,7 @@
 #include "leds/LedChannel.h"
 
 #include "platform/Gpio.h"
+#include "util/DueTime.h"
 
 LedChannel::LedChannel(uint8_t pin, uint8_t onLevel)
     : pin(pin), onLevel(onLevel), startMs(0), intervalMs(1000), lastStep(0) {}
@@ -45,4 +46,13 @@ void LedChannel::update(uint32_t now) {
     writeGpio(pin, onLevel ^ 1);
   }
   lastStep = step;
+}
+
+uint32_t LedChannel::msUntilNextStep(uint32_t now) const {
+  if (pattern.empty()) return kNothingDue;
+  if (startMs == 0) return 0;
+  if (pattern.size() == 1) return kNothingDue;
+  const uint32_t elapsed = now - startMs;
+  if ((elapsed / intervalMs) % static_cast<uint32_t>(pattern.size()) != lastStep) return 0;
+  return intervalMs - elapsed % intervalMs;
 }

@@ -8,6 +8,7 @@
 
 #include "link/MessageFramer.h"
 #include "link/MessageQueue.h"
+#include "util/DueTime.h"
 
 // The program's end of the camera's command service: the link, the session's
 // token and the upkeep of asking for one, and the bytes received until they
@@ -31,8 +32,9 @@ class CameraConnection {
   // Closes the link for good and raises the stop flag: the run loop ends.
   void close();
   // The messages the camera completed since the last call, into `queue`; false
-  // when none. A failed or closed link is closed.
-  bool receive(MessageQueue& queue);
+  // when none. Waits up to `waitMs` for the camera's bytes (or for room to send
+  // what waits), cut short by a signal. A failed or closed link is closed.
+  bool receive(MessageQueue& queue, uint32_t waitMs);
 
   // Sends `message` in its wire form, stamped with the session's token unless it
   // names one or there is none. What the camera does not take at once waits, in
@@ -45,6 +47,8 @@ class CameraConnection {
   std::size_t waitingBytes() const { return outgoing_.size() - outgoingSent_; }
   // Asks for a token unless one was asked for at most 5000 ms before `nowMs`.
   void requestToken(uint32_t nowMs);
+  // How long from `nowMs` until requestToken would ask; kNothingDue with a token.
+  uint32_t msUntilTokenRequest(uint32_t nowMs) const;
   void requestSystemMode();
 
   // The token the camera granted; -1 for none.
@@ -65,6 +69,10 @@ class CameraConnection {
   const MessageFramer& framer() const { return framer_; }
 
  private:
+  // How long after a token request (or the end of a session) the next may go out:
+  // a request is due once more than this has passed.
+  uint32_t tokenRetryWaitMs() const;
+
   int32_t link_ = -1;
   int32_t token_ = -1;
   bool requestMade_ = false;

@@ -1,7 +1,8 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <sys/select.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstring>
 
 #include "platform/CameraLink.h"
+#include "platform/StopFlags.h"
 
 namespace {
 
@@ -43,16 +45,31 @@ void closeCameraLink(int link) {
   close(link);
 }
 
-LinkWait waitForCameraBytes(int link) {
-  fd_set readable;
-  FD_ZERO(&readable);
-  if (link >= 0 && link < FD_SETSIZE) FD_SET(link, &readable);
-  timeval limit;
-  limit.tv_sec = 0;
-  limit.tv_usec = 1000;
-  const int ready = select(link + 1, &readable, nullptr, nullptr, &limit);
-  if (ready == -1) return errno == EINTR ? LinkWait::Interrupted : LinkWait::Failed;
-  return ready == 0 ? LinkWait::Nothing : LinkWait::Readable;
+// The signals are held off from the look at their flags until the wait has
+// begun, so that one landing in between still cuts the wait short instead of
+// leaving the loop asleep until its next due time.
+LinkWait waitForCameraBytes(int link, int timeoutMs, bool toSend) {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGHUP);
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &signals, &before);
+  if (stopRequested != 0 || reloadRequested != 0) {
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return LinkWait::Interrupted;
+  }
+  pollfd camera{link, static_cast<short>(POLLIN | (toSend ? POLLOUT : 0)), 0};
+  const timespec limit{timeoutMs / 1000, static_cast<long>(timeoutMs % 1000) * 1000000L};
+  const int ready = ppoll(&camera, 1, &limit, &before);
+  const int error = errno;
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  if (ready == -1) return error == EINTR ? LinkWait::Interrupted : LinkWait::Failed;
+  if (ready == 0) return LinkWait::Nothing;
+  if ((camera.revents & POLLNVAL) != 0) return LinkWait::Failed;
+  return (camera.revents & (POLLIN | POLLHUP | POLLERR)) != 0 ? LinkWait::Readable
+                                                              : LinkWait::Writable;
 }
 
 long receiveCameraBytes(int link, char* into, std::size_t size) {
@@ -66,5 +83,3 @@ long sendCameraBytes(int link, const char* bytes, std::size_t size) {
   if (n >= 0) return static_cast<long>(n);
   return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? 0 : -1;
 }
-
-void pauseAfterPass() { usleep(500); }

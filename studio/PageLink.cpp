@@ -28,7 +28,7 @@ void closeCameraLink(int) { pageWorld().linkOpen = false; }
 
 // The page runs one pass at a time, so there is nothing to wait for: the bytes
 // are there or they are not.
-LinkWait waitForCameraBytes(int link) {
+LinkWait waitForCameraBytes(int link, int, bool) {
   const PageWorld& world = pageWorld();
   if (link != kPageLink || !world.linkOpen) return LinkWait::Failed;
   return world.toProgram.empty() && !world.cameraClosed ? LinkWait::Nothing : LinkWait::Readable;
@@ -48,5 +48,3 @@ long sendCameraBytes(int, const char* bytes, std::size_t size) {
   if (world.linkOpen && !world.cameraClosed) world.toCamera.append(bytes, size);
   return static_cast<long>(size);
 }
-
-void pauseAfterPass() {}
