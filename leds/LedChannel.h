@@ -25,4 +25,6 @@ class LedChannel {
   uint32_t intervalMs;
   std::string pattern;
   uint32_t lastStep;
+  // When the step after lastStep is due, once started.
+  uint32_t nextStepMs;
 };
