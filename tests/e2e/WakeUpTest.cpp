@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/FreshProc.h"
 #include "tests/support/LogLines.h"
@@ -80,6 +81,38 @@ TEST(WakeUps, WhileTheSessionIsHeldTheProgramWakesOnlyWhenSomethingIsDue) {
     ASSERT_TRUE(finishRun(session, scaledMs(10000)));
     EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
   }
+}
+
+// Asleep with nothing due for a second (no pattern, no click window, the session
+// held), the program still answers a double switch the moment its second half
+// arrives: bytes from the camera end the wait.
+TEST(WakeUps, ADoubleSwitchWhileAsleepIsAnsweredAtOnce) {
+  REQUIRE_PRIVATE_WORLD();
+  ProgramRun session;
+  ASSERT_TRUE(ProgramStart()
+                  .config(R"({ "record": { "modes": [
+                    { "name": "first", "messages": [ { "msg_id": 2, "type": "a", "param": "1" } ] },
+                    { "name": "second", "messages": [ { "msg_id": 2, "type": "b", "param": "2" } ] }
+                  ] } })")
+                  .simulator("wait 2300\ndouble\nwait 1000\nclose\n", {"--mode", "record"})
+                  .in(session));
+  ASSERT_TRUE(finishRun(session, scaledMs(10000)));
+  const std::vector<TimelineEntry> timeline = session.timeline();
+  const int firstHalf =
+      firstTimeOf(timeline, "send", R"({"msg_id":7,"type":"switch_to_cap_mode"})");
+  const int secondHalf =
+      firstTimeOf(timeline, "send", R"({"msg_id":7,"type":"switch_to_rec_mode"})", firstHalf);
+  ASSERT_GE(firstHalf, 0) << describeRun(session);
+  ASSERT_GE(secondHalf, 0) << describeRun(session);
+  int answeredAt = -1;
+  for (const TimelineEntry& entry : entriesOfKind(timeline, "recv")) {
+    if (entry.ms >= secondHalf && entry.text.find("\"b\"") != std::string::npos) {
+      answeredAt = entry.ms;
+      break;
+    }
+  }
+  ASSERT_GE(answeredAt, 0) << describeRun(session);
+  EXPECT_LE(answeredAt - secondHalf, timingSlackMs()) << describeRun(session);
 }
 
 }  // namespace
