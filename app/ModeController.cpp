@@ -23,15 +23,17 @@ void ModeController::run() {
 
 void ModeController::runPass() {
   retryLogAfterFailedWrite();
+  camera.sendWaiting();
   // Here, not in the signal handler: a reload reads a file, logs and sends. Any
   // number of signals since the last pass make one reload.
   if (reloadRequested != 0) {
     reloadRequested = 0;
     reloadConfig();
   }
-  if (!camera.hasToken()) camera.requestToken(elapsedMs());
+  passMs = elapsedMs();
+  if (!camera.hasToken()) camera.requestToken(passMs);
   MessageQueue queue;
-  if (camera.receive(queue)) {
+  if (camera.receive(queue, realWaitMs(msUntilNextDue(passMs)))) {
     while (!queue.empty()) {
       // Moved, not copied: a message can be large, and the queue is done with it.
       const Json::Value message = std::move(queue.front());
@@ -39,9 +41,20 @@ void ModeController::runPass() {
       handleMessage(message);
     }
   }
-  checkSingleClick();
-  updateLeds();
-  pauseAfterPass();
+  // Read again: the wait and the messages took time.
+  const uint32_t afterWaitMs = elapsedMs();
+  checkSingleClick(afterWaitMs);
+  updateLeds(afterWaitMs);
+}
+
+uint32_t ModeController::msUntilNextDue(uint32_t nowMs) const {
+  const uint32_t due[] = {lights.msUntilDue(nowMs), clicks.msUntilDue(nowMs),
+                          camera.msUntilTokenRequest(nowMs)};
+  uint32_t soonest = kLongestWaitMs;
+  for (const uint32_t ms : due) {
+    if (ms < soonest) soonest = ms;
+  }
+  return soonest;
 }
 
 void ModeController::reloadConfig() {
@@ -52,8 +65,8 @@ void ModeController::onModeSwitch() {
   if (clicks.switchAt(elapsedMs())) nextPreset();
 }
 
-void ModeController::checkSingleClick() {
-  if (!clicks.singleClickDueAt(elapsedMs())) return;
+void ModeController::checkSingleClick(uint32_t nowMs) {
+  if (!clicks.singleClickDueAt(nowMs)) return;
   std::cout << "single click!" << std::endl;
   // A disconnect inside the window left no mode to apply a preset of; the next
   // session's system-mode reply applies it.
@@ -67,4 +80,4 @@ void ModeController::nextPreset() {
   applyPreset(static_cast<int>((presets.currentPresetIndex() + 1) % static_cast<int>(count)));
 }
 
-void ModeController::updateLeds() { lights.updateAt(elapsedMs()); }
+void ModeController::updateLeds(uint32_t nowMs) { lights.updateAt(nowMs); }

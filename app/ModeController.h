@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+// The longest wait of a pass with nothing due.
+constexpr uint32_t kLongestWaitMs = 1000;
+
 #include "leds/StatusLights.h"
 #include "link/CameraConnection.h"
 #include "platform/Clock.h"
@@ -24,20 +27,28 @@ class ModeController {
   ModeController();
   ~ModeController();
 
-  // app/ModeController.cpp: the run loop, whose every pass checks for a reload,
-  // asks for a token while there is none, receives and dispatches the camera's
-  // messages, checks for a single click, steps the LEDs and pauses.
+  // app/ModeController.cpp: the run loop, whose every pass hands the camera what
+  // waits to be sent, checks for a reload, asks for a token while there is none,
+  // waits for the camera's messages until the next thing is due and dispatches
+  // them, checks for a single click and steps the LEDs. The clock is read before
+  // the wait and after it.
   void run();
   void runPass();
   uint32_t elapsedMs() const;
+  // How long a pass may wait from `nowMs`: until the soonest of the next LED step,
+  // the end of an open click window and the next token request, and never more
+  // than kLongestWaitMs.
+  uint32_t msUntilNextDue(uint32_t nowMs) const;
   // A reload applies the current preset again when the mode is known.
   void reloadConfig();
   // The clicks of the mode switch: a double click steps to the mode's next preset,
   // a single click applies the current one again.
   void onModeSwitch();
-  void checkSingleClick();
+  void checkSingleClick() { checkSingleClick(elapsedMs()); }
+  void checkSingleClick(uint32_t nowMs);
   void nextPreset();
-  void updateLeds();
+  void updateLeds() { updateLeds(elapsedMs()); }
+  void updateLeds(uint32_t nowMs);
 
   // app/Dispatch.cpp: what each message from the camera does. Ending a session
   // forgets the token and the mode; the next token request waits more than 5 s
@@ -69,6 +80,9 @@ class ModeController {
 
   // Where elapsed time counts from: the start of run().
   ClockReading startTime;
+  // The elapsed time read at the start of the pass, which its token upkeep and
+  // its wait count from.
+  uint32_t passMs = 0;
   // Set by the grant that starts a session, cleared when its first system-mode
   // reply applies the mode's preset.
   bool sessionPresetDue;

@@ -27,6 +27,18 @@ endif()
 # nothing on the camera, whatever its C library.
 add_compile_options(-ffunction-sections -fdata-sections -fno-pie)
 add_link_options(-static -no-pie -Wl,--gc-sections)
+# Link-time optimisation: smaller, and a pass runs less of it. Pages of 4 KiB,
+# the page size of the camera kernels: the default 64 KiB alignment of arm64's
+# data segment grew the file in 64 KiB steps.
+set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)
+add_link_options(-Wl,-z,max-page-size=4096)
+# On 32-bit ARM gold also folds functions whose code came out the same (template
+# copies, look-alikes of JsonCpp's and the program's). Not on arm64: gold stops
+# with an internal error in its fix for the Cortex-A53 erratum 843419, which
+# the cameras' cores need, so the default linker stays.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^arm")
+  add_link_options(-fuse-ld=gold -Wl,--icf=all)
+endif()
 # The same bytes from any checkout: no build or source paths in the program.
 add_compile_options(
   -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.

@@ -1,9 +1,10 @@
 #include "leds/LedChannel.h"
 
 #include "platform/Gpio.h"
+#include "util/DueTime.h"
 
 LedChannel::LedChannel(uint8_t pin, uint8_t onLevel)
-    : pin(pin), onLevel(onLevel), startMs(0), intervalMs(1000), lastStep(0) {}
+    : pin(pin), onLevel(onLevel), startMs(0), intervalMs(1000), lastStep(0), nextStepMs(0) {}
 
 void LedChannel::clear() {
   startMs = 0;
@@ -18,26 +19,25 @@ void LedChannel::assign(uint32_t interval, const std::string& newPattern) {
 void LedChannel::update(uint32_t now) {
   if (pattern.empty()) return;
   const uint32_t length = static_cast<uint32_t>(pattern.size());
+  uint32_t step = 0;
   if (startMs == 0) {
-    // The first update after assign starts the pattern, and lastStep equal to the
-    // length makes step 0 be written at once.
+    // The first update after assign starts the pattern and writes step 0 at once.
     startMs = now;
-    lastStep = length;
+    nextStepMs = now + intervalMs;
+  } else {
+    // Stepped on by counting, not by dividing the time since the start: a
+    // division is a library call on the camera's core. Time counts forward from
+    // the current step's start, so the wrap of the elapsed milliseconds moves
+    // nothing, however long a pattern plays.
+    const uint32_t intoStep = now - (nextStepMs - intervalMs);
+    if (intoStep < intervalMs) return;
+    // A pass more than a step late is the only one that divides.
+    const uint32_t steps = intoStep < 2 * intervalMs ? 1 : intoStep / intervalMs;
+    nextStepMs += steps * intervalMs;
+    step = steps == 1 ? lastStep + 1 : lastStep + steps % length;
+    if (step >= length) step -= length;
+    if (step == lastStep) return;
   }
-  uint32_t elapsed = now - startMs;
-  // Moved on by whole cycles, so that the time since the start never reaches the
-  // 2^32 ms where it would wrap out of step: a pattern may play for months.
-  const uint64_t cycle = static_cast<uint64_t>(intervalMs) * length;
-  if (elapsed >= cycle) {
-    const uint32_t whole = elapsed - elapsed % static_cast<uint32_t>(cycle);
-    // 0 would read as "not started"; the next cycle moves it instead.
-    if (startMs + whole != 0) {
-      startMs += whole;
-      elapsed -= whole;
-    }
-  }
-  const uint32_t step = (elapsed / intervalMs) % length;
-  if (step == lastStep) return;
   const char shown = pattern[step];
   if (shown == '1') {
     writeGpio(pin, onLevel);
@@ -45,4 +45,12 @@ void LedChannel::update(uint32_t now) {
     writeGpio(pin, onLevel ^ 1);
   }
   lastStep = step;
+}
+
+uint32_t LedChannel::msUntilNextStep(uint32_t now) const {
+  if (pattern.empty()) return kNothingDue;
+  if (startMs == 0) return 0;
+  if (pattern.size() == 1) return kNothingDue;
+  const uint32_t intoStep = now - (nextStepMs - intervalMs);
+  return intoStep < intervalMs ? intervalMs - intoStep : 0;
 }

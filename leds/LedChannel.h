@@ -15,6 +15,9 @@ class LedChannel {
   void assign(uint32_t interval, const std::string& pattern);
   // Moves to the step due at elapsed time `now`, writing the pin if the step changed.
   void update(uint32_t now);
+  // How long from `now` until update would move to another step: 0 when it would
+  // now, kNothingDue when no pattern plays or it has one step only.
+  uint32_t msUntilNextStep(uint32_t now) const;
 
   uint8_t pin;
   uint8_t onLevel;
@@ -22,4 +25,6 @@ class LedChannel {
   uint32_t intervalMs;
   std::string pattern;
   uint32_t lastStep;
+  // When the step after lastStep is due, once started.
+  uint32_t nextStepMs;
 };

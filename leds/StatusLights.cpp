@@ -1,5 +1,7 @@
 #include "leds/StatusLights.h"
 
+#include "util/DueTime.h"
+
 namespace {
 
 LedChannel channelFor(StatusLedIndex led) {
@@ -28,4 +30,18 @@ void StatusLights::updateAt(uint32_t nowMs) {
   if (tick == ticks_) return;
   for (LedChannel& channel : channels_) channel.update(nowMs);
   ticks_ = tick;
+}
+
+uint32_t StatusLights::msUntilDue(uint32_t nowMs) const {
+  uint32_t soonest = kNothingDue;
+  for (const LedChannel& channel : channels_) {
+    const uint32_t untilStep = channel.msUntilNextStep(nowMs);
+    if (untilStep < soonest) soonest = untilStep;
+  }
+  if (soonest == kNothingDue) return soonest;
+  // updateAt acts once a tick: a step due within the tick of the last update is
+  // taken at the start of the next one.
+  const uint32_t dueMs = nowMs + soonest;
+  if (dueMs / kLedTickMs != ticks_) return soonest;
+  return msUntil((ticks_ + 1) * kLedTickMs, nowMs);
 }

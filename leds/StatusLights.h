@@ -22,6 +22,9 @@ class StatusLights {
   void assign(int statusLedIndex, uint32_t stepMs, const std::string& pattern);
   // Steps every channel to elapsed time `nowMs`, once per tick.
   void updateAt(uint32_t nowMs);
+  // How long from `nowMs` until updateAt would move a channel to another step,
+  // on the first tick that does; kNothingDue when none would.
+  uint32_t msUntilDue(uint32_t nowMs) const;
   // The tick of the last update: elapsed time over kLedTickMs.
   uint32_t ticks() const { return ticks_; }
 

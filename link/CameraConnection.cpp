@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <string>
+#include <utility>
 
 #include "link/CameraProtocol.h"
 #include "link/WireForm.h"
@@ -38,20 +39,22 @@ void CameraConnection::close() {
     closeCameraLink(link_);
     link_ = -1;
   }
+  std::string().swap(outgoing_);
+  outgoingSent_ = 0;
   stopRequested = 1;
 }
 
-bool CameraConnection::receive(MessageQueue& queue) {
-  const LinkWait wait = waitForCameraBytes(link_);
-  // select is never restarted after a signal; one that asked for no stop (a
-  // reload) only cut this wait short.
+bool CameraConnection::receive(MessageQueue& queue, uint32_t waitMs) {
+  const LinkWait wait = waitForCameraBytes(link_, static_cast<int>(waitMs), waitingBytes() > 0);
+  // A signal that asked for no stop (a reload) only cut this wait short.
   if (wait == LinkWait::Interrupted && stopRequested == 0) return false;
   if (wait == LinkWait::Interrupted || wait == LinkWait::Failed) {
     std::cout << "SOCKET ERROR" << std::endl;
     close();
     return false;
   }
-  if (wait == LinkWait::Nothing) return false;
+  // Room to send: the next pass hands over what waits.
+  if (wait == LinkWait::Nothing || wait == LinkWait::Writable) return false;
 
   char chunk[kReceiveChunk];
   const long received = receiveCameraBytes(link_, chunk, sizeof chunk);
@@ -73,13 +76,40 @@ void CameraConnection::send(const Json::Value& message) {
     text = wireForm(stamped);
   }
   std::cout << "SENDING MESSAGE: " << text << std::endl;
-  sendCameraBytes(link_, text);
+  if (link_ < 0) return;
+  if (waitingBytes() + text.size() > kMostWaitingBytes) {
+    std::cout << "The camera is not reading: dropped this message of " << text.size() << " bytes, "
+              << waitingBytes() << " bytes are still waiting to be sent" << std::endl;
+    return;
+  }
+  if (waitingBytes() == 0) {
+    outgoing_ = std::move(text);
+    outgoingSent_ = 0;
+  } else {
+    outgoing_ += text;
+  }
+  sendWaiting();
+}
+
+void CameraConnection::sendWaiting() {
+  if (waitingBytes() == 0 || link_ < 0) return;
+  const long taken = sendCameraBytes(link_, outgoing_.data() + outgoingSent_, waitingBytes());
+  // A failed link drops what waits; receiving finds the link closed.
+  if (taken < 0) {
+    outgoingSent_ = outgoing_.size();
+  } else {
+    outgoingSent_ += static_cast<std::size_t>(taken);
+  }
+  if (waitingBytes() > 0) return;
+  // Given back: a burst of megabytes must not stay resident for the rest of the run.
+  std::string().swap(outgoing_);
+  outgoingSent_ = 0;
 }
 
 void CameraConnection::requestToken(uint32_t nowMs) {
   // A request made at elapsed time 0 counts too: a second one would make the
   // camera revoke the token it grants for the first.
-  if (requestMade_ && nowMs - lastRequestMs_ <= kTokenRetryMs) return;
+  if (requestMade_ && nowMs - lastRequestMs_ <= tokenRetryWaitMs()) return;
   requestMade_ = true;
   lastRequestMs_ = nowMs;
   Json::Value request(Json::objectValue);
@@ -87,6 +117,14 @@ void CameraConnection::requestToken(uint32_t nowMs) {
   request["token"] = 0;
   send(request);
 }
+
+uint32_t CameraConnection::msUntilTokenRequest(uint32_t nowMs) const {
+  if (hasToken()) return kNothingDue;
+  if (!requestMade_) return 0;
+  return msUntil(lastRequestMs_ + tokenRetryWaitMs() + 1, nowMs);
+}
+
+uint32_t CameraConnection::tokenRetryWaitMs() const { return kTokenRetryMs; }
 
 void CameraConnection::requestSystemMode() {
   Json::Value request(Json::objectValue);

@@ -2,16 +2,26 @@
 
 #include <json/value.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "link/MessageFramer.h"
 #include "link/MessageQueue.h"
+#include "util/DueTime.h"
 
 // The program's end of the camera's command service: the link, the session's
 // token and the upkeep of asking for one, and the bytes received until they
 // make messages. Times are the controller's elapsed milliseconds.
 class CameraConnection {
  public:
+  // Most bytes waiting for a camera that stopped reading. A preset's messages are
+  // at most the whole of tovrin.json, which the loader keeps to 4 MiB, and every
+  // byte of the file is at most six on the wire (a control character goes out as
+  // "\u0001"): so a preset sent whole always fits, even once more after a reload,
+  // while a camera that reads nothing for good cannot take all the memory.
+  static constexpr std::size_t kMostWaitingBytes = 2 * 6 * 4 * 1024 * 1024;
+
   // Opens the link through platform/CameraLink.h; false, having logged why, when
   // there is none.
   bool connect();
@@ -22,14 +32,23 @@ class CameraConnection {
   // Closes the link for good and raises the stop flag: the run loop ends.
   void close();
   // The messages the camera completed since the last call, into `queue`; false
-  // when none. A failed or closed link is closed.
-  bool receive(MessageQueue& queue);
+  // when none. Waits up to `waitMs` for the camera's bytes (or for room to send
+  // what waits), cut short by a signal. A failed or closed link is closed.
+  bool receive(MessageQueue& queue, uint32_t waitMs);
 
   // Sends `message` in its wire form, stamped with the session's token unless it
-  // names one or there is none.
+  // names one or there is none. What the camera does not take at once waits, in
+  // order, for sendWaiting(); past kMostWaitingBytes the message is dropped
+  // whole, and the log says so.
   void send(const Json::Value& message);
+  // Hands the camera as much of what waits as it takes now, without waiting.
+  void sendWaiting();
+  // Bytes handed to send() that the camera has not taken yet.
+  std::size_t waitingBytes() const { return outgoing_.size() - outgoingSent_; }
   // Asks for a token unless one was asked for at most 5000 ms before `nowMs`.
   void requestToken(uint32_t nowMs);
+  // How long from `nowMs` until requestToken would ask; kNothingDue with a token.
+  uint32_t msUntilTokenRequest(uint32_t nowMs) const;
   void requestSystemMode();
 
   // The token the camera granted; -1 for none.
@@ -50,10 +69,17 @@ class CameraConnection {
   const MessageFramer& framer() const { return framer_; }
 
  private:
+  // How long after a token request (or the end of a session) the next may go out:
+  // a request is due once more than this has passed.
+  uint32_t tokenRetryWaitMs() const;
+
   int32_t link_ = -1;
   int32_t token_ = -1;
   bool requestMade_ = false;
   uint32_t lastRequestMs_ = 0;
+  // What send() was handed and the camera has not taken, from outgoingSent_ on.
+  std::string outgoing_;
+  std::size_t outgoingSent_ = 0;
   // The bytes received from the camera until they are cut into messages or
   // dropped (link/MessageFramer.h).
   MessageFramer framer_;

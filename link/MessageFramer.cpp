@@ -12,6 +12,13 @@
 using DropReason = FrameScanner::DropReason;
 using Outcome = FrameScanner::Outcome;
 
+namespace {
+
+// The most capacity an empty receive buffer keeps: sixteen reads of 4 KiB.
+constexpr std::size_t kKeptCapacity = 64 * 1024;
+
+}  // namespace
+
 MessageFramer::MessageFramer() : MessageFramer(kMaxReceiveBuffer, OnDrop::Skip, logFrameDrop) {}
 
 MessageFramer::MessageFramer(std::size_t longestMessage, OnDrop onDrop, Report report)
@@ -79,6 +86,10 @@ bool MessageFramer::receive(const char* bytes, std::size_t size, MessageQueue& q
     }
   }
   buffer_.erase(0, head);
+  // A burst of megabytes must not stay resident for the rest of the run: once
+  // it is framed, the buffer is given back, unless it is no larger than a few
+  // ordinary reads, which it would only take again.
+  if (buffer_.empty() && buffer_.capacity() > kKeptCapacity) std::string().swap(buffer_);
   return queued;
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 
-// The program's way to the camera's command service, and the pause between two
-// passes of its loop. The program links the TCP ones (platform/SocketLink.cpp); the
+// The program's way to the camera's command service, and the wait of each pass
+// of its loop. The program links the TCP ones (platform/SocketLink.cpp); the
 // studio page links ones that talk to the camera the page plays.
 
 // A connected link, or -1; `created` is false when not even a socket was made,
@@ -13,15 +12,15 @@ int openCameraLink(bool& created);
 // Ends the link for good.
 void closeCameraLink(int link);
 
-enum class LinkWait { Readable, Nothing, Interrupted, Failed };
-// Waits at most 1 ms for bytes from the camera. Interrupted: a signal cut the
-// wait short.
-LinkWait waitForCameraBytes(int link);
+enum class LinkWait { Readable, Writable, Nothing, Interrupted, Failed };
+// Waits at most `timeoutMs` for bytes from the camera (Readable, also when it
+// closed the link) or, with `toSend`, for room to send more (Writable).
+// Interrupted: a stop or reload signal came, during the wait or just before it.
+LinkWait waitForCameraBytes(int link, int timeoutMs, bool toSend);
 // Up to `size` bytes the camera sent; 0 or less when it closed the link or the
 // link failed.
 long receiveCameraBytes(int link, char* into, std::size_t size);
-// All of `text`, unless a stop is asked for first or the link fails.
-void sendCameraBytes(int link, const std::string& text);
-
-// The rest at the end of each loop pass.
-void pauseAfterPass();
+// As many of the `size` bytes at `bytes` as the link takes now, without waiting
+// for the camera to read: how many it took (0: none fit now), or -1 when the link
+// failed.
+long sendCameraBytes(int link, const char* bytes, std::size_t size);

@@ -13,5 +13,10 @@ struct ClockReading {
 // clock they set by hand.
 ClockReading readClock();
 
+// How long, in real time, the run loop may sleep for `ms` of this clock: `ms` for
+// the real clock; 0 for a clock that moves only when its owner moves it (a test's,
+// the page's), where sleeping would only hold the owner up.
+uint32_t realWaitMs(uint32_t ms);
+
 // Milliseconds from start to now, wrapping as an unsigned 32-bit number.
 uint32_t millisecondsBetween(const ClockReading& start, const ClockReading& now);

@@ -10,3 +10,5 @@ ClockReading readClock() {
   reading.microseconds = now.tv_nsec / 1000;
   return reading;
 }
+
+uint32_t realWaitMs(uint32_t ms) { return ms; }

@@ -2,7 +2,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/select.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,10 +16,6 @@ namespace {
 
 constexpr uint16_t kCameraPort = 7878;
 constexpr const char* kCameraAddress = "127.0.0.1";
-
-// How long a send the camera is not reading waits before it looks at the stop
-// flag again: a stop that lands just before a wait begins is seen this late.
-constexpr int kStopCheckMs = 50;
 
 }  // namespace
 
@@ -49,39 +45,41 @@ void closeCameraLink(int link) {
   close(link);
 }
 
-LinkWait waitForCameraBytes(int link) {
-  fd_set readable;
-  FD_ZERO(&readable);
-  if (link >= 0 && link < FD_SETSIZE) FD_SET(link, &readable);
-  timeval limit;
-  limit.tv_sec = 0;
-  limit.tv_usec = 1000;
-  const int ready = select(link + 1, &readable, nullptr, nullptr, &limit);
-  if (ready == -1) return errno == EINTR ? LinkWait::Interrupted : LinkWait::Failed;
-  return ready == 0 ? LinkWait::Nothing : LinkWait::Readable;
+// The signals are held off from the look at their flags until the wait has
+// begun, so that one landing in between still cuts the wait short instead of
+// leaving the loop asleep until its next due time.
+LinkWait waitForCameraBytes(int link, int timeoutMs, bool toSend) {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGHUP);
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &signals, &before);
+  if (stopRequested != 0 || reloadRequested != 0) {
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return LinkWait::Interrupted;
+  }
+  pollfd camera{link, static_cast<short>(POLLIN | (toSend ? POLLOUT : 0)), 0};
+  const timespec limit{timeoutMs / 1000, static_cast<long>(timeoutMs % 1000) * 1000000L};
+  const int ready = ppoll(&camera, 1, &limit, &before);
+  const int error = errno;
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  if (ready == -1) return error == EINTR ? LinkWait::Interrupted : LinkWait::Failed;
+  if (ready == 0) return LinkWait::Nothing;
+  if ((camera.revents & POLLNVAL) != 0) return LinkWait::Failed;
+  return (camera.revents & (POLLIN | POLLHUP | POLLERR)) != 0 ? LinkWait::Readable
+                                                              : LinkWait::Writable;
 }
 
 long receiveCameraBytes(int link, char* into, std::size_t size) {
   return static_cast<long>(recv(link, into, size, 0));
 }
 
-// Goes on after a partial send or an interrupted one until a stop is asked for:
-// a camera that stopped reading must not hold the program past its stop signal.
-// A closed peer must not raise SIGPIPE, which would end the process.
-void sendCameraBytes(int link, const std::string& text) {
-  std::size_t sent = 0;
-  while (sent < text.size() && stopRequested == 0) {
-    const ssize_t n =
-        send(link, text.data() + sent, text.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n > 0) {
-      sent += static_cast<std::size_t>(n);
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd writable{link, POLLOUT, 0};
-      poll(&writable, 1, kStopCheckMs);
-    } else if (!(n < 0 && errno == EINTR)) {
-      return;
-    }
-  }
+// Never waits: a camera that stopped reading must not hold the loop. A closed
+// peer must not raise SIGPIPE, which would end the process.
+long sendCameraBytes(int link, const char* bytes, std::size_t size) {
+  const ssize_t n = send(link, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+  if (n >= 0) return static_cast<long>(n);
+  return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? 0 : -1;
 }
-
-void pauseAfterPass() { usleep(500); }

@@ -1,5 +1,7 @@
 #include "presets/ClickWindow.h"
 
+#include "util/DueTime.h"
+
 namespace {
 
 // A second mode switch within this time of the first is a double click.
@@ -14,6 +16,11 @@ bool ClickWindow::switchAt(uint32_t nowMs) {
   }
   clickStartMs_ = nowMs;
   return false;
+}
+
+uint32_t ClickWindow::msUntilDue(uint32_t nowMs) const {
+  if (clickStartMs_ == 0) return kNothingDue;
+  return msUntil(clickStartMs_ + kClickWindowMs, nowMs);
 }
 
 bool ClickWindow::singleClickDueAt(uint32_t nowMs) {

@@ -13,6 +13,9 @@ class ClickWindow {
   // True once, when the window opened by a lone switch has lasted 500 ms at
   // `nowMs`; the window closes then.
   bool singleClickDueAt(uint32_t nowMs);
+  // How long from `nowMs` until singleClickDueAt would be true; kNothingDue
+  // while no window is open.
+  uint32_t msUntilDue(uint32_t nowMs) const;
   // When the open window's switch came; 0 when none is open.
   uint32_t openedAtMs() const { return clickStartMs_; }
 

@@ -9,3 +9,6 @@ ClockReading readClock() {
   reading.microseconds = static_cast<int64_t>(ms % 1000) * 1000;
   return reading;
 }
+
+// The page moves its clock a tick at a time and runs one pass per tick.
+uint32_t realWaitMs(uint32_t) { return 0; }

@@ -28,7 +28,7 @@ void closeCameraLink(int) { pageWorld().linkOpen = false; }
 
 // The page runs one pass at a time, so there is nothing to wait for: the bytes
 // are there or they are not.
-LinkWait waitForCameraBytes(int link) {
+LinkWait waitForCameraBytes(int link, int, bool) {
   const PageWorld& world = pageWorld();
   if (link != kPageLink || !world.linkOpen) return LinkWait::Failed;
   return world.toProgram.empty() && !world.cameraClosed ? LinkWait::Nothing : LinkWait::Readable;
@@ -42,9 +42,9 @@ long receiveCameraBytes(int, char* into, std::size_t size) {
   return static_cast<long>(count);
 }
 
-void sendCameraBytes(int, const std::string& text) {
+// The page's camera reads everything at once.
+long sendCameraBytes(int, const char* bytes, std::size_t size) {
   PageWorld& world = pageWorld();
-  if (world.linkOpen && !world.cameraClosed) world.toCamera += text;
+  if (world.linkOpen && !world.cameraClosed) world.toCamera.append(bytes, size);
+  return static_cast<long>(size);
 }
-
-void pauseAfterPass() {}

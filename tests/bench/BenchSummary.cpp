@@ -19,8 +19,13 @@ namespace {
 // the wire encoding beside StyledWriter alone.
 constexpr double kFramingLimit = 1.3;
 constexpr double kEncodingLimit = 1.3;
-// A pass must turn within the 2 ms a double switch may take.
-constexpr double kPassLimitNs = 2e6;
+// Wake-ups a second of the loop may take: one at each moment something is due,
+// and the pass that starts the measured second. Idle: the one-a-second look
+// round, which is that pass. The sample's pace: steps every 500, 300, 250 and
+// 250 ms fall on 6.7 moments a second. Every tick: 200 ticks a second.
+constexpr double kIdleWakeUps = 1;
+constexpr double kSamplePaceWakeUps = 8;
+constexpr double kEveryTickWakeUps = 201;
 
 struct Result {
   bool found = false;
@@ -28,6 +33,7 @@ struct Result {
   double cpuNs = 0;
   double bytesPerSecond = 0;
   double itemsPerSecond = 0;
+  double wakeUpsPerSecond = 0;
 };
 
 double toNs(double time, const std::string& unit) {
@@ -51,6 +57,7 @@ Result resultOf(const Json::Value& benchmarks, const std::string& name) {
     result.cpuNs = toNs(run["cpu_time"].asDouble(), unit);
     result.bytesPerSecond = run["bytes_per_second"].asDouble();
     result.itemsPerSecond = run["items_per_second"].asDouble();
+    result.wakeUpsPerSecond = run["wake_ups_per_second"].asDouble();
     if (median) break;
   }
   if (!result.found) std::fprintf(stderr, "no result for %s\n", name.c_str());
@@ -92,13 +99,15 @@ void framingParts(const Json::Value& benchmarks, const char* what, const std::st
   printFigure({what, measured, "", 0});
 }
 
-void passFigure(const Json::Value& benchmarks, const char* what, const std::string& name) {
-  const Result pass = resultOf(benchmarks, name);
-  if (!pass.found) return;
+void passFigure(const Json::Value& benchmarks, const char* what, const std::string& name,
+                double mostWakeUps) {
+  const Result loop = resultOf(benchmarks, name);
+  if (!loop.found) return;
+  const double wakeUps = loop.wakeUpsPerSecond;
   printFigure({what,
-               format("wall %.0f us, CPU %.1f us a pass (%.1f%% of a core)", pass.realNs / 1e3,
-                      pass.cpuNs / 1e3, 100.0 * pass.cpuNs / pass.realNs),
-               "2 ms wall a pass", pass.realNs / kPassLimitNs});
+               format("%.1f wake-ups a second, CPU %.1f us a second (%.3f%% of a core)", wakeUps,
+                      loop.cpuNs / 1e3, 100.0 * loop.cpuNs / loop.realNs),
+               format("%.0f wake-ups a second", mostWakeUps), wakeUps / mostWakeUps});
 }
 
 }  // namespace
@@ -157,10 +166,10 @@ int main(int argc, char** argv) {
                  "", 0});
   }
 
-  passFigure(benchmarks, "loop pass, nothing to do", "BM_PassIdle/real_time");
-  passFigure(benchmarks, "loop pass, four LED patterns at the sample's pace",
-             "BM_PassFourLeds/real_time");
-  passFigure(benchmarks, "loop pass, four LED patterns stepping every tick",
-             "BM_PassFourLedsEveryTick/real_time");
+  passFigure(benchmarks, "loop, nothing to do", "BM_PassIdle/iterations:3/real_time", kIdleWakeUps);
+  passFigure(benchmarks, "loop, four LED patterns at the sample's pace",
+             "BM_PassFourLeds/iterations:3/real_time", kSamplePaceWakeUps);
+  passFigure(benchmarks, "loop, four LED patterns stepping every tick",
+             "BM_PassFourLedsEveryTick/iterations:3/real_time", kEveryTickWakeUps);
   return 0;
 }

@@ -9,8 +9,9 @@
 
 namespace {
 
-// Collects the lateness of each edge of `channel` after its first.
-void edgesOf(const LedChannel& channel, const std::vector<TimedPinWrite>& writes,
+// Collects the lateness of each edge of `channel`, whose pattern started at
+// `startMs`, after its first.
+void edgesOf(const LedChannel& channel, uint32_t startMs, const std::vector<TimedPinWrite>& writes,
              const ClockReading& start, LedEdgeTimes& times) {
   uint32_t step = 0;
   for (const TimedPinWrite& write : writes) {
@@ -19,7 +20,7 @@ void edgesOf(const LedChannel& channel, const std::vector<TimedPinWrite>& writes
     const uint8_t level = shown == '1' ? channel.onLevel : channel.onLevel ^ 1;
     if (write.level != level) ++times.wrongLevels;
     if (step > 0) {
-      const double dueMs = static_cast<double>(channel.startMs + step * channel.intervalMs);
+      const double dueMs = static_cast<double>(startMs + step * channel.intervalMs);
       times.latenessMs.push_back(millisecondsFrom(start, write.at) - dueMs);
     }
     ++step;
@@ -49,14 +50,18 @@ LedEdgeTimes measureLedEdges(int durationMs) {
     stopRequested = 0;
     controller.startTime = readClock();
     logPinWrites(&writes);
+    // Where each pattern started: a channel moves its start on by whole cycles
+    // as it plays, so it is taken at the first pass that started it.
+    uint32_t startedMs[kStatusLedCount] = {};
     while (controller.elapsedMs() < static_cast<uint32_t>(durationMs) && stopRequested == 0) {
       controller.runPass();
+      for (int led = 0; led < kStatusLedCount; ++led) {
+        if (startedMs[led] == 0) startedMs[led] = controller.lights.channel(led).startMs;
+      }
     }
     logPinWrites(nullptr);
-    for (const LedChannel* channel :
-         {&controller.lights.channel(kBluePower), &controller.lights.channel(kRedPower),
-          &controller.lights.channel(kShutter), &controller.lights.channel(kWifi)}) {
-      edgesOf(*channel, writes, controller.startTime, times);
+    for (int led = 0; led < kStatusLedCount; ++led) {
+      edgesOf(controller.lights.channel(led), startedMs[led], writes, controller.startTime, times);
     }
     controller.camera.detach();
   }

@@ -1,8 +1,8 @@
-// One pass of the run loop on a controller connected to an idle camera, holding a
-// token: with no LED pattern, with four patterns at the sample configuration's
-// pace, and with four patterns that change step on every 5 ms tick. A pass waits
-// up to 1 ms in select and sleeps 500 us, so its wall time is mostly waiting; its
-// CPU time is what the battery pays.
+// A second of the run loop on a controller connected to an idle camera, holding
+// a token: with no LED pattern, with four patterns at the sample configuration's
+// pace, and with four patterns that change step on every 5 ms tick. A pass sleeps
+// until something is due, so the loop's CPU time in that second and its passes
+// (each a wake-up) are what the battery pays.
 
 #include <benchmark/benchmark.h>
 
@@ -40,7 +40,16 @@ void runPasses(benchmark::State& state, Leds leds) {
     }
     stopRequested = 0;
     controller.startTime = readClock();
-    for (auto _ : state) controller.runPass();
+    double passes = 0;
+    for (auto _ : state) {
+      const ClockReading start = readClock();
+      while (millisecondsBetween(start, readClock()) < 1000) {
+        controller.runPass();
+        ++passes;
+      }
+    }
+    state.counters["wake_ups_per_second"] =
+        benchmark::Counter(passes, benchmark::Counter::kAvgIterations);
     if (stopRequested != 0) std::abort();  // the line must stay up throughout
     controller.camera.detach();
   }
@@ -51,8 +60,9 @@ void BM_PassIdle(benchmark::State& state) { runPasses(state, Leds::None); }
 void BM_PassFourLeds(benchmark::State& state) { runPasses(state, Leds::SamplePace); }
 void BM_PassFourLedsEveryTick(benchmark::State& state) { runPasses(state, Leds::EveryTick); }
 
-BENCHMARK(BM_PassIdle)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PassFourLeds)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PassFourLedsEveryTick)->UseRealTime()->Unit(benchmark::kMicrosecond);
+// Each iteration is a second of the loop.
+BENCHMARK(BM_PassIdle)->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PassFourLeds)->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PassFourLedsEveryTick)->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

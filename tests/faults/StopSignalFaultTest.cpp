@@ -3,14 +3,19 @@
 // a preset's messages are being sent, and while a send is stuck on a camera that
 // stopped reading. Every run must end promptly with status 0 and with its
 // "closeConnection()".
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <functional>
 #include <iostream>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -185,25 +190,24 @@ std::string wideFloodConfig() {
          "\n] } ] } }\n";
 }
 
-// A camera that grants a session, reports record mode and then reads nothing
-// more, while the record preset sends megabytes: the send blocks, and a stop
-// signal must still end the run.
-TEST(StopSignalAt, SendTheCameraStoppedReading) {
-  REQUIRE_PRIVATE_WORLD();
-  ProgramRun run;
-  ASSERT_TRUE(ProgramStart().config(wideFloodConfig()).handPlayedCamera(4096).in(run));
-  Process& program = run.program;
-  const int camera = run.camera;
+// Plays a camera that grants a session and reports record mode, then waits for
+// the program to apply the preset `presetLine` names and for the socket's
+// buffers to fill: from then on the camera reads nothing.
+void grantThenStopReading(ProgramRun& run, const std::string& presetLine) {
   const std::string grant = R"({"msg_id":257,"rval":0,"param":1})";
-  ASSERT_TRUE(writeAll(camera, grant.data(), grant.size()));
-  ASSERT_TRUE(readUntilSeen(camera, "\"system_mode\"", scaledMs(5000)));
+  ASSERT_TRUE(writeAll(run.camera, grant.data(), grant.size()));
+  ASSERT_TRUE(readUntilSeen(run.camera, "\"system_mode\"", scaledMs(5000)));
   const std::string mode = R"({"msg_id":1,"rval":0,"type":"system_mode","param":"record"})";
-  ASSERT_TRUE(writeAll(camera, mode.data(), mode.size()));
-  ASSERT_TRUE(program.waitForLine("Switching record to: flood", scaledMs(5000)))
-      << show(lastLines(program.lines(), 5));
-  // Long enough for the socket's buffers to fill and the send to block.
+  ASSERT_TRUE(writeAll(run.camera, mode.data(), mode.size()));
+  ASSERT_TRUE(run.program.waitForLine(presetLine, scaledMs(5000)))
+      << show(lastLines(run.program.lines(), 5));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
+}
 
+// SIGTERM while a send waits on the camera: the run ends at once, as a stop
+// signal ends it.
+void stopWhileTheSendWaits(ProgramRun& run) {
+  Process& program = run.program;
   const Clock::time_point signalledAt = Clock::now();
   program.sendSignal(SIGTERM);
   const bool ended = program.waitForExit(scaledMs(3000));
@@ -215,6 +219,97 @@ TEST(StopSignalAt, SendTheCameraStoppedReading) {
   EXPECT_LT(tookMs, scaledMs(1000));
   EXPECT_TRUE(program.exitedWith(0)) << program.statusText();
   EXPECT_TRUE(endedByStopSignal(program.lines())) << show(lastLines(program.lines(), 5));
+}
+
+// A camera that grants a session, reports record mode and then reads nothing
+// more, while the record preset sends megabytes: the send cannot finish, and a
+// stop signal must still end the run.
+TEST(StopSignalAt, SendTheCameraStoppedReading) {
+  REQUIRE_PRIVATE_WORLD();
+  ProgramRun run;
+  ASSERT_TRUE(ProgramStart().config(wideFloodConfig()).handPlayedCamera(4096).in(run));
+  grantThenStopReading(run, "Switching record to: flood");
+  if (HasFatalFailure()) return;
+  stopWhileTheSendWaits(run);
+}
+
+// The pin writes the program makes, read from a FIFO in place of the GPIO
+// control file, each with the time it arrived. Opened for reading and writing,
+// so that neither end ever waits for the other to open it.
+class PinWriteClock {
+ public:
+  PinWriteClock() {
+    if (mkfifo(kGpioPath, 0666) != 0) return;
+    fd_ = open(kGpioPath, O_RDWR | O_NONBLOCK);
+    if (fd_ >= 0) reader_ = std::thread([this] { readAll(); });
+  }
+  ~PinWriteClock() {
+    done_ = true;
+    if (reader_.joinable()) reader_.join();
+    if (fd_ >= 0) close(fd_);
+    unlink(kGpioPath);
+  }
+  PinWriteClock(const PinWriteClock&) = delete;
+  PinWriteClock& operator=(const PinWriteClock&) = delete;
+
+  bool ready() const { return fd_ >= 0; }
+  int writesBetween(Clock::time_point from, Clock::time_point to) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    int count = 0;
+    for (const Clock::time_point at : writes_) count += at >= from && at < to ? 1 : 0;
+    return count;
+  }
+
+ private:
+  void readAll() {
+    while (!done_) {
+      pollfd readable{fd_, POLLIN, 0};
+      if (poll(&readable, 1, 20) <= 0) continue;
+      char record[6];
+      while (read(fd_, record, sizeof record) == static_cast<ssize_t>(sizeof record)) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        writes_.push_back(Clock::now());
+      }
+    }
+  }
+
+  int fd_ = -1;
+  std::atomic<bool> done_{false};
+  std::mutex mutex_;
+  std::vector<Clock::time_point> writes_;
+  std::thread reader_;
+};
+
+// One preset that blinks an LED every 100 ms and sends one message of about
+// 4 MB, as big as the loader lets a file be.
+std::string blinkWithHugeMessageConfig() {
+  return R"({ "record": { "modes": [ { "name": "stuck",
+    "leds": [ { "id": "wifi", "pattern": "10", "interval": 100 } ],
+    "messages": [ { "msg_id": 2, "type": "stuck", "param": ")" +
+         std::string(4000 * 1000, 'x') + "\" } ] } ] } }\n";
+}
+
+// A camera that stops reading while a preset's message is on its way holds
+// nothing else up: the LED goes on blinking, a reload signal is acted on at
+// once, and a stop signal still ends the run.
+TEST(StopSignalAt, SendTheCameraStoppedReadingHoldsNothingElse) {
+  REQUIRE_PRIVATE_WORLD();
+  PinWriteClock pins;
+  ASSERT_TRUE(pins.ready()) << "cannot put a FIFO at " << kGpioPath;
+  ProgramRun run;
+  ASSERT_TRUE(ProgramStart().config(blinkWithHugeMessageConfig()).handPlayedCamera(4096).in(run));
+  grantThenStopReading(run, "Switching record to: stuck");
+  if (HasFatalFailure()) return;
+
+  const Clock::time_point stuckAt = Clock::now();
+  run.program.sendSignal(SIGHUP);
+  EXPECT_TRUE(run.program.waitForLine("Reloading the configuration", scaledMs(1000)))
+      << "the reload waited for the send";
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  // Ten steps of the pattern, each a pin write; most must have come.
+  EXPECT_GE(pins.writesBetween(stuckAt, stuckAt + std::chrono::milliseconds(1000)), 7)
+      << "the LED stopped while the send waited";
+  stopWhileTheSendWaits(run);
 }
 
 }  // namespace

@@ -95,6 +95,48 @@ TEST(LedPlayback, PatternsPlayOnTheFiveMillisecondTick) {
   }
 }
 
+// The same rows with a loop that sleeps until something is due, as the program's
+// does, instead of turning every millisecond: the same writes in the same order,
+// each at the same time or, where a preset applied within a tick already run
+// starts at once instead of on the next tick, less than a tick sooner.
+TEST(LedPlayback, AWaitUntilTheNextDueStepWritesNoLaterThanATickEachMs) {
+  for (const LedCase& ledCase : kLedCases) {
+    SCOPED_TRACE(ledCase.what);
+    ModeController controller;
+    controller.presets.useConfig(
+        configFrom(std::string(R"({ "record": { "modes": )") + ledCase.presets + " } }"));
+    controller.presets.setMode("record");
+    // A session held: no token request is due.
+    controller.camera.useToken(1);
+    clearPinWrites();
+    std::size_t nextApply = 0;
+    uint32_t ms = ledCase.firstMs;
+    for (int pass = 0; pass < 100000 && ms <= ledCase.lastMs; ++pass) {
+      setFakeElapsedMs(ms);
+      if (nextApply < ledCase.applies.size() && ledCase.applies[nextApply].ms == ms) {
+        controller.applyPreset(ledCase.applies[nextApply++].index);
+      }
+      controller.updateLeds(ms);
+      uint32_t wakeMs = ms + controller.msUntilNextDue(ms);
+      // The test's own events (a preset applied) wake the loop as a message would.
+      if (nextApply < ledCase.applies.size() && ledCase.applies[nextApply].ms < wakeMs) {
+        wakeMs = ledCase.applies[nextApply].ms;
+      }
+      ms = wakeMs;
+    }
+    const std::vector<PinWrite>& writes = pinWrites();
+    ASSERT_EQ(writes.size(), ledCase.writes.size()) << testing::PrintToString(writes);
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+      SCOPED_TRACE(testing::PrintToString(writes[i]));
+      const PinWrite& expected = ledCase.writes[i];
+      EXPECT_EQ(writes[i].pin, expected.pin);
+      EXPECT_EQ(writes[i].level, expected.level);
+      EXPECT_LE(writes[i].atMs, expected.atMs);
+      EXPECT_LT(expected.atMs - writes[i].atMs, kLedTickMs);
+    }
+  }
+}
+
 // A tick that falls between two loop passes is run on the next pass, once.
 TEST(LedPlayback, LateLoopPassRunsOneTickWithTheTimeItReads) {
   ModeController controller;

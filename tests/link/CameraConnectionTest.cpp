@@ -1,10 +1,12 @@
 // The camera connection on its own, over a loopback line: when it asks for a
-// token, and how it stamps what it sends.
+// token, how it stamps what it sends, and what waits for a camera that does not
+// read.
 
 #include <gtest/gtest.h>
 #include <json/reader.h>
 #include <json/value.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -119,6 +121,100 @@ TEST(CameraConnection, EndingTheSessionForgetsTheToken) {
   connection.endSession(1000);
   EXPECT_FALSE(connection.hasToken());
   EXPECT_EQ(connection.token(), -1);
+}
+
+// A message of about `size` bytes whose wire form tells it from the others by `n`.
+Json::Value bulky(int n, std::size_t size) {
+  Json::Value message(Json::objectValue);
+  message["msg_id"] = 2;
+  message["param"] = std::to_string(n) + ":" + std::string(size, 'x');
+  return message;
+}
+
+std::string wireOf(const Json::Value& message) {
+  Json::Value stamped = message;
+  stamped["token"] = 7;
+  Attached attached;
+  attached.connection.useToken(7);
+  LogCapture capture;
+  attached.connection.send(stamped);
+  const std::string logged = capture.text();
+  const std::string prefix = "SENDING MESSAGE: ";
+  return logged.substr(prefix.size(), logged.size() - prefix.size() - 1);
+}
+
+// Plays a camera that reads again: takes what arrives while the connection hands
+// over what waited, until nothing waits and nothing more comes.
+std::string readEverything(Attached& attached) {
+  std::string received;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (attached.connection.waitingBytes() > 0 && std::chrono::steady_clock::now() < until) {
+    attached.connection.sendWaiting();
+    received += readUntilQuiet(attached.line.cameraEnd, 1);
+  }
+  return received + readUntilQuiet(attached.line.cameraEnd, 50);
+}
+
+TEST(CameraConnection, WhatTheCameraDoesNotTakeAtOnceWaitsAndGoesOutInOrder) {
+  Attached attached;
+  ASSERT_TRUE(attached.line.connected());
+  attached.connection.useToken(7);
+  const Json::Value big = bulky(1, 8 * 1024 * 1024);
+  const Json::Value small = bulky(2, 10);
+  LogCapture capture;
+  attached.connection.send(big);
+  // The camera reads nothing yet: most of the message waits, and send returned.
+  EXPECT_GT(attached.connection.waitingBytes(), 0u);
+  attached.connection.send(small);
+  const std::string log = capture.text();
+  // Both were logged as they were handed over, the big one first.
+  EXPECT_EQ(log.find("SENDING MESSAGE: {   \"msg_id\" : 2,   \"param\" : \"1:"), 0u);
+  EXPECT_NE(log.find("\nSENDING MESSAGE: {   \"msg_id\" : 2,   \"param\" : \"2:"),
+            std::string::npos);
+  const std::string received = readEverything(attached);
+  EXPECT_EQ(attached.connection.waitingBytes(), 0u);
+  EXPECT_TRUE(received == wireOf(big) + wireOf(small))
+      << received.size() << " bytes arrived, not the two messages whole and in order";
+}
+
+TEST(CameraConnection, PastTheBoundAMessageIsDroppedWholeAndSaidSo) {
+  Attached attached;
+  ASSERT_TRUE(attached.line.connected());
+  attached.connection.useToken(7);
+  const std::size_t size = 4 * 1024 * 1024;
+  std::string expected;
+  std::string dropLine;
+  int sent = 0;
+  const int tries = static_cast<int>(CameraConnection::kMostWaitingBytes / size) + 20;
+  for (int n = 0; n < tries && dropLine.empty(); ++n) {
+    const Json::Value message = bulky(n, size);
+    LogCapture capture;
+    attached.connection.send(message);
+    const std::string log = capture.text();
+    EXPECT_LE(attached.connection.waitingBytes(), CameraConnection::kMostWaitingBytes);
+    const std::size_t drop = log.find("The camera is not reading");
+    if (drop == std::string::npos) {
+      expected += wireOf(message);
+      ++sent;
+    } else {
+      dropLine = log.substr(drop);
+      const std::string wire = wireOf(message);
+      EXPECT_EQ(dropLine, "The camera is not reading: dropped this message of " +
+                              std::to_string(wire.size()) + " bytes, " +
+                              std::to_string(attached.connection.waitingBytes()) +
+                              " bytes are still waiting to be sent\n");
+    }
+  }
+  ASSERT_FALSE(dropLine.empty()) << "nothing was dropped after " << sent << " messages";
+  // Once the camera reads again the next message goes out after the others.
+  const Json::Value after = bulky(99, 10);
+  LogCapture capture;
+  attached.connection.send(after);
+  capture.text();
+  expected += wireOf(after);
+  const std::string received = readEverything(attached);
+  EXPECT_TRUE(received == expected) << received.size() << " bytes arrived of " << expected.size()
+                                    << ": not the " << sent + 1 << " kept messages in order";
 }
 
 }  // namespace

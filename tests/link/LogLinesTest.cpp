@@ -62,7 +62,7 @@ TEST(LogLines, AreFlushedAsTheyAreWritten) {
 
   link.hangUp();
   ASSERT_TRUE(readableWithin(controller.camera.link(), 2000));
-  EXPECT_EQ(writtenWithoutFlush([&] { controller.camera.receive(queue); }),
+  EXPECT_EQ(writtenWithoutFlush([&] { controller.camera.receive(queue, 1); }),
             "No bytes available on readable socket, closing connection\ncloseConnection()\n");
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -102,5 +103,33 @@ INSTANTIATE_TEST_SUITE_P(Policies, Framer, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<FramerCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// The program's framer after a burst: a message of the longest length it takes
+// (1 MiB) read in 4 KiB chunks, then
+// one in a single read while the first is still partly buffered, then the
+// rest. Once nothing is pending the buffer holds no more than it did idle.
+TEST(FramerMemory, TheBufferIsGivenBackOnceABurstIsFramed) {
+  MessageFramer framer;
+  const std::string head = R"({"msg_id":2,"param":")";
+  const std::string big = head + std::string(kMaxReceiveBuffer - head.size() - 2, 'b') + "\"}";
+  MessageQueue queue;
+  for (std::size_t at = 0; at < big.size(); at += 4096) {
+    const std::size_t size = std::min<std::size_t>(4096, big.size() - at);
+    if (at + size < big.size()) {
+      EXPECT_FALSE(framer.receive(big.data() + at, size, queue));
+      continue;
+    }
+    // The last chunk comes with the start of the next message.
+    const std::string last = big.substr(at) + R"({"msg_id":)";
+    EXPECT_TRUE(framer.receive(last.data(), last.size(), queue));
+  }
+  EXPECT_EQ(queue.size(), 1u);
+  // The start of a message is kept, with what it takes.
+  EXPECT_EQ(framer.pending(), R"({"msg_id":)");
+  const std::string rest = "7}";
+  EXPECT_TRUE(framer.receive(rest.data(), rest.size(), queue));
+  EXPECT_EQ(framer.pending(), "");
+  EXPECT_LE(framer.pending().capacity(), 64u * 1024) << "the burst's buffer is still held";
+}
 
 }  // namespace

@@ -34,7 +34,7 @@ TEST_F(Receive, TwoMessagesInOneReadAreQueuedInOneCallInOrder) {
   ASSERT_TRUE(link.connected());
   cameraSends("{\"msg_id\":7,\"type\":\"switch_to_cap_mode\"}\n{\"msg_id\":1793}\n");
 
-  EXPECT_TRUE(link.controller.camera.receive(queue));
+  EXPECT_TRUE(link.controller.camera.receive(queue, 1));
 
   ASSERT_EQ(queue.size(), 2u);
   EXPECT_EQ(queue.front(), parseOrFail(R"({"msg_id":7,"type":"switch_to_cap_mode"})"));
@@ -46,12 +46,12 @@ TEST_F(Receive, TwoMessagesInOneReadAreQueuedInOneCallInOrder) {
 TEST_F(Receive, AMessageSplitOverTwoReadsIsQueuedWhenItsSecondPartArrives) {
   ASSERT_TRUE(link.connected());
   cameraSends(R"({"msg_id":257,"rv)");
-  EXPECT_FALSE(link.controller.camera.receive(queue));
+  EXPECT_FALSE(link.controller.camera.receive(queue, 1));
   EXPECT_TRUE(queue.empty());
   EXPECT_EQ(link.controller.camera.framer().pending(), R"({"msg_id":257,"rv)");
 
   cameraSends(R"(al":0,"param":5})");
-  EXPECT_TRUE(link.controller.camera.receive(queue));
+  EXPECT_TRUE(link.controller.camera.receive(queue, 1));
   ASSERT_EQ(queue.size(), 1u);
   EXPECT_EQ(queue.front(), parseOrFail(R"({"msg_id":257,"rval":0,"param":5})"));
   EXPECT_EQ(link.controller.camera.framer().pending(), "");
@@ -61,14 +61,14 @@ TEST_F(Receive, AtMostOneChunkIsReadPerPass) {
   ASSERT_TRUE(link.connected());
   cameraSends(R"({"a":")" + std::string(10000, 'q'));
 
-  EXPECT_FALSE(link.controller.camera.receive(queue));
+  EXPECT_FALSE(link.controller.camera.receive(queue, 1));
   EXPECT_EQ(link.controller.camera.framer().pending().size(), 4096u);
 }
 
 TEST_F(Receive, NothingToReadReturnsFalseAndKeepsTheConnection) {
   ASSERT_TRUE(link.connected());
   LogCapture capture;
-  EXPECT_FALSE(link.controller.camera.receive(queue));
+  EXPECT_FALSE(link.controller.camera.receive(queue, 1));
   EXPECT_EQ(capture.text(), "");
   EXPECT_TRUE(queue.empty());
   EXPECT_GE(link.controller.camera.link(), 0);
@@ -82,7 +82,7 @@ TEST_F(Receive, TheCameraClosingEndsTheConnectionAndTheSocketIsClosedOnce) {
   ASSERT_TRUE(readableWithin(sock, 2000));
 
   LogCapture capture;
-  EXPECT_FALSE(link.controller.camera.receive(queue));
+  EXPECT_FALSE(link.controller.camera.receive(queue, 1));
   EXPECT_EQ(capture.text(),
             "No bytes available on readable socket, closing connection\ncloseConnection()\n");
   EXPECT_EQ(stopRequested, 1);
@@ -107,7 +107,7 @@ TEST_F(Receive, ASocketThatSelectRefusesIsASocketError) {
   const int stale = socket(AF_INET, SOCK_STREAM, 0);
   close(stale);
   link.controller.camera.attach(stale);
-  EXPECT_FALSE(link.controller.camera.receive(queue));
+  EXPECT_FALSE(link.controller.camera.receive(queue, 1));
   EXPECT_EQ(capture.text(), "SOCKET ERROR\ncloseConnection()\n");
   EXPECT_EQ(stopRequested, 1);
   EXPECT_EQ(link.controller.camera.link(), -1);

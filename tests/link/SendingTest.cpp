@@ -1,5 +1,6 @@
 // What goes on the wire: the styled form without its layout's newlines and tabs,
-// stamped with the session token, written whole.
+// stamped with the session token, written whole, over as many loop passes as the
+// camera takes to read it.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -131,6 +132,16 @@ TEST(SendingDeathTest, SendingAfterTheCameraClosedDoesNotKillTheProcessNorLogs) 
       testing::ExitedWithCode(0), "");
 }
 
+// Sends `message` and then hands over what waits, a pass at a time, as the run
+// loop does, until nothing waits (at most 20 s).
+void sendAsTheLoopDoes(CameraConnection& camera, const Json::Value& message) {
+  camera.send(message);
+  for (int pass = 0; pass < 100000 && camera.waitingBytes() > 0; ++pass) {
+    usleep(200);
+    camera.sendWaiting();
+  }
+}
+
 std::string bigMessageText(std::size_t size) {
   return R"({"msg_id":2,"param":")" + std::string(size, 'p') + R"("})";
 }
@@ -145,7 +156,7 @@ TEST(LargeMessages, SeveralMebibytesArriveWhole) {
   std::string received;
   std::thread camera([&] { received = readBytes(link.camera, wire.size()); });
   LogCapture capture;
-  link.controller.camera.send(parseOrFail(bigMessageText(payload.size())));
+  sendAsTheLoopDoes(link.controller.camera, parseOrFail(bigMessageText(payload.size())));
   const std::string log = capture.text();
   camera.join();
 
@@ -163,8 +174,8 @@ TEST(LargeMessages, InterruptedAndPartialSendsAreContinued) {
   const std::string payload(8 * 1024 * 1024, 'p');
   const std::string wire = R"({   "msg_id" : 2,   "param" : ")" + payload + R"(",   "token" : 5})";
 
-  // A timer signal without SA_RESTART cuts blocking sends short while a slow
-  // camera reads. Only the sending thread may take it.
+  // A timer signal without SA_RESTART cuts sends short while a slow camera
+  // reads. Only the sending thread may take it.
   struct sigaction action {};
   action.sa_handler = countAlarm;
   sigemptyset(&action.sa_mask);
@@ -191,7 +202,7 @@ TEST(LargeMessages, InterruptedAndPartialSendsAreContinued) {
   setitimer(ITIMER_REAL, &every, nullptr);
 
   LogCapture capture;
-  link.controller.camera.send(parseOrFail(bigMessageText(payload.size())));
+  sendAsTheLoopDoes(link.controller.camera, parseOrFail(bigMessageText(payload.size())));
   const std::string log = capture.text();
 
   itimerval off{{0, 0}, {0, 0}};

@@ -17,3 +17,6 @@ ClockReading readClock() {
   reading.microseconds = static_cast<int64_t>(currentMs % 1000) * 1000;
   return reading;
 }
+
+// The test moves the clock: waiting on it would only slow the test.
+uint32_t realWaitMs(uint32_t) { return 0; }

@@ -37,3 +37,7 @@ bool FreshProc::hasOpen(pid_t pid, const std::string& suffix) const {
   closedir(dir);
   return found;
 }
+
+std::string FreshProc::entryOf(pid_t pid, const std::string& entry) const {
+  return dir_.path() + "/" + std::to_string(pid) + "/" + entry;
+}

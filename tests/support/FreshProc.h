@@ -21,6 +21,8 @@ class FreshProc {
 
   // True when `pid` has a file open whose path ends with `suffix`.
   bool hasOpen(pid_t pid, const std::string& suffix) const;
+  // The path of `entry` ("status") of process `pid` in this proc.
+  std::string entryOf(pid_t pid, const std::string& entry) const;
 
  private:
   TempFolder dir_;

@@ -33,23 +33,25 @@ struct Family {
   const char* name;
   const char* qemu;
   const char* cpu;
-  // The system calls of one select() in a loop pass.
+  // The system calls of the one wait of a loop pass.
   std::vector<int> passSyscalls;
   // What an idle pass may cost, in instructions.
   double idlePassBudget;
 };
 
-// arm: _newselect, pselect6, pselect6_time64; arm64: pselect6.
+// arm: ppoll, ppoll_time64; arm64: ppoll.
 const Family kFamilies[] = {
-    {"arm", "qemu-arm", "arm926", {142, 335, 413}, 750},
-    {"arm64", "qemu-aarch64", "cortex-a53", {72}, 420},
+    {"arm", "qemu-arm", "arm926", {336, 414}, 750},
+    {"arm64", "qemu-aarch64", "cortex-a53", {73}, 420},
 };
 
 struct Scenario {
   const char* name;
   std::string config;
   std::string script;
-  int skipPasses;  // the handshake and what the first reply applies
+  // The handshake and what the first reply applies. An idle pass comes once a
+  // second, a blinking one once a step.
+  int skipPasses;
   // The log shows the scenario happened: at least this many lines that start so.
   const char* logLine;
   int logLines;
@@ -94,14 +96,13 @@ std::string doublesScript() {
 
 std::vector<Scenario> scenarios() {
   return {
-      {"idle", "{}", "wait 4000\nclose\n", 200, "SUCCESS", 1},
-      {"four LEDs blinking", fourLedsConfig(), "wait 4000\nclose\n", 200,
+      {"idle", "{}", "wait 10000\nclose\n", 4, "SUCCESS", 1},
+      {"four LEDs blinking", fourLedsConfig(), "wait 4000\nclose\n", 20,
        "Switching record to: blink", 1},
       {"1,000 notifications and one 1 MiB message", "{}", burstScript(), 100,
        "handleMessage: ", 1000 + 1 + 2},
       // The first reply applies the first preset, then each double switch steps on.
-      {"50 double switches", doublesConfig(), doublesScript(), 100,
-       "Switching record to: ", 1 + 50},
+      {"50 double switches", doublesConfig(), doublesScript(), 20, "Switching record to: ", 1 + 50},
   };
 }
 

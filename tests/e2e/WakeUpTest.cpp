@@ -1,0 +1,118 @@
+// How often the program wakes while it has nearly nothing to do: counted from
+// the kernel's tally of the times it gave up the processor of its own accord.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/FreshProc.h"
+#include "tests/support/LogLines.h"
+#include "tests/support/PrivateWorld.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/ProgramUnderTest.h"
+#include "tests/support/Simulator.h"
+
+namespace {
+
+// The times process `pid` slept of its own accord so far; -1 when it cannot be read.
+long voluntarySwitches(const FreshProc& proc, pid_t pid) {
+  std::ifstream status(proc.entryOf(pid, "status"));
+  const std::string key = "voluntary_ctxt_switches:";
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.compare(0, key.size(), key) == 0) return std::stol(line.substr(key.size()));
+  }
+  return -1;
+}
+
+struct WakeCase {
+  const char* what;
+  const char* leds;  // the preset's "leds" array
+  int watchMs;
+  // At most this many wake-ups in the watch; the loop that turned every 1.5 ms
+  // whatever it had to do woke some 1,150 times a second.
+  long mostWakeUps;
+};
+
+// clang-format off
+const WakeCase kWakeCases[] = {
+    // Nothing due but the one-a-second look round.
+    {"no pattern running", "[]", 3000, 3 + 5},
+    // Four LEDs stepping together every 100 ms: one wake-up per step.
+    {"four LEDs blinking in 100 ms steps",
+     R"([ { "id": "bluepower", "pattern": "10", "interval": 100 },
+          { "id": "redpower",  "pattern": "01", "interval": 100 },
+          { "id": "shutter",   "pattern": "10", "interval": 100 },
+          { "id": "wifi",      "pattern": "01", "interval": 100 } ])",
+     2000, 20 + 10},
+};
+// clang-format on
+
+TEST(WakeUps, WhileTheSessionIsHeldTheProgramWakesOnlyWhenSomethingIsDue) {
+  REQUIRE_PRIVATE_WORLD();
+  FreshProc proc;
+  if (!proc.problem().empty()) STOP_WITHOUT_PRIVATE_WORLD(proc.problem());
+  for (const WakeCase& row : kWakeCases) {
+    SCOPED_TRACE(row.what);
+    ProgramRun session;
+    ASSERT_TRUE(
+        ProgramStart()
+            .config(std::string(R"({ "record": { "modes": [ { "name": "still", "leds": )") +
+                    row.leds +
+                    R"(, "messages": [ { "msg_id": 2, "type": "still", "param": "x" } ] } ] } })")
+            .simulator("wait 8000\nclose\n", {"--mode", "record"})
+            .gpio(kGpioPath)
+            .in(session));
+    ASSERT_TRUE(waitForReceived(session.sim, "\"still\"", scaledMs(5000))) << describeRun(session);
+    // The camera's answer to the preset's message, and the start-up, out of the way.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const long before = voluntarySwitches(proc, session.program.pid());
+    std::this_thread::sleep_for(std::chrono::milliseconds(row.watchMs));
+    const long after = voluntarySwitches(proc, session.program.pid());
+    ASSERT_GE(before, 0) << "cannot read the program's status";
+    std::cout << row.what << ": " << after - before << " wake-ups in " << row.watchMs << " ms"
+              << std::endl;
+    EXPECT_LE(after - before, row.mostWakeUps) << "in " << row.watchMs << " ms";
+    ASSERT_TRUE(finishRun(session, scaledMs(10000)));
+    EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
+  }
+}
+
+// Asleep with nothing due for a second (no pattern, no click window, the session
+// held), the program still answers a double switch the moment its second half
+// arrives: bytes from the camera end the wait.
+TEST(WakeUps, ADoubleSwitchWhileAsleepIsAnsweredAtOnce) {
+  REQUIRE_PRIVATE_WORLD();
+  ProgramRun session;
+  ASSERT_TRUE(ProgramStart()
+                  .config(R"({ "record": { "modes": [
+                    { "name": "first", "messages": [ { "msg_id": 2, "type": "a", "param": "1" } ] },
+                    { "name": "second", "messages": [ { "msg_id": 2, "type": "b", "param": "2" } ] }
+                  ] } })")
+                  .simulator("wait 2300\ndouble\nwait 1000\nclose\n", {"--mode", "record"})
+                  .in(session));
+  ASSERT_TRUE(finishRun(session, scaledMs(10000)));
+  const std::vector<TimelineEntry> timeline = session.timeline();
+  const int firstHalf =
+      firstTimeOf(timeline, "send", R"({"msg_id":7,"type":"switch_to_cap_mode"})");
+  const int secondHalf =
+      firstTimeOf(timeline, "send", R"({"msg_id":7,"type":"switch_to_rec_mode"})", firstHalf);
+  ASSERT_GE(firstHalf, 0) << describeRun(session);
+  ASSERT_GE(secondHalf, 0) << describeRun(session);
+  int answeredAt = -1;
+  for (const TimelineEntry& entry : entriesOfKind(timeline, "recv")) {
+    if (entry.ms >= secondHalf && entry.text.find("\"b\"") != std::string::npos) {
+      answeredAt = entry.ms;
+      break;
+    }
+  }
+  ASSERT_GE(answeredAt, 0) << describeRun(session);
+  EXPECT_LE(answeredAt - secondHalf, timingSlackMs()) << describeRun(session);
+}
+
+}  // namespace
