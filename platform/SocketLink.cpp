@@ -45,27 +45,29 @@ void closeCameraLink(int link) {
   close(link);
 }
 
-// The signals are held off from the look at their flags until the wait has
-// begun, so that one landing in between still cuts the wait short instead of
-// leaving the loop asleep until its next due time.
+// The stop and reload signals are held off from the first wait on, for good, and
+// let through only inside ppoll, which swaps the mask in and out atomically: one
+// that lands while a pass works stays pending and cuts the next wait short at
+// once, instead of leaving the loop asleep until its next due time. Held once,
+// not around each wait: two mask changes a pass cost more than the idle pass's
+// own work on a 64-bit camera.
 LinkWait waitForCameraBytes(int link, int timeoutMs, bool toSend) {
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGHUP);
-  sigset_t before;
-  sigprocmask(SIG_BLOCK, &signals, &before);
-  if (stopRequested != 0 || reloadRequested != 0) {
-    sigprocmask(SIG_SETMASK, &before, nullptr);
-    return LinkWait::Interrupted;
+  static sigset_t letThrough;
+  static bool held = false;
+  if (!held) {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
+    sigprocmask(SIG_BLOCK, &signals, &letThrough);
+    held = true;
   }
+  if (stopRequested != 0 || reloadRequested != 0) return LinkWait::Interrupted;
   pollfd camera{link, static_cast<short>(POLLIN | (toSend ? POLLOUT : 0)), 0};
   const timespec limit{timeoutMs / 1000, static_cast<long>(timeoutMs % 1000) * 1000000L};
-  const int ready = ppoll(&camera, 1, &limit, &before);
-  const int error = errno;
-  sigprocmask(SIG_SETMASK, &before, nullptr);
-  if (ready == -1) return error == EINTR ? LinkWait::Interrupted : LinkWait::Failed;
+  const int ready = ppoll(&camera, 1, &limit, &letThrough);
+  if (ready == -1) return errno == EINTR ? LinkWait::Interrupted : LinkWait::Failed;
   if (ready == 0) return LinkWait::Nothing;
   if ((camera.revents & POLLNVAL) != 0) return LinkWait::Failed;
   return (camera.revents & (POLLIN | POLLHUP | POLLERR)) != 0 ? LinkWait::Readable
