@@ -12,6 +12,21 @@ namespace {
 
 constexpr std::size_t kReceiveChunk = 4096;
 constexpr uint32_t kTokenRetryMs = 5000;
+constexpr uint32_t kLongestTokenRetryMs = 120000;
+// A session held this long means the other client is gone: the wait starts over.
+constexpr uint32_t kLongSessionMs = 120000;
+
+const char* setbackReason(SessionSetback why) {
+  switch (why) {
+    case SessionSetback::Ended:
+      return "the camera ended the session";
+    case SessionSetback::Refused:
+      return "the camera refused a session";
+    case SessionSetback::TokenInvalid:
+      return "the camera refused the token";
+  }
+  return "";
+}
 
 }  // namespace
 
@@ -79,7 +94,7 @@ void CameraConnection::send(const Json::Value& message) {
 void CameraConnection::requestToken(uint32_t nowMs) {
   // A request made at elapsed time 0 counts too: a second one would make the
   // camera revoke the token it grants for the first.
-  if (requestMade_ && nowMs - lastRequestMs_ <= kTokenRetryMs) return;
+  if (requestMade_ && nowMs - lastRequestMs_ <= retryWaitMs()) return;
   requestMade_ = true;
   lastRequestMs_ = nowMs;
   Json::Value request(Json::objectValue);
@@ -95,8 +110,23 @@ void CameraConnection::requestSystemMode() {
   send(request);
 }
 
-void CameraConnection::endSession(uint32_t nowMs) {
+uint32_t CameraConnection::retryWaitMs() const {
+  uint32_t wait = kTokenRetryMs;
+  for (uint32_t setback = 1; setback < setbacks_ && wait < kLongestTokenRetryMs; ++setback) {
+    wait *= 2;
+  }
+  return wait < kLongestTokenRetryMs ? wait : kLongestTokenRetryMs;
+}
+
+void CameraConnection::endSession(uint32_t nowMs, SessionSetback why) {
+  // The session was won by the last request, a round trip before it was granted.
+  if (hasToken() && requestMade_ && nowMs - lastRequestMs_ >= kLongSessionMs) setbacks_ = 0;
+  if (why != SessionSetback::TokenInvalid && setbacks_ < kLongestTokenRetryMs / kTokenRetryMs) {
+    ++setbacks_;
+  }
   token_ = -1;
   requestMade_ = true;
   lastRequestMs_ = nowMs;
+  std::cout << "Next token request in " << retryWaitMs() / 1000 << " s: " << setbackReason(why)
+            << std::endl;
 }

@@ -7,6 +7,14 @@
 #include "link/MessageFramer.h"
 #include "link/MessageQueue.h"
 
+// How a session ended, or why none was had: what the wait before the next token
+// request becomes.
+enum class SessionSetback {
+  Ended,         // the camera said the session is over (1793): another client wants it
+  Refused,       // the token request was refused (-3): another client holds it
+  TokenInvalid,  // a command's token was refused (-4)
+};
+
 // The program's end of the camera's command service: the link, the session's
 // token and the upkeep of asking for one, and the bytes received until they
 // make messages. Times are the controller's elapsed milliseconds.
@@ -28,14 +36,19 @@ class CameraConnection {
   // Sends `message` in its wire form, stamped with the session's token unless it
   // names one or there is none.
   void send(const Json::Value& message);
-  // Asks for a token unless one was asked for at most 5000 ms before `nowMs`.
+  // Asks for a token unless one was asked for (or a session ended) no longer than
+  // the wait in force before `nowMs`: 5000 ms, or more after setbacks.
   void requestToken(uint32_t nowMs);
   void requestSystemMode();
 
   // The token the camera granted; -1 for none.
   void useToken(int32_t granted) { token_ = granted; }
-  // Forgets the token; the next request waits more than 5000 ms from `nowMs`.
-  void endSession(uint32_t nowMs);
+  // Forgets the token; the next request waits longer than the wait in force from
+  // `nowMs`, which it logs. Another client that wants the camera (an end or a
+  // refusal) doubles that wait each time, from 5 s to at most 2 min, so the
+  // program neither pesters it nor keeps taking the camera away; a session held
+  // for 2 min first brings it back to 5 s.
+  void endSession(uint32_t nowMs, SessionSetback why);
 
   int32_t token() const { return token_; }
   bool hasToken() const { return token_ != -1; }
@@ -45,15 +58,23 @@ class CameraConnection {
   // until tokenRequestMade.
   bool tokenRequestMade() const { return requestMade_; }
   uint32_t lastTokenRequestMs() const { return lastRequestMs_; }
+  // The wait in force before the next token request, in ms.
+  uint32_t tokenRetryWaitMs() const { return retryWaitMs(); }
   // The bytes received and not yet cut into messages.
   MessageFramer& framer() { return framer_; }
   const MessageFramer& framer() const { return framer_; }
 
  private:
+  // The one retry rule: the wait in force before the next token request.
+  uint32_t retryWaitMs() const;
+
   int32_t link_ = -1;
   int32_t token_ = -1;
   bool requestMade_ = false;
   uint32_t lastRequestMs_ = 0;
+  // Setbacks since the last long session: the first keeps the 5 s wait, each
+  // later one doubles it.
+  uint32_t setbacks_ = 0;
   // The bytes received from the camera until they are cut into messages or
   // dropped (link/MessageFramer.h).
   MessageFramer framer_;
