@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // While another client holds the session, each token request is refused (-3);
 // the program asks again 5 s after the first refusal, 10 s after the second,
-// and, once granted, applies the preset.
+// and, once granted, applies the preset. The other client's session had token 1.
 TEST(SessionRefused, EachRefusalDoublesTheWaitBeforeTheNextRequest) {
   REQUIRE_PRIVATE_WORLD();
   ProgramRun session;
@@ -180,8 +180,8 @@ TEST(SessionRefused, EachRefusalDoublesTheWaitBeforeTheNextRequest) {
   ASSERT_GE(received.size(), 2u) << describeRun(session);
   const std::vector<std::string> tail(received.end() - 2, received.end());
   EXPECT_EQ(tail,
-            (std::vector<std::string>{systemModeQueryWire(1),
-                                      presetMessage("video_resolution", "1920x1080 30P 16:9", 1)}))
+            (std::vector<std::string>{systemModeQueryWire(2),
+                                      presetMessage("video_resolution", "1920x1080 30P 16:9", 2)}))
       << describeRun(session);
   for (std::size_t i = 0; i + 2 < received.size(); ++i) {
     EXPECT_EQ(received[i], kTokenRequestWire) << describeRun(session);
@@ -190,7 +190,7 @@ TEST(SessionRefused, EachRefusalDoublesTheWaitBeforeTheNextRequest) {
   EXPECT_TRUE(containsInOrder(
       lines, {"TOKEN RESPONSE", "Next token request in 5 s: the camera refused a session",
               "TOKEN RESPONSE", "Next token request in 10 s: the camera refused a session",
-              " GOT A TOKEN!!! 1", "Switching record to: video"}))
+              " GOT A TOKEN!!! 2", "Switching record to: video"}))
       << describeRun(session);
 }
 

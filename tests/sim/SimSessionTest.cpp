@@ -100,13 +100,21 @@ TEST_F(ScriptedSim, AnswersAtOnceDuringWaitsAndPlaysTheScriptOnTime) {
   EXPECT_GE(timeOf(sim.lines(), "closed") - connected, 500) << sim.output();
 }
 
+// Connects `client` and has it granted the session with `token`.
+::testing::AssertionResult openSession(CameraClient& client, int token) {
+  if (!client.connect() || !client.send(R"({"msg_id":257,"token":0})")) {
+    return ::testing::AssertionFailure() << "could not reach the simulator";
+  }
+  const std::string grant = R"({"msg_id":257,"rval":0,"param":)" + std::to_string(token) + "}";
+  const std::string got = client.receive(grant.size(), 2000);
+  if (got != grant) return ::testing::AssertionFailure() << "got " << got << ", not " << grant;
+  return ::testing::AssertionSuccess();
+}
+
 TEST_F(ScriptedSim, DisconnectWithdrawsTheTokenAndTheNextGrantIsNew) {
   startSim("wait 200\ndisconnect\nmode record\nwait 300\nclose\n");
   CameraClient client;
-  ASSERT_TRUE(client.connect());
-  ASSERT_TRUE(client.send(R"({"msg_id":257,"token":0})"));
-  const std::string grant = R"({"msg_id":257,"rval":0,"param":1})";
-  EXPECT_EQ(client.receive(grant.size(), 2000), grant);
+  ASSERT_TRUE(openSession(client, 1));
   const std::string disconnected = R"({"msg_id":1793})";
   EXPECT_EQ(client.receive(disconnected.size(), 2000), disconnected);
   ASSERT_TRUE(
@@ -117,10 +125,12 @@ TEST_F(ScriptedSim, DisconnectWithdrawsTheTokenAndTheNextGrantIsNew) {
   finishSim();
 }
 
-// Another client (the phone app) takes the session: the holder is told, its
-// token is void, and token requests are refused until that client leaves.
+// Under the refusal reading another client (the phone app) takes the session:
+// the holder is told, its token is void, and token requests are refused until
+// that client leaves. Its session took token 2.
 TEST_F(ScriptedSim, AnotherClientTakesTheSessionUntilItLeaves) {
-  startSim("wait 200\nclient take\nnotify battery 81\nwait 400\nclient leave\nwait 1000\nclose\n");
+  startSim("wait 200\nclient take\nnotify battery 81\nwait 400\nclient leave\nwait 1000\nclose\n",
+           {"--other-client", "refusal"});
   CameraClient client;
   ASSERT_TRUE(client.connect());
   ASSERT_TRUE(client.send(R"({"msg_id":257,"token":0})"));
@@ -134,7 +144,7 @@ TEST_F(ScriptedSim, AnotherClientTakesTheSessionUntilItLeaves) {
   EXPECT_EQ(client.receive(refusals.size(), 2000), refusals);
   usleep(500 * 1000);  // past "client leave"
   ASSERT_TRUE(client.send(R"({"msg_id":257,"token":0})"));
-  const std::string again = R"({"msg_id":257,"rval":0,"param":2})";
+  const std::string again = R"({"msg_id":257,"rval":0,"param":3})";
   EXPECT_EQ(client.receive(again.size(), 2000), again);
   finishSim();
 
@@ -143,6 +153,124 @@ TEST_F(ScriptedSim, AnotherClientTakesTheSessionUntilItLeaves) {
        {R"(refused -3, another client holds the session: {"msg_id":257,"token":0})",
         R"(refused -4, no valid session token, a new one is needed: {"msg_id":3,"token":1})"}) {
     EXPECT_EQ(std::count(events.begin(), events.end(), refusal), 1) << sim.output();
+  }
+}
+
+// Two real connections under the question reading: a newcomer's token request
+// asks the holder with 1793; the holder keeps the session by answering within
+// 1 s, and loses it to the newcomer (its token then void) when it does not.
+TEST_F(ScriptedSim, ASecondConnectionAsksTheHolderWhichKeepsTheSessionOnlyByAnswering) {
+  startSim("wait 6000\nclose\n");
+  CameraClient holder;
+  ASSERT_TRUE(openSession(holder, 1));
+  ASSERT_TRUE(waitForReceived(sim, "257", 2000)) << sim.output();
+
+  CameraClient newcomer;
+  ASSERT_TRUE(newcomer.connect());
+  ASSERT_TRUE(newcomer.send(R"({"msg_id":257,"token":0})"));
+  const std::string question = R"({"msg_id":1793})";
+  ASSERT_EQ(holder.receive(question.size(), 2000), question);
+  ASSERT_TRUE(holder.send(question));
+  const std::string refused = R"({"msg_id":257,"rval":-3})";
+  EXPECT_EQ(newcomer.receive(refused.size(), 2000), refused);
+  ASSERT_TRUE(holder.send(R"({"msg_id":1,"token":1,"type":"system_mode"})"));
+  const std::string kept = R"({"msg_id":1,"rval":0,"type":"system_mode","param":"capture"})";
+  EXPECT_EQ(holder.receive(kept.size(), 2000), kept);
+
+  // Asked again, the holder stays silent: after 1 s the newcomer has it.
+  ASSERT_TRUE(newcomer.send(R"({"msg_id":257,"token":0})"));
+  EXPECT_EQ(holder.receive(question.size(), 2000), question);
+  EXPECT_EQ(newcomer.receive(100, 300), "") << "granted before the holder had its second";
+  const std::string second = R"({"msg_id":257,"rval":0,"param":2})";
+  EXPECT_EQ(newcomer.receive(second.size(), 2000), second);
+  ASSERT_TRUE(holder.send(R"({"msg_id":1,"token":1,"type":"system_mode"})"));
+  const std::string voided = R"({"msg_id":1,"rval":-4})";
+  EXPECT_EQ(holder.receive(voided.size(), 2000), voided);
+  ASSERT_TRUE(newcomer.send(R"({"msg_id":1,"token":2,"type":"system_mode"})"));
+  EXPECT_EQ(newcomer.receive(kept.size(), 2000), kept);
+  holder.close();
+  finishSim();
+
+  const std::vector<std::string> events = timelineEvents(sim.lines());
+  EXPECT_EQ(std::count(events.begin(), events.end(), "client connection 1 connected"), 1)
+      << sim.output();
+  EXPECT_EQ(std::count(events.begin(), events.end(), "client connection 1 got " + second), 1)
+      << sim.output();
+}
+
+// The other client a script plays, under each reading, against a client this
+// test plays: it sends, or expects exactly this within the time given (an empty
+// text: nothing at all in that time).
+struct ClientStep {
+  bool sends;
+  const char* text;
+  int withinMs;
+};
+
+struct ScriptClientCase {
+  const char* name;
+  const char* reading;
+  const char* script;
+  std::vector<ClientStep> steps;
+};
+
+const char* const kAsk = R"({"msg_id":257,"token":0})";
+const char* const kRefused = R"({"msg_id":257,"rval":-3})";
+const char* const kQuestion = R"({"msg_id":1793})";
+
+TEST_F(ScriptedSim, TheScriptsOtherClientPlaysEitherReading) {
+  // clang-format off
+  const ScriptClientCase cases[] = {
+      {"it holds and answers the question: the request is refused", "question",
+       "client take\nwait 1500\nclose\n",
+       {{true, kAsk, 0}, {false, kRefused, 500}, {true, kAsk, 0}, {false, kRefused, 500}}},
+      {"it holds and ignores the question: the session passes after 1 s", "question",
+       "client ignore\nclient take\nwait 2500\nclose\n",
+       {{true, kAsk, 0}, {false, "", 800}, {false, R"({"msg_id":257,"rval":0,"param":2})", 1000},
+        {true, R"({"msg_id":1,"token":2,"type":"system_mode"})", 0},
+        {false, R"({"msg_id":1,"rval":0,"type":"system_mode","param":"capture"})", 500}}},
+      {"it asks while the program holds: 1793, then the program's token is void", "question",
+       "wait 300\nclient ask\nwait 2000\nclose\n",
+       {{true, kAsk, 0}, {false, R"({"msg_id":257,"rval":0,"param":1})", 500},
+        {false, kQuestion, 800}, {false, "", 1200},
+        {true, R"({"msg_id":1,"token":1,"type":"system_mode"})", 0},
+        {false, R"({"msg_id":1,"rval":-4})", 500}}},
+      {"refusal reading: it holds, the request is refused without a question", "refusal",
+       "client ignore\nclient take\nwait 2000\nclose\n",
+       {{true, kAsk, 0}, {false, kRefused, 500}, {false, "", 1200}, {true, kAsk, 0},
+        {false, kRefused, 500}}},
+      {"refusal reading: its request while the program holds takes nothing", "refusal",
+       "wait 300\nclient ask\nwait 1500\nclose\n",
+       {{true, kAsk, 0}, {false, R"({"msg_id":257,"rval":0,"param":1})", 500}, {false, "", 1500},
+        {true, R"({"msg_id":1,"token":1,"type":"system_mode"})", 0},
+        {false, R"({"msg_id":1,"rval":0,"type":"system_mode","param":"capture"})", 500}}},
+      {"refusal reading: take sends 1793 at once and voids the token", "refusal",
+       "wait 300\nclient take\nwait 1500\nclose\n",
+       {{true, kAsk, 0}, {false, R"({"msg_id":257,"rval":0,"param":1})", 500},
+        {false, kQuestion, 500}, {true, kAsk, 0}, {false, kRefused, 500}}},
+  };
+  // clang-format on
+  for (const ScriptClientCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(writeFile(folder.file("session.sim"), c.script));
+    Process camera;
+    ASSERT_TRUE(startSimulatorWithErrorsApart(
+        camera, {"--script", folder.file("session.sim"), "--other-client", c.reading}));
+    ASSERT_TRUE(camera.waitForLine(kListening, 5000)) << camera.output();
+    CameraClient program;
+    ASSERT_TRUE(program.connect());
+    for (const ClientStep& step : c.steps) {
+      const std::string text = step.text;
+      if (step.sends) {
+        ASSERT_TRUE(program.send(text));
+      } else {
+        EXPECT_EQ(program.receive(text.empty() ? 1 : text.size(), step.withinMs), text)
+            << camera.output();
+      }
+    }
+    program.close();
+    ASSERT_TRUE(camera.waitForExit(15000)) << camera.output();
+    EXPECT_EQ(camera.exitCode(), 0) << camera.output();
   }
 }
 

@@ -132,6 +132,7 @@ std::optional<Answer> answerTo(const std::string& text, CameraState& state) {
       return refused(id, kSessionTaken, "another client holds the session");
     }
     state.token = state.nextToken++;
+    state.holder = 0;  // the page's one client
     return succeeded(id, ",\"param\":" + std::to_string(*state.token));
   }
   if (!holdsToken(request, state)) {
@@ -147,6 +148,12 @@ std::optional<Answer> answerTo(const std::string& text, CameraState& state) {
   if (id == std::to_string(kOptionsId)) return options(request, id, state);
   return refused(id, kUnknownId, "unknown msg_id");
 }
+
+std::string tokenGrant(int64_t token) {
+  return succeeded(std::to_string(kTokenRequestId), ",\"param\":" + std::to_string(token)).text;
+}
+
+std::string refusalReply(int id, int rval) { return refused(std::to_string(id), rval, "").text; }
 
 std::string refusalText(const Answer& answer) {
   return std::to_string(answer.rval) + ", " + answer.why;

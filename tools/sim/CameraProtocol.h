@@ -27,6 +27,10 @@ constexpr int kUnknownId = -23;
 // The setting the mode switch moves; its value is always the switch's position.
 constexpr const char* kSystemMode = "system_mode";
 
+// How the camera treats a token request while another client holds the session
+// (tools/sim/SharedSession.h): it asks the holder with 1793, or refuses with -3.
+enum class SessionReading { Question, Refusal };
+
 struct CameraState {
   CameraMode mode = CameraMode::Capture;  // where the mode switch stands
   // A mode of another name the camera reports (a script's "mode NAME") until
@@ -37,7 +41,15 @@ struct CameraState {
   // The session token in force, if one was granted and not withdrawn since.
   std::optional<int64_t> token;
   // Another client (the phone app) holds the session: token requests are refused.
+  // The studio page's short form; the simulator keeps it equal to holder being
+  // the script's client.
   bool otherClientHolds = false;
+  SessionReading reading = SessionReading::Question;
+  // Who holds the session, and who waits for the holder's answer to 1793 since
+  // when (SharedSession.h's client numbers; -1 for none).
+  int holder = -1;
+  int asking = -1;
+  int64_t askedAtMs = 0;
   CameraSettings settings = defaultCameraSettings();
 };
 
@@ -58,6 +70,10 @@ std::optional<Answer> answerTo(const std::string& text, CameraState& state);
 
 // "-13, not a value this camera offers": how the desk shows a refusal.
 std::string refusalText(const Answer& answer);
+
+// A token grant, and a refusal of a request with msg_id `id`.
+std::string tokenGrant(int64_t token);
+std::string refusalReply(int id, int rval);
 
 // What the camera sends on its own.
 std::string switchNotice(CameraMode now);

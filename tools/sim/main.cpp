@@ -153,6 +153,7 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   setup.camera.nextToken = options.firstToken;
+  if (options.reading) setup.camera.reading = *options.reading;
 
   SignalPipe signals;
   if (!signals.install(problem)) {
