@@ -37,13 +37,6 @@ static_assert(kJumpByMs % 400 == 0, "the jump keeps red's pattern in step");
 const char* const kWrapScript =
     "wait 2500\ndisconnect\nwait 1400\nswitch capture\nwait 4800\nclose\n";
 
-std::string preloadOptions() {
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  // A sanitized program wants its runtime first among the loaded libraries.
-  return std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
-         "verify_asan_link_order=0";
-}
-
 TEST(ClockWrap, TimedBehaviourGoesOnAcrossTheWrapOfTheElapsedMilliseconds) {
   REQUIRE_PRIVATE_WORLD();
   // A static camera build under qemu cannot take a preloaded library.

@@ -37,11 +37,14 @@ std::vector<Delivery> grant(CameraState& state, int client) {
 }  // namespace
 
 std::vector<Delivery> requestSession(CameraState& state, int client, int64_t nowMs) {
+  // While the holder is being asked, the session is promised to the asker: any
+  // other request, the holder's own too, waits its turn.
+  if (state.asking != kNobody) return {{client, refusalReply(kTokenRequestId, kSessionTaken)}};
   // A holder asking again gets a new token, as the firmware revokes the old one.
   if (state.holder == kNobody || state.holder == client || !state.token) {
     return grant(state, client);
   }
-  if (state.reading == SessionReading::Refusal || state.asking != kNobody) {
+  if (state.reading == SessionReading::Refusal) {
     return {{client, refusalReply(kTokenRequestId, kSessionTaken)}};
   }
   state.asking = client;
