@@ -3,7 +3,7 @@
 // never answers 1793, asks at most 8 times in those minutes, has its presets back
 // within the wait in force once the client leaves, and after holding its session
 // for over 2 min starts again at a 5 s wait. Its clock runs 40 times as fast
-// (tests/support/ClockScale.cpp); the simulator keeps real time, so its 1 s for
+// (tests/support/ClockShim.cpp); the simulator keeps real time, so its 1 s for
 // an answer to 1793 is 40 s of the program's.
 #include <gtest/gtest.h>
 
@@ -81,7 +81,7 @@ TEST_P(BackOff, TheProgramGivesWayAndComesBackWithinTheWaitInForce) {
   ASSERT_TRUE(ProgramStart()
                   .config(sampleConfig())
                   .simulator(scriptFor(c), {"--mode", "record", "--other-client", c.reading})
-                  .through({"env", std::string("LD_PRELOAD=") + TOVRIN_CLOCK_SCALE_LIBRARY,
+                  .through({"env", std::string("LD_PRELOAD=") + TOVRIN_CLOCK_SHIM_LIBRARY,
                             "TOVRIN_CLOCK_SCALE=" + std::to_string(kScale), preloadOptions()})
                   .in(session));
   ASSERT_TRUE(finishRun(session, scaledMs(45000)));

@@ -47,7 +47,7 @@ TEST(ClockWrap, TimedBehaviourGoesOnAcrossTheWrapOfTheElapsedMilliseconds) {
           .config(std::string(kWrapConfig))
           .simulator(kWrapScript, {"--mode", "record"})
           .gpio(kGpioPath)
-          .through({"env", std::string("LD_PRELOAD=") + TOVRIN_CLOCK_JUMP_LIBRARY,
+          .through({"env", std::string("LD_PRELOAD=") + TOVRIN_CLOCK_SHIM_LIBRARY,
                     "TOVRIN_CLOCK_JUMP_AT_MS=" + std::to_string(kJumpAtMs),
                     "TOVRIN_CLOCK_JUMP_BY_MS=" + std::to_string(kJumpByMs), preloadOptions()})
           .in(session));

@@ -1,8 +1,13 @@
-// Preloaded into the program under test (LD_PRELOAD), this makes its monotonic
-// clock run TOVRIN_CLOCK_SCALE times as fast as real time from its first
-// reading, and its select and poll waits that many times shorter: a test can
-// play ten minutes of the program's time against the simulator in fifteen
-// seconds, the simulator keeping real time.
+// Preloaded into the program under test (LD_PRELOAD), this changes its monotonic
+// clock as the environment says, from its first reading on:
+// - TOVRIN_CLOCK_JUMP_AT_MS, TOVRIN_CLOCK_JUMP_BY_MS: once that many ms have
+//   passed, the clock moves forward by the second, so a test can bring the
+//   program's elapsed milliseconds to their wrap seconds after it started, in
+//   place of 49.7 days;
+// - TOVRIN_CLOCK_SCALE: the clock runs that many times as fast as real time, and
+//   select and poll waits are that many times shorter, so a test can play ten
+//   minutes of the program's time in fifteen seconds against a simulator that
+//   keeps real time.
 #include <dlfcn.h>
 #include <poll.h>
 #include <sys/select.h>
@@ -17,13 +22,19 @@ using ClockGettime = int (*)(clockid_t, timespec*);
 using Select = int (*)(int, fd_set*, fd_set*, fd_set*, timeval*);
 using Poll = int (*)(pollfd*, nfds_t, int);
 
+constexpr int64_t kNsPerMs = 1000000;
 constexpr int64_t kNsPerSecond = 1000000000;
+constexpr int64_t kUsPerSecond = 1000000;
+
+int64_t numberFromEnvironment(const char* name, int64_t otherwise) {
+  const char* text = std::getenv(name);
+  return text ? std::strtoll(text, nullptr, 10) : otherwise;
+}
 
 int64_t scale() {
   static const int64_t factor = [] {
-    const char* text = std::getenv("TOVRIN_CLOCK_SCALE");
-    const long long value = text ? std::strtoll(text, nullptr, 10) : 1;
-    return value > 0 ? static_cast<int64_t>(value) : int64_t{1};
+    const int64_t value = numberFromEnvironment("TOVRIN_CLOCK_SCALE", 1);
+    return value > 0 ? value : int64_t{1};
   }();
   return factor;
 }
@@ -33,6 +44,8 @@ int64_t scale() {
 extern "C" int clock_gettime(clockid_t clock, timespec* reading) {
   static const ClockGettime real =
       reinterpret_cast<ClockGettime>(dlsym(RTLD_NEXT, "clock_gettime"));
+  static const int64_t jumpAtNs = numberFromEnvironment("TOVRIN_CLOCK_JUMP_AT_MS", 0) * kNsPerMs;
+  static const int64_t jumpByNs = numberFromEnvironment("TOVRIN_CLOCK_JUMP_BY_MS", 0) * kNsPerMs;
   static bool started = false;
   static int64_t firstNs = 0;
 
@@ -44,6 +57,7 @@ extern "C" int clock_gettime(clockid_t clock, timespec* reading) {
     firstNs = ns;
   }
   ns = firstNs + (ns - firstNs) * scale();
+  if (ns - firstNs >= jumpAtNs) ns += jumpByNs;
   reading->tv_sec = static_cast<time_t>(ns / kNsPerSecond);
   reading->tv_nsec = static_cast<long>(ns % kNsPerSecond);
   return 0;
@@ -52,10 +66,11 @@ extern "C" int clock_gettime(clockid_t clock, timespec* reading) {
 extern "C" int select(int count, fd_set* readable, fd_set* writable, fd_set* failed,
                       timeval* limit) {
   static const Select real = reinterpret_cast<Select>(dlsym(RTLD_NEXT, "select"));
-  if (limit) {
-    const int64_t us = (static_cast<int64_t>(limit->tv_sec) * 1000000 + limit->tv_usec) / scale();
-    limit->tv_sec = static_cast<time_t>(us / 1000000);
-    limit->tv_usec = static_cast<suseconds_t>(us % 1000000);
+  if (limit && scale() > 1) {
+    const int64_t us =
+        (static_cast<int64_t>(limit->tv_sec) * kUsPerSecond + limit->tv_usec) / scale();
+    limit->tv_sec = static_cast<time_t>(us / kUsPerSecond);
+    limit->tv_usec = static_cast<suseconds_t>(us % kUsPerSecond);
   }
   return real(count, readable, writable, failed, limit);
 }
