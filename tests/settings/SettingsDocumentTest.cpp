@@ -130,6 +130,14 @@ TEST(SettingsDocument, RefusesWhatIsNotOneAndSaysWhy) {
       {"OtherPermission",
        withSettings(R"({"name": "a", "value": "v", "permission": "rw", "options": []})"),
        "settings[0] (a): \"permission\" must be \"settable\" or \"readonly\""},
+      {"SessionSharingOfAnotherWord",
+       R"({"format": "tovrin-camera-settings", "version": 1, "settings": [],
+           "session_sharing": "takeover"})",
+       "\"session_sharing\" must be \"question\" or \"refusal\""},
+      {"SessionSharingNotAText",
+       R"({"format": "tovrin-camera-settings", "version": 1, "settings": [],
+           "session_sharing": true})",
+       "\"session_sharing\" must be \"question\" or \"refusal\""},
       {"NameListedTwiceOnceAsHex",
        withSettings(setting("\"a\"") + "," + setting(R"({"hex": "61"})")),
        "settings[1]: \"a\" is listed twice"},
@@ -141,6 +149,36 @@ TEST(SettingsDocument, RefusesWhatIsNotOneAndSaysWhy) {
     EXPECT_FALSE(readSettingsDocument(row.document, settings, problem));
     EXPECT_NE(std::string::npos, problem.find(row.problem)) << problem;
     EXPECT_EQ("[kept]=[] settable\n", describe(settings)) << "left alone";
+  }
+}
+
+// How the camera shares its session, where the document says, reaches the
+// reader's caller and the simulator; a document that does not say (every one a
+// probe writes) leaves it empty.
+TEST(SettingsDocument, ReadsHowTheCameraSharesItsSession) {
+  const struct {
+    const char* name;
+    const char* member;
+    const char* read;
+  } rows[] = {
+      {"Question", R"(, "session_sharing": "question")", "question"},
+      {"Refusal", R"(, "session_sharing": "refusal")", "refusal"},
+      {"NotSaid", "", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string document =
+        std::string(R"({"format": "tovrin-camera-settings", "version": 1, "settings": [])") +
+        row.member + "}";
+    std::vector<CameraSetting> settings;
+    CameraBehaviour behaviour;
+    behaviour.sessionSharing = "left over";
+    std::string problem;
+    ASSERT_TRUE(readSettingsDocument(document, settings, problem, &behaviour)) << problem;
+    EXPECT_EQ(behaviour.sessionSharing, row.read);
+    CameraSettings played;
+    ASSERT_TRUE(parseCameraSettings(document, played, problem)) << problem;
+    EXPECT_EQ(played.sessionSharing, row.read);
   }
 }
 

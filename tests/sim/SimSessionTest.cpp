@@ -274,6 +274,46 @@ TEST_F(ScriptedSim, TheScriptsOtherClientPlaysEitherReading) {
   }
 }
 
+// The reading comes from the camera's document unless --other-client says: the
+// other client asking while the program holds the session sends the program
+// 1793 under the question reading, nothing under the refusal reading.
+TEST_F(ScriptedSim, TheReadingIsTheCameraDocumentsUnlessTheOptionSays) {
+  const struct {
+    const char* name;
+    const char* member;  // in the camera document
+    std::vector<std::string> option;
+    std::string expected;
+  } rows[] = {
+      {"DocumentSaysRefusal", R"(, "session_sharing": "refusal")", {}, ""},
+      {"DocumentSaysQuestion", R"(, "session_sharing": "question")", {}, kQuestion},
+      {"DocumentSilent", "", {}, kQuestion},
+      {"OptionOverDocument",
+       R"(, "session_sharing": "refusal")",
+       {"--other-client", "question"},
+       kQuestion},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(writeFile(folder.file("camera.json"),
+                          std::string(R"({"format": "tovrin-camera-settings", "version": 1,)"
+                                      R"( "settings": [])") +
+                              row.member + "}"));
+    ASSERT_TRUE(writeFile(folder.file("session.sim"), "wait 300\nclient ask\nwait 800\nclose\n"));
+    std::vector<std::string> arguments = {"--script", folder.file("session.sim"), "--camera",
+                                          folder.file("camera.json")};
+    arguments.insert(arguments.end(), row.option.begin(), row.option.end());
+    Process camera;
+    ASSERT_TRUE(startSimulatorWithErrorsApart(camera, arguments));
+    ASSERT_TRUE(camera.waitForLine(kListening, 5000)) << camera.output();
+    CameraClient program;
+    ASSERT_TRUE(openSession(program, 1));
+    EXPECT_EQ(program.receive(row.expected.empty() ? 1 : row.expected.size(), 700), row.expected)
+        << camera.output();
+    program.close();
+    ASSERT_TRUE(camera.waitForExit(15000)) << camera.output();
+  }
+}
+
 TEST_F(ScriptedSim, ProgramClosingFirstStopsTheScript) {
   startSim("wait 3000\nsend {\"msg_id\":7,\"type\":\"switch_to_rec_mode\"}\nclose\n");
   CameraClient client;

@@ -98,7 +98,7 @@ bool readSetting(const Json::Value& entry, unsigned index, CameraSetting& settin
 }
 
 bool readDocument(const std::string& text, std::vector<CameraSetting>& settings,
-                  std::string& problem) {
+                  std::string& problem, CameraBehaviour* behaviour) {
   Json::CharReaderBuilder builder;
   Json::CharReaderBuilder::strictMode(&builder.settings_);
   builder["stackLimit"] = kMaxDepth;
@@ -135,6 +135,15 @@ bool readDocument(const std::string& text, std::vector<CameraSetting>& settings,
     return fail(problem, std::to_string(list.size()) + " settings, more than the " +
                              std::to_string(kMaxCameraSettings) + " a document may hold");
   }
+  CameraBehaviour described;
+  if (root.isMember("session_sharing")) {
+    const Json::Value& sharing = root["session_sharing"];
+    if (!sharing.isString() ||
+        (sharing.asString() != "question" && sharing.asString() != "refusal")) {
+      return fail(problem, "\"session_sharing\" must be \"question\" or \"refusal\"");
+    }
+    described.sessionSharing = sharing.asString();
+  }
   std::vector<CameraSetting> read;
   std::set<std::string> names;
   for (unsigned i = 0; i < list.size(); ++i) {
@@ -147,6 +156,7 @@ bool readDocument(const std::string& text, std::vector<CameraSetting>& settings,
     read.push_back(std::move(setting));
   }
   settings = std::move(read);
+  if (behaviour) *behaviour = described;
   return true;
 }
 
@@ -170,18 +180,18 @@ std::string hexDigits(const std::string& bytes) {
 }
 
 bool readSettingsDocument(const std::string& text, std::vector<CameraSetting>& settings,
-                          std::string& problem) {
+                          std::string& problem, CameraBehaviour* behaviour) {
   if (text.size() > kMaxSettingsDocumentBytes) return fail(problem, tooLarge());
   // Within the bound a machine that is short of memory is the one case left.
   try {
-    return readDocument(text, settings, problem);
+    return readDocument(text, settings, problem, behaviour);
   } catch (const std::bad_alloc&) {
     return fail(problem, "not enough memory to read it");
   }
 }
 
 bool loadSettingsDocument(const std::string& path, std::vector<CameraSetting>& settings,
-                          std::string& problem) {
+                          std::string& problem, CameraBehaviour* behaviour) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return fail(problem, std::string("cannot read it: ") + std::strerror(errno));
   // One byte past the bound tells a document too large from one just at it.
@@ -189,5 +199,5 @@ bool loadSettingsDocument(const std::string& path, std::vector<CameraSetting>& s
   in.read(&text[0], static_cast<std::streamsize>(text.size()));
   if (in.bad()) return fail(problem, std::string("cannot read it: ") + std::strerror(errno));
   text.resize(static_cast<std::size_t>(in.gcount()));
-  return readSettingsDocument(text, settings, problem);
+  return readSettingsDocument(text, settings, problem, behaviour);
 }

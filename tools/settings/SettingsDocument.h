@@ -12,7 +12,8 @@
 //
 //   { "format": "tovrin-camera-settings", "version": 1,
 //     "settings": [ { "name": T, "value": T, "permission": "settable"|"readonly",
-//                     "options": [ T, ... ] }, ... ] }
+//                     "options": [ T, ... ] }, ... ],
+//     "session_sharing": "question"|"refusal" }       (optional)
 //
 // Settings stand in the camera's own order; a text T is the firmware's own bytes:
 // a JSON string when they are UTF-8, else {"hex": "..."} with every byte as two
@@ -35,6 +36,15 @@ struct CameraSetting {
   std::vector<std::string> options;  // empty when the camera listed none
 };
 
+// How the camera behaves beyond its settings, where the document says; a probe
+// cannot see it, so a document written by one leaves it out.
+struct CameraBehaviour {
+  // What a session request (257) gets while another client holds the session:
+  // "question" (the holder is sent 1793 and keeps the session by answering it),
+  // "refusal" (-3), or empty when the document does not say.
+  std::string sessionSharing;
+};
+
 // `bytes` as two lower-case hex digits each: the "hex" form of a text.
 std::string hexDigits(const std::string& bytes);
 
@@ -42,9 +52,9 @@ std::string hexDigits(const std::string& bytes);
 // version reads (not strict JSON, past a bound, a member missing or of the wrong
 // kind, a setting listed twice). `settings` is left alone then.
 bool readSettingsDocument(const std::string& text, std::vector<CameraSetting>& settings,
-                          std::string& problem);
+                          std::string& problem, CameraBehaviour* behaviour = nullptr);
 
 // The same for a file, of which no more than the bound is read (a device or a
 // FIFO would be read without end). `problem` does not name the file.
 bool loadSettingsDocument(const std::string& path, std::vector<CameraSetting>& settings,
-                          std::string& problem);
+                          std::string& problem, CameraBehaviour* behaviour = nullptr);

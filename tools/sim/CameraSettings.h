@@ -15,6 +15,8 @@ struct PlayedSetting {
 
 struct CameraSettings {
   std::vector<PlayedSetting> settings;  // in the camera's own order
+  // The document's "session_sharing": "question", "refusal", or empty.
+  std::string sessionSharing;
 
   PlayedSetting* find(const std::string& name);
   const PlayedSetting* find(const std::string& name) const;

@@ -54,9 +54,10 @@ std::vector<ToolOption> optionTable(Options& options) {
        }},
       {"other-client", 0, "READING",
        "what a token request gets while another client holds\n"
-       "the session: question (default: the holder is sent\n"
-       "1793 and keeps the session by answering it within 1 s)\n"
-       "or refusal (-3; only a takeover sends 1793)",
+       "the session: question (the holder is sent 1793 and\n"
+       "keeps the session by answering it within 1 s) or\n"
+       "refusal (-3; only a takeover sends 1793); default: the\n"
+       "camera document's \"session_sharing\", else question",
        [&options](const char* value, std::string& problem) {
          const std::string reading = value;
          if (reading == "question") options.reading = SessionReading::Question;

@@ -153,6 +153,10 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   setup.camera.nextToken = options.firstToken;
+  // The option over the camera's document, the question reading when neither says.
+  if (setup.camera.settings.sessionSharing == "refusal") {
+    setup.camera.reading = SessionReading::Refusal;
+  }
   if (options.reading) setup.camera.reading = *options.reading;
 
   SignalPipe signals;
