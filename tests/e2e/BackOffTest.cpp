@@ -23,7 +23,7 @@ constexpr int kTenMinutesMs = 10 * 60 * 1000 / kScale;  // real ms
 constexpr int kMostRequests = 8;
 constexpr int kLongestWaitMs = 125000;  // 2 min and one 5 s step, the program's
 
-const std::string kQuestion = R"({"msg_id":1793})";
+const std::string kQuestion = R"({ "msg_id": 1793 })";
 
 struct BackOffCase {
   const char* name;
@@ -64,7 +64,7 @@ int countIn(const std::vector<TimelineEntry>& timeline, const std::string& kind,
 // The first grant of a session to the program at or after `fromMs`; -1 for none.
 int grantTime(const std::vector<TimelineEntry>& timeline, int fromMs) {
   for (const TimelineEntry& entry : entriesOfKind(timeline, "send")) {
-    if (entry.ms >= fromMs && entry.text.rfind(R"({"msg_id":257,"rval":0,)", 0) == 0) {
+    if (entry.ms >= fromMs && entry.text.rfind(R"({ "rval": 0, "msg_id": 257,)", 0) == 0) {
       return entry.ms;
     }
   }

@@ -86,7 +86,7 @@ TEST_P(SessionEnd, NewTokenAfterFiveSecondsThenTheSamePresetAgain) {
 
 INSTANTIATE_TEST_SUITE_P(
     EndedBy, SessionEnd,
-    ::testing::Values(SessionEndCase{"ClientDisconnected", "disconnect", R"({"msg_id":1793})",
+    ::testing::Values(SessionEndCase{"ClientDisconnected", "disconnect", R"({ "msg_id": 1793 })",
                                      "CLIENT DISCONNECTED"},
                       SessionEndCase{"TokenInvalid", R"(send {"rval":-4,"msg_id":2})",
                                      R"({"rval":-4,"msg_id":2})", "TOKEN INVALID"}),
@@ -172,7 +172,7 @@ TEST(SessionRefused, EachRefusalDoublesTheWaitBeforeTheNextRequest) {
     EXPECT_LE(asked[i] - asked[i - 1], waits[i - 1] + 1 + timingSlackMs()) << describeRun(session);
   }
   const std::vector<std::string> sent = textsOf(entriesOfKind(timeline, "send"));
-  EXPECT_GE(std::count(sent.begin(), sent.end(), R"({"msg_id":257,"rval":-3})"), 2)
+  EXPECT_GE(std::count(sent.begin(), sent.end(), R"({ "rval": -3, "msg_id": 257 })"), 2)
       << describeRun(session);
 
   // Nothing but token requests until the grant; then the query and the preset.

@@ -138,6 +138,10 @@ TEST(SettingsDocument, RefusesWhatIsNotOneAndSaysWhy) {
        R"({"format": "tovrin-camera-settings", "version": 1, "settings": [],
            "session_sharing": true})",
        "\"session_sharing\" must be \"question\" or \"refusal\""},
+      {"ReplyTextOfAnotherWord",
+       R"({"format": "tovrin-camera-settings", "version": 1, "settings": [],
+           "reply_text": "spaced"})",
+       "\"reply_text\" must be \"firmware\" or \"compact\""},
       {"NameListedTwiceOnceAsHex",
        withSettings(setting("\"a\"") + "," + setting(R"({"hex": "61"})")),
        "settings[1]: \"a\" is listed twice"},
@@ -152,18 +156,22 @@ TEST(SettingsDocument, RefusesWhatIsNotOneAndSaysWhy) {
   }
 }
 
-// How the camera shares its session, where the document says, reaches the
-// reader's caller and the simulator; a document that does not say (every one a
-// probe writes) leaves it empty.
+// How the camera shares its session and writes its replies, where the document
+// says, reaches the reader's caller and the simulator; a document that does not
+// say (every one a probe writes) leaves it empty.
 TEST(SettingsDocument, ReadsHowTheCameraSharesItsSession) {
   const struct {
     const char* name;
     const char* member;
     const char* read;
+    const char* replies;
   } rows[] = {
-      {"Question", R"(, "session_sharing": "question")", "question"},
-      {"Refusal", R"(, "session_sharing": "refusal")", "refusal"},
-      {"NotSaid", "", ""},
+      {"Question", R"(, "session_sharing": "question")", "question", ""},
+      {"Refusal", R"(, "session_sharing": "refusal")", "refusal", ""},
+      {"NotSaid", "", "", ""},
+      {"RepliesCompact", R"(, "reply_text": "compact", "session_sharing": "refusal")", "refusal",
+       "compact"},
+      {"RepliesFirmware", R"(, "reply_text": "firmware")", "", "firmware"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -176,9 +184,11 @@ TEST(SettingsDocument, ReadsHowTheCameraSharesItsSession) {
     std::string problem;
     ASSERT_TRUE(readSettingsDocument(document, settings, problem, &behaviour)) << problem;
     EXPECT_EQ(behaviour.sessionSharing, row.read);
+    EXPECT_EQ(behaviour.replyText, row.replies);
     CameraSettings played;
     ASSERT_TRUE(parseCameraSettings(document, played, problem)) << problem;
     EXPECT_EQ(played.sessionSharing, row.read);
+    EXPECT_EQ(played.replyText, row.replies);
   }
 }
 

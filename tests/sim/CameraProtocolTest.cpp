@@ -6,8 +6,15 @@
 
 namespace {
 
-TEST(CameraProtocol, EachTokenRequestGetsTheNextToken) {
+// The tests below read the compact text; the firmware's is the table after them.
+CameraState compactCamera() {
   CameraState state;
+  state.replies = ReplyStyle::Compact;
+  return state;
+}
+
+TEST(CameraProtocol, EachTokenRequestGetsTheNextToken) {
+  CameraState state = compactCamera();
   state.nextToken = 41;
   const std::optional<Answer> first = answerTo(R"({   "msg_id" : 257,   "token" : 0})", state);
   ASSERT_TRUE(first.has_value());
@@ -74,7 +81,7 @@ class CameraAnswers : public testing::TestWithParam<Exchange> {};
 
 TEST_P(CameraAnswers, AsTheFirmwareDoes) {
   const Exchange& e = GetParam();
-  CameraState state;
+  CameraState state = compactCamera();
   state.mode = CameraMode::Record;
   state.token = 5;
   state.nextToken = 6;
@@ -102,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Requests, CameraAnswers, testing::ValuesIn(kExchanges),
                          });
 
 TEST(CameraProtocol, WhileAnotherClientHoldsTheSessionTokenRequestsAreRefused) {
-  CameraState state;
+  CameraState state = compactCamera();
   state.otherClientHolds = true;
   const std::optional<Answer> answer = answerTo(R"({"msg_id":257,"token":0})", state);
   ASSERT_TRUE(answer.has_value());
@@ -116,7 +123,7 @@ TEST(CameraProtocol, WhileAnotherClientHoldsTheSessionTokenRequestsAreRefused) {
 }
 
 TEST(CameraProtocol, AReadOnlySettingIsReadAndDescribedButNotSet) {
-  CameraState state;
+  CameraState state = compactCamera();
   std::string problem;
   ASSERT_TRUE(parseCameraSettings(R"({"format":"tovrin-camera-settings","version":1,"settings":[
       {"name":"sd_card_status","value":"insert","permission":"readonly","options":[]},
@@ -169,13 +176,79 @@ TEST(CameraProtocol, DeeplyNestedObjectIsRefusedWithoutCrashing) {
 }
 
 TEST(CameraProtocol, NoticesTheCameraSendsOnItsOwn) {
-  EXPECT_EQ(switchNotice(CameraMode::Capture), R"({"msg_id":7,"type":"switch_to_cap_mode"})");
-  EXPECT_EQ(switchNotice(CameraMode::Record), R"({"msg_id":7,"type":"switch_to_rec_mode"})");
-  EXPECT_EQ(clientDisconnectedNotice(), R"({"msg_id":1793})");
-  EXPECT_EQ(notification("battery", "81"), R"({"msg_id":7,"type":"battery","param":"81"})");
-  EXPECT_EQ(notification("wifi_will_shutdown", ""), R"({"msg_id":7,"type":"wifi_will_shutdown"})");
-  EXPECT_EQ(notification("video_record_complete", "/tmp/a \"b\".mp4"),
+  const ReplyStyle compact = ReplyStyle::Compact;
+  EXPECT_EQ(switchNotice(CameraMode::Capture, compact),
+            R"({"msg_id":7,"type":"switch_to_cap_mode"})");
+  EXPECT_EQ(switchNotice(CameraMode::Record, compact),
+            R"({"msg_id":7,"type":"switch_to_rec_mode"})");
+  EXPECT_EQ(clientDisconnectedNotice(compact), R"({"msg_id":1793})");
+  EXPECT_EQ(notification("battery", "81", compact),
+            R"({"msg_id":7,"type":"battery","param":"81"})");
+  EXPECT_EQ(notification("wifi_will_shutdown", "", compact),
+            R"({"msg_id":7,"type":"wifi_will_shutdown"})");
+  EXPECT_EQ(notification("video_record_complete", "/tmp/a \"b\".mp4", compact),
             R"({"msg_id":7,"type":"video_record_complete","param":"/tmp/a \"b\".mp4"})");
+}
+
+// Each answer in both texts: the firmware's by default (a space after '{', ':'
+// and ',' and before '}', rval first, '/' escaped), the compact one as an option.
+struct StyledExchange {
+  const char* name;
+  const char* request;
+  const char* firmware;
+  const char* compact;
+};
+
+// clang-format off
+const StyledExchange kStyled[] = {
+    {"Grant", R"({"msg_id":257,"token":0})",
+     R"({ "rval": 0, "msg_id": 257, "param": 6 })", R"({"msg_id":257,"rval":0,"param":6})"},
+    {"StaleToken", R"({"msg_id":1,"token":4,"type":"system_mode"})",
+     R"({ "rval": -4, "msg_id": 1 })", R"({"msg_id":1,"rval":-4})"},
+    {"Query", R"({"msg_id":1,"token":5,"type":"burst"})",
+     R"({ "rval": 0, "msg_id": 1, "type": "burst", "param": "7 p \/ s" })",
+     R"({"msg_id":1,"rval":0,"type":"burst","param":"7 p / s"})"},
+    {"Set", R"({"msg_id":2,"token":5,"type":"burst","param":"3 p / s"})",
+     R"({ "rval": 0, "msg_id": 2, "type": "burst" })", R"({"msg_id":2,"rval":0,"type":"burst"})"},
+    {"Options", R"({"msg_id":9,"token":5,"param":"burst"})",
+     R"({ "rval": 0, "msg_id": 9, "param": "burst", "permission": "settable", "options": ["7 p \/ s", "3 p \/ s"] })",
+     R"({"msg_id":9,"rval":0,"param":"burst","permission":"settable","options":["7 p / s","3 p / s"]})"},
+    {"ListAll", R"({"msg_id":3,"token":5})",
+     R"({ "rval": 0, "msg_id": 3, "param": [{ "burst": "7 p \/ s" }, { "system_mode": "record" }] })",
+     R"({"msg_id":3,"rval":0,"param":[{"burst":"7 p / s"},{"system_mode":"record"}]})"},
+    {"UnknownId", R"({"msg_id":513,"token":5})",
+     R"({ "rval": -23, "msg_id": 513 })", R"({"msg_id":513,"rval":-23})"},
+};
+// clang-format on
+
+TEST(CameraProtocol, AnswersInTheFirmwaresTextOrCompactly) {
+  const char* const camera = R"({"format":"tovrin-camera-settings","version":1,"settings":[
+      {"name":"burst","value":"7 p / s","permission":"settable","options":["7 p / s","3 p / s"]},
+      {"name":"system_mode","value":"record","permission":"settable",
+       "options":["capture","record"]}]})";
+  for (const StyledExchange& e : kStyled) {
+    SCOPED_TRACE(e.name);
+    for (const ReplyStyle style : {ReplyStyle::Firmware, ReplyStyle::Compact}) {
+      CameraState state;
+      EXPECT_EQ(state.replies, ReplyStyle::Firmware) << "the firmware's text by default";
+      std::string problem;
+      ASSERT_TRUE(parseCameraSettings(camera, state.settings, problem)) << problem;
+      state.replies = style;
+      state.mode = CameraMode::Record;
+      state.token = 5;
+      state.nextToken = 6;
+      const std::optional<Answer> answer = answerTo(e.request, state);
+      ASSERT_TRUE(answer.has_value());
+      EXPECT_EQ(answer->text, style == ReplyStyle::Firmware ? e.firmware : e.compact);
+    }
+  }
+  const ReplyStyle firmware = ReplyStyle::Firmware;
+  EXPECT_EQ(switchNotice(CameraMode::Record, firmware),
+            R"({ "msg_id": 7, "type": "switch_to_rec_mode" })");
+  EXPECT_EQ(clientDisconnectedNotice(firmware), R"({ "msg_id": 1793 })");
+  EXPECT_EQ(refusalReply(257, kSessionTaken, firmware), R"({ "rval": -3, "msg_id": 257 })");
+  EXPECT_EQ(notification("video_record_complete", "/tmp/a.mp4", firmware),
+            R"({ "msg_id": 7, "type": "video_record_complete", "param": "\/tmp\/a.mp4" })");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,9 @@ class ScriptedSim : public ::testing::Test {
 
   void startSim(const std::string& script, const std::vector<std::string>& arguments = {}) {
     ASSERT_TRUE(writeFile(folder.file("session.sim"), script));
-    std::vector<std::string> command = {"--script", folder.file("session.sim")};
+    // These tests read the compact text; the firmware's, the default, has its own.
+    std::vector<std::string> command = {"--script", folder.file("session.sim"), "--replies",
+                                        "compact"};
     command.insert(command.end(), arguments.begin(), arguments.end());
     ASSERT_TRUE(startSimulatorWithErrorsApart(sim, command));
     ASSERT_TRUE(sim.waitForLine(kListening, 5000)) << sim.output();
@@ -254,8 +257,9 @@ TEST_F(ScriptedSim, TheScriptsOtherClientPlaysEitherReading) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(writeFile(folder.file("session.sim"), c.script));
     Process camera;
-    ASSERT_TRUE(startSimulatorWithErrorsApart(
-        camera, {"--script", folder.file("session.sim"), "--other-client", c.reading}));
+    ASSERT_TRUE(
+        startSimulatorWithErrorsApart(camera, {"--script", folder.file("session.sim"), "--replies",
+                                               "compact", "--other-client", c.reading}));
     ASSERT_TRUE(camera.waitForLine(kListening, 5000)) << camera.output();
     CameraClient program;
     ASSERT_TRUE(program.connect());
@@ -299,8 +303,9 @@ TEST_F(ScriptedSim, TheReadingIsTheCameraDocumentsUnlessTheOptionSays) {
                                       R"( "settings": [])") +
                               row.member + "}"));
     ASSERT_TRUE(writeFile(folder.file("session.sim"), "wait 300\nclient ask\nwait 800\nclose\n"));
-    std::vector<std::string> arguments = {"--script", folder.file("session.sim"), "--camera",
-                                          folder.file("camera.json")};
+    std::vector<std::string> arguments = {"--script",  folder.file("session.sim"),
+                                          "--replies", "compact",
+                                          "--camera",  folder.file("camera.json")};
     arguments.insert(arguments.end(), row.option.begin(), row.option.end());
     Process camera;
     ASSERT_TRUE(startSimulatorWithErrorsApart(camera, arguments));
@@ -311,6 +316,70 @@ TEST_F(ScriptedSim, TheReadingIsTheCameraDocumentsUnlessTheOptionSays) {
         << camera.output();
     program.close();
     ASSERT_TRUE(camera.waitForExit(15000)) << camera.output();
+  }
+}
+
+// A client that finds values by matching the firmware's exact text works
+// against the desk camera as it is: the grant's token and a setting's value
+// with its '/' escaped, by a pattern on `"param": (.+) }`. --replies compact
+// takes the camera's compact text, and the document's word is overridden too.
+TEST(SimReplyText, TheFirmwaresTextByDefaultAndCompactAsAnOption) {
+  REQUIRE_PRIVATE_NETWORK();
+  TempFolder folder;
+  ASSERT_TRUE(writeFile(folder.file("session.sim"), "wait 1500\nclose\n"));
+  ASSERT_TRUE(
+      writeFile(folder.file("compact.json"),
+                R"({"format": "tovrin-camera-settings", "version": 1, "reply_text": "compact",
+                            "settings": [{"name": "burst_capture_number", "value": "7 p / s",
+                                          "permission": "settable", "options": ["7 p / s"]}]})"));
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+    std::string grant;
+    std::string value;
+  } rows[] = {
+      {"Default",
+       {},
+       R"({ "rval": 0, "msg_id": 257, "param": 1 })",
+       R"({ "rval": 0, "msg_id": 1, "type": "burst_capture_number", "param": "7 p \/ s" })"},
+      {"Compact",
+       {"--replies", "compact"},
+       R"({"msg_id":257,"rval":0,"param":1})",
+       R"({"msg_id":1,"rval":0,"type":"burst_capture_number","param":"7 p / s"})"},
+      {"DocumentSaysCompact",
+       {"--camera", folder.file("compact.json")},
+       R"({"msg_id":257,"rval":0,"param":1})",
+       R"({"msg_id":1,"rval":0,"type":"burst_capture_number","param":"7 p / s"})"},
+      {"OptionOverDocument",
+       {"--camera", folder.file("compact.json"), "--replies", "firmware"},
+       R"({ "rval": 0, "msg_id": 257, "param": 1 })",
+       R"({ "rval": 0, "msg_id": 1, "type": "burst_capture_number", "param": "7 p \/ s" })"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::string> arguments = {"--script", folder.file("session.sim")};
+    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+    Process sim;
+    ASSERT_TRUE(startSimulatorWithErrorsApart(sim, arguments));
+    ASSERT_TRUE(sim.waitForLine(kListening, 5000)) << sim.output();
+    CameraClient client;
+    ASSERT_TRUE(client.connect());
+    ASSERT_TRUE(client.send(R"({"msg_id":257,"token":0})"));
+    const std::string grant = client.receive(row.grant.size(), 2000);
+    EXPECT_EQ(grant, row.grant);
+    ASSERT_TRUE(client.send(R"({"msg_id":1,"token":1,"type":"burst_capture_number"})"));
+    const std::string value = client.receive(row.value.size(), 2000);
+    EXPECT_EQ(value, row.value);
+    if (row.grant.find(": ") != std::string::npos) {
+      const std::regex param(R"re("param": (.+) \})re");
+      std::smatch found;
+      ASSERT_TRUE(std::regex_search(grant, found, param)) << grant;
+      EXPECT_EQ(found[1].str(), "1");
+      ASSERT_TRUE(std::regex_search(value, found, param)) << value;
+      EXPECT_EQ(found[1].str(), R"("7 p \/ s")");
+    }
+    client.close();
+    ASSERT_TRUE(sim.waitForExit(15000)) << sim.output();
   }
 }
 
@@ -463,6 +532,8 @@ TEST(SimCommandLine, UsageMistakeIsOneLineAndStatusTwo) {
       {{"-t"}, "option --token needs a value (--token=N)"},
       {{"--log=yes"}, "option --log takes no value"},
       {{"--mode", "video"}, "--mode takes capture or record, not 'video'"},
+      {{"--other-client", "takeover"}, "--other-client takes question or refusal, not 'takeover'"},
+      {{"--replies", "spaced"}, "--replies takes firmware or compact, not 'spaced'"},
       {{"--token=-1"}, "--token takes a whole number from 0 on, not '-1'"},
       {{"-t", "x"}, "--token takes a whole number from 0 on, not 'x'"},
       {{"--run"}, "--run needs a program"},
@@ -481,8 +552,10 @@ TEST(SimCommandLine, UsageMistakeIsOneLineAndStatusTwo) {
 
 // A camera settings file of the test's own: a read-only setting, and a
 // resolution list without the built-in camera's current value.
+// It writes compact replies, which the test reads.
 const char* const kOtherCamera = R"({
   "format": "tovrin-camera-settings", "version": 1, "probed": "ignored member",
+  "reply_text": "compact",
   "settings": [
     { "name": "video_resolution", "value": "1280x720 60P 16:9", "permission": "settable",
       "options": ["1280x720 60P 16:9"] },

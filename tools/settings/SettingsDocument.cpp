@@ -136,13 +136,22 @@ bool readDocument(const std::string& text, std::vector<CameraSetting>& settings,
                              std::to_string(kMaxCameraSettings) + " a document may hold");
   }
   CameraBehaviour described;
-  if (root.isMember("session_sharing")) {
-    const Json::Value& sharing = root["session_sharing"];
-    if (!sharing.isString() ||
-        (sharing.asString() != "question" && sharing.asString() != "refusal")) {
-      return fail(problem, "\"session_sharing\" must be \"question\" or \"refusal\"");
+  // Each optional word of the camera's behaviour, with the two it may be.
+  const struct {
+    const char* member;
+    const char* first;
+    const char* second;
+    std::string CameraBehaviour::*into;
+  } words[] = {{"session_sharing", "question", "refusal", &CameraBehaviour::sessionSharing},
+               {"reply_text", "firmware", "compact", &CameraBehaviour::replyText}};
+  for (const auto& word : words) {
+    if (!root.isMember(word.member)) continue;
+    const Json::Value& value = root[word.member];
+    if (!value.isString() || (value.asString() != word.first && value.asString() != word.second)) {
+      return fail(problem, std::string("\"") + word.member + "\" must be \"" + word.first +
+                               "\" or \"" + word.second + "\"");
     }
-    described.sessionSharing = sharing.asString();
+    described.*word.into = value.asString();
   }
   std::vector<CameraSetting> read;
   std::set<std::string> names;

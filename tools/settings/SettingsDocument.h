@@ -13,7 +13,8 @@
 //   { "format": "tovrin-camera-settings", "version": 1,
 //     "settings": [ { "name": T, "value": T, "permission": "settable"|"readonly",
 //                     "options": [ T, ... ] }, ... ],
-//     "session_sharing": "question"|"refusal" }       (optional)
+//     "session_sharing": "question"|"refusal",         (optional)
+//     "reply_text": "firmware"|"compact" }             (optional)
 //
 // Settings stand in the camera's own order; a text T is the firmware's own bytes:
 // a JSON string when they are UTF-8, else {"hex": "..."} with every byte as two
@@ -43,6 +44,9 @@ struct CameraBehaviour {
   // "question" (the holder is sent 1793 and keeps the session by answering it),
   // "refusal" (-3), or empty when the document does not say.
   std::string sessionSharing;
+  // How its replies are written: "firmware" (spaced, rval first, '/' escaped),
+  // "compact", or empty when the document does not say.
+  std::string replyText;
 };
 
 // `bytes` as two lower-case hex digits each: the "hex" form of a text.

@@ -31,6 +31,11 @@ constexpr const char* kSystemMode = "system_mode";
 // (tools/sim/SharedSession.h): it asks the holder with 1793, or refuses with -3.
 enum class SessionReading { Question, Refusal };
 
+// The text of what the camera sends: as the firmware writes it (a space after
+// '{', ':' and ',' and before '}', rval before msg_id, '/' escaped as "\/"), or
+// compact with msg_id first.
+enum class ReplyStyle { Firmware, Compact };
+
 struct CameraState {
   CameraMode mode = CameraMode::Capture;  // where the mode switch stands
   // A mode of another name the camera reports (a script's "mode NAME") until
@@ -45,6 +50,7 @@ struct CameraState {
   // the script's client.
   bool otherClientHolds = false;
   SessionReading reading = SessionReading::Question;
+  ReplyStyle replies = ReplyStyle::Firmware;
   // Who holds the session, and who waits for the holder's answer to 1793 since
   // when (SharedSession.h's client numbers; -1 for none).
   int holder = -1;
@@ -72,11 +78,11 @@ std::optional<Answer> answerTo(const std::string& text, CameraState& state);
 std::string refusalText(const Answer& answer);
 
 // A token grant, and a refusal of a request with msg_id `id`.
-std::string tokenGrant(int64_t token);
-std::string refusalReply(int id, int rval);
+std::string tokenGrant(int64_t token, ReplyStyle style);
+std::string refusalReply(int id, int rval, ReplyStyle style);
 
 // What the camera sends on its own.
-std::string switchNotice(CameraMode now);
-std::string clientDisconnectedNotice();
+std::string switchNotice(CameraMode now, ReplyStyle style);
+std::string clientDisconnectedNotice(ReplyStyle style);
 // A notification of any type; no "param" member when `param` is empty.
-std::string notification(const std::string& type, const std::string& param);
+std::string notification(const std::string& type, const std::string& param, ReplyStyle style);

@@ -217,7 +217,7 @@ void CameraSession::deliver(const std::vector<Delivery>& deliveries) {
   for (const Delivery& delivery : deliveries) {
     if (delivery.client == kProgramClient) {
       sendText(delivery.text);
-      if (delivery.text == refusalReply(kTokenRequestId, kSessionTaken)) {
+      if (delivery.text == refusalReply(kTokenRequestId, kSessionTaken, status_.camera.replies)) {
         emit(EventKind::Refused, std::to_string(kSessionTaken) +
                                      ", another client holds the session: " + lastSessionRequest_);
       }
@@ -233,13 +233,13 @@ void CameraSession::deliver(const std::vector<Delivery>& deliveries) {
 
 void CameraSession::scriptClientGets(const std::string& text) {
   emit(EventKind::Client, "other client got " + text);
-  if (text != clientDisconnectedNotice()) return;
+  if (text != clientDisconnectedNotice(status_.camera.replies)) return;
   if (!scriptClientAnswers_ || status_.camera.asking == kNobody) {
     // No question pending: the session was taken from it.
     if (status_.camera.asking == kNobody) leaveSession(status_.camera, kScriptClient);
     return;
   }
-  emit(EventKind::Client, "other client sent " + clientDisconnectedNotice());
+  emit(EventKind::Client, "other client sent " + clientDisconnectedNotice(status_.camera.replies));
   deliver(answerQuestion(status_.camera, kScriptClient));
 }
 

@@ -12,6 +12,7 @@ void play(std::vector<CameraSetting>&& read, const CameraBehaviour& behaviour,
           CameraSettings& settings) {
   CameraSettings played;
   played.sessionSharing = behaviour.sessionSharing;
+  played.replyText = behaviour.replyText;
   for (CameraSetting& setting : read) {
     played.settings.push_back({std::move(setting.name), std::move(setting.value), setting.readOnly,
                                std::move(setting.options)});

@@ -17,6 +17,8 @@ struct CameraSettings {
   std::vector<PlayedSetting> settings;  // in the camera's own order
   // The document's "session_sharing": "question", "refusal", or empty.
   std::string sessionSharing;
+  // Its "reply_text": "firmware", "compact", or empty.
+  std::string replyText;
 
   PlayedSetting* find(const std::string& name);
   const PlayedSetting* find(const std::string& name) const;

@@ -20,6 +20,21 @@ bool parseToken(const std::string& text, int64_t& token) {
 }
 
 // The simulator's options; `options` is filled as they are read.
+// One of two words for an option: its value into `into`, or what is wrong.
+template <typename Value>
+bool chooseWord(const std::string& word, const char* option,
+                const std::pair<const char*, Value> (&words)[2], std::optional<Value>& into,
+                std::string& problem) {
+  for (const auto& choice : words) {
+    if (word == choice.first) into = choice.second;
+  }
+  if (!into) {
+    problem = std::string(option) + " takes " + words[0].first + " or " + words[1].first +
+              ", not '" + word + "'";
+  }
+  return into.has_value();
+}
+
 std::vector<ToolOption> optionTable(Options& options) {
   return {
       {"script", 's', "FILE",
@@ -59,12 +74,20 @@ std::vector<ToolOption> optionTable(Options& options) {
        "refusal (-3; only a takeover sends 1793); default: the\n"
        "camera document's \"session_sharing\", else question",
        [&options](const char* value, std::string& problem) {
-         const std::string reading = value;
-         if (reading == "question") options.reading = SessionReading::Question;
-         if (reading == "refusal") options.reading = SessionReading::Refusal;
-         if (!options.reading)
-           problem = "--other-client takes question or refusal, not '" + reading + "'";
-         return options.reading.has_value();
+         return chooseWord(
+             value, "--other-client",
+             {{"question", SessionReading::Question}, {"refusal", SessionReading::Refusal}},
+             options.reading, problem);
+       }},
+      {"replies", 0, "TEXT",
+       "how the camera writes what it sends: firmware (a space\n"
+       "after '{', ':' and ',', rval first, '/' as \"\\/\") or\n"
+       "compact; default: the camera document's \"reply_text\",\n"
+       "else firmware",
+       [&options](const char* value, std::string& problem) {
+         return chooseWord(value, "--replies",
+                           {{"firmware", ReplyStyle::Firmware}, {"compact", ReplyStyle::Compact}},
+                           options.replies, problem);
        }},
       {"gpio", 'g', "PATH",
        "make PATH a FIFO and show the pin writes the program\n"

@@ -21,6 +21,9 @@ struct Options {
   // How a token request is treated while another client holds the session; none
   // given: the camera document's, else the question reading.
   std::optional<SessionReading> reading;
+  // The text of the camera's replies; none given: the camera document's, else the
+  // firmware's.
+  std::optional<ReplyStyle> replies;
   std::optional<std::string> gpioPath;
   // With a script: the file the timeline is drawn into, as an SVG picture.
   std::optional<std::string> svgPath;

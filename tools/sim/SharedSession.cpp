@@ -31,7 +31,7 @@ void setHolder(CameraState& state, int client) {
 std::vector<Delivery> grant(CameraState& state, int client) {
   state.token = state.nextToken++;
   setHolder(state, client);
-  return {{client, tokenGrant(*state.token)}};
+  return {{client, tokenGrant(*state.token, state.replies)}};
 }
 
 }  // namespace
@@ -39,30 +39,31 @@ std::vector<Delivery> grant(CameraState& state, int client) {
 std::vector<Delivery> requestSession(CameraState& state, int client, int64_t nowMs) {
   // While the holder is being asked, the session is promised to the asker: any
   // other request, the holder's own too, waits its turn.
-  if (state.asking != kNobody) return {{client, refusalReply(kTokenRequestId, kSessionTaken)}};
+  if (state.asking != kNobody)
+    return {{client, refusalReply(kTokenRequestId, kSessionTaken, state.replies)}};
   // A holder asking again gets a new token, as the firmware revokes the old one.
   if (state.holder == kNobody || state.holder == client || !state.token) {
     return grant(state, client);
   }
   if (state.reading == SessionReading::Refusal) {
-    return {{client, refusalReply(kTokenRequestId, kSessionTaken)}};
+    return {{client, refusalReply(kTokenRequestId, kSessionTaken, state.replies)}};
   }
   state.asking = client;
   state.askedAtMs = nowMs;
-  return {{state.holder, clientDisconnectedNotice()}};
+  return {{state.holder, clientDisconnectedNotice(state.replies)}};
 }
 
 std::vector<Delivery> answerQuestion(CameraState& state, int client) {
   if (state.asking == kNobody || client != state.holder) return {};
   const int asker = state.asking;
   state.asking = kNobody;
-  return {{asker, refusalReply(kTokenRequestId, kSessionTaken)}};
+  return {{asker, refusalReply(kTokenRequestId, kSessionTaken, state.replies)}};
 }
 
 std::vector<Delivery> takeSession(CameraState& state, int client) {
   std::vector<Delivery> out;
   if (state.holder != kNobody && state.holder != client && state.token) {
-    out.push_back({state.holder, clientDisconnectedNotice()});
+    out.push_back({state.holder, clientDisconnectedNotice(state.replies)});
   }
   if (state.asking == client) state.asking = kNobody;
   for (Delivery& granted : grant(state, client)) out.push_back(granted);

@@ -158,6 +158,8 @@ int main(int argc, char** argv) {
     setup.camera.reading = SessionReading::Refusal;
   }
   if (options.reading) setup.camera.reading = *options.reading;
+  if (setup.camera.settings.replyText == "compact") setup.camera.replies = ReplyStyle::Compact;
+  if (options.replies) setup.camera.replies = *options.replies;
 
   SignalPipe signals;
   if (!signals.install(problem)) {
