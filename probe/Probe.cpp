@@ -2,8 +2,6 @@
 
 #include <json/value.h>
 
-#include <set>
-
 #include "link/CameraProtocol.h"
 #include "probe/ProbeLink.h"
 #include "util/JsonSupport.h"
@@ -120,7 +118,7 @@ class Session {
                 " settings, more than the " + std::to_string(kMaxSettings) + " the probe reads";
       return false;
     }
-    std::set<std::string> names;
+    // Every entry, in order: a camera may list a setting more than once.
     for (const Json::Value& entry : list) {
       if (!entry.isObject() || entry.size() != 1) {
         problem = what + ": an entry of the list is not one {\"setting\": \"value\"} pair";
@@ -131,10 +129,6 @@ class Session {
       const Json::Value& value = memberOf(entry, setting.name);
       if (!value.isString()) {
         problem = what + ": the value of \"" + setting.name + "\" is not a string";
-        return false;
-      }
-      if (!names.insert(setting.name).second) {
-        problem = what + ": the camera lists \"" + setting.name + "\" twice";
         return false;
       }
       setting.value = value.asString();

@@ -268,9 +268,8 @@ INSTANTIATE_TEST_SUITE_P(
                                      std::string(70000, 'x') + "\"}]}"),
                     "a message longer than 65536 bytes"},
         FailureCase{"SettingNameWithTerminalControls", true,
-                    replacing(3, R"({"rval":0,"msg_id":3,"param":[{"\u001b]0;owned\u0007":"a"},)"
-                                 R"({"\u001b]0;owned\u0007":"b"}]})"),
-                    R"(lists "\x1B]0;owned\x07" twice)"},
+                    replacing(3, R"({"rval":0,"msg_id":3,"param":[{"\u001b]0;owned\u0007":5}]})"),
+                    R"(the value of "\x1B]0;owned\x07" is not a string)"},
         FailureCase{"NotJsonWithTerminalControls", true,
                     replacing(3,
                               "\x1b[2J\x9b"
@@ -301,6 +300,30 @@ TEST(ProbeAnswered, SettingWhoseOptionsAreRefusedIsReadOnlyWithNone) {
   expected[1].readOnly = true;
   expected[1].options.clear();
   EXPECT_EQ(describe(expected), describe(read));
+}
+
+// A camera that lists a setting three times, as one real camera lists a photo
+// size: the document holds every entry in the camera's order, each with the
+// options the camera gives for that name, and the desk tools' one reader takes
+// it (tests/settings holds what the simulator makes of such a document).
+TEST(ProbeAnswered, ASettingListedThreeTimesIsKeptThreeTimes) {
+  REQUIRE_PRIVATE_WORLD();
+  std::vector<CameraSetting> table = ownTable();
+  const CameraSetting photo = {"photo_size", "16M (4608x3456 4:3)", false, {"16M (4608x3456 4:3)"}};
+  table.insert(table.begin() + 1, photo);
+  table.push_back(photo);
+  table.push_back({"photo_size", "12M (4000x3000 4:3)", false, {}});
+  FakeCamera camera(table, FakeCameraManner());
+  ASSERT_TRUE(camera.listening());
+  const ProbeRun run = runProbe();
+  ASSERT_EQ(0, run.exitCode) << run.errors;
+  std::vector<CameraSetting> read;
+  std::string problem;
+  ASSERT_TRUE(readSettingsDocument(run.out, read, problem)) << problem << "\n" << run.out;
+  // The camera answers options by name: the first entry's for each.
+  std::vector<CameraSetting> expected = table;
+  expected.back().options = photo.options;
+  EXPECT_EQ(describe(expected), describe(read)) << run.out;
 }
 
 // Standard output on a file system too small for the document: the file is left

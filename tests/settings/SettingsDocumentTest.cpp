@@ -142,9 +142,6 @@ TEST(SettingsDocument, RefusesWhatIsNotOneAndSaysWhy) {
        R"({"format": "tovrin-camera-settings", "version": 1, "settings": [],
            "reply_text": "spaced"})",
        "\"reply_text\" must be \"firmware\" or \"compact\""},
-      {"NameListedTwiceOnceAsHex",
-       withSettings(setting("\"a\"") + "," + setting(R"({"hex": "61"})")),
-       "settings[1]: \"a\" is listed twice"},
   };
   for (const Refused& row : rows) {
     SCOPED_TRACE(row.name);
@@ -190,6 +187,29 @@ TEST(SettingsDocument, ReadsHowTheCameraSharesItsSession) {
     EXPECT_EQ(played.sessionSharing, row.read);
     EXPECT_EQ(played.replyText, row.replies);
   }
+}
+
+// A camera that lists a setting more than once gets a document with every
+// entry, in its order, whichever form the name takes.
+TEST(SettingsDocument, KeepsEveryEntryOfASettingListedMoreThanOnce) {
+  const std::string document = withSettings(
+      R"({"name": "photo_size", "value": "16M", "permission": "settable", "options": ["16M"]},)"
+      R"({"name": "osd_enable", "value": "on", "permission": "settable", "options": []},)"
+      R"({"name": {"hex": "70686f746f5f73697a65"}, "value": "12M", "permission": "readonly",)"
+      R"( "options": []},)"
+      R"({"name": "photo_size", "value": "8M", "permission": "settable", "options": ["8M"]})");
+  std::vector<CameraSetting> read;
+  std::string problem;
+  ASSERT_TRUE(readSettingsDocument(document, read, problem)) << problem;
+  EXPECT_EQ(describe(read),
+            "[photo_size]=[16M] settable [16M]\n[osd_enable]=[on] settable\n"
+            "[photo_size]=[12M] readonly\n[photo_size]=[8M] settable [8M]\n");
+  // The simulator plays them all, and a setting is looked up by its first entry.
+  CameraSettings played;
+  ASSERT_TRUE(parseCameraSettings(document, played, problem)) << problem;
+  ASSERT_EQ(played.settings.size(), 4u);
+  ASSERT_NE(played.find("photo_size"), nullptr);
+  EXPECT_EQ(played.find("photo_size")->value, "16M");
 }
 
 // Each bound takes what is at it and refuses one more.

@@ -612,7 +612,7 @@ TEST(SimCommandLine, BadCameraFileStopsBeforeListening) {
   TempFolder folder;
   const std::string good = R"({"name":"a","value":"x","permission":"settable","options":["x"]})";
   const std::string titled =
-      R"({"name":"\u001b]0;owned\u0007","value":"x","permission":"settable","options":["x"]})";
+      R"({"name":"\u001b]0;owned\u0007","value":"x","permission":"rw","options":["x"]})";
   const struct {
     const char* name;
     std::string document;
@@ -637,14 +637,11 @@ TEST(SimCommandLine, BadCameraFileStopsBeforeListening) {
       {"value.json",
        R"({"format":"tovrin-camera-settings","version":1,"settings":[{"name":"a","value":5,"permission":"settable","options":[]}]})",
        "settings[0] (a): \"value\" must be a text"},
-      {"twice.json",
-       R"({"format":"tovrin-camera-settings","version":1,"settings":[)" + good + "," + good + "]}",
-       "settings[1]: \"a\" is listed twice"},
       // A name that would set the terminal's title is shown, not obeyed.
       {"title.json",
-       R"({"format":"tovrin-camera-settings","version":1,"settings":[)" + titled + "," + titled +
+       R"({"format":"tovrin-camera-settings","version":1,"settings":[)" + good + "," + titled +
            "]}",
-       "settings[1]: \"\\x1B]0;owned\\x07\" is listed twice"},
+       "settings[1] (\\x1B]0;owned\\x07): \"permission\" must be \"settable\" or \"readonly\""},
   };
   ASSERT_TRUE(writeFile(folder.file("session.sim"), "close\n"));
   for (const auto& bad : cases) {

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <memory>
 #include <new>
-#include <set>
 #include <stdexcept>
 
 namespace {
@@ -153,15 +152,12 @@ bool readDocument(const std::string& text, std::vector<CameraSetting>& settings,
     }
     described.*word.into = value.asString();
   }
+  // Every entry is kept, one named twice too: real cameras list some settings
+  // more than once, and the document is what the camera listed.
   std::vector<CameraSetting> read;
-  std::set<std::string> names;
   for (unsigned i = 0; i < list.size(); ++i) {
     CameraSetting setting;
     if (!readSetting(list[i], i, setting, problem)) return false;
-    if (!names.insert(setting.name).second) {
-      return fail(problem,
-                  "settings[" + std::to_string(i) + "]: \"" + setting.name + "\" is listed twice");
-    }
     read.push_back(std::move(setting));
   }
   settings = std::move(read);

@@ -54,7 +54,8 @@ std::string hexDigits(const std::string& bytes);
 
 // Reads a document; false with one line in `problem` when it is not one this
 // version reads (not strict JSON, past a bound, a member missing or of the wrong
-// kind, a setting listed twice). `settings` is left alone then.
+// kind). Every entry is kept, a setting the camera listed more than once as
+// often as it did. `settings` is left alone on failure.
 bool readSettingsDocument(const std::string& text, std::vector<CameraSetting>& settings,
                           std::string& problem, CameraBehaviour* behaviour = nullptr);
 
