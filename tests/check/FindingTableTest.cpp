@@ -437,9 +437,10 @@ std::vector<Case> cases() {
        inMessages("  {\"msg_id\": 2, \"type\": \"camera_clock\",\n   \"param\": \"13:00\"}"),
        {{3, 13, W, "it lists none"}}, kCamera},
       {"CameraUnknownSetting", inMessages("  {\"msg_id\": 2, \"param\": \"on\",\n   \"type\": \"low_light\"}"),
-       {{3, 12, W, "the camera has no setting \"low_light\": it refuses this message"}}, kCamera},
+       {{3, 12, W, "the camera does not list a setting \"low_light\": it may take it all the same, "
+                   "as cameras take some settings they do not list, or refuse this message"}}, kCamera},
       {"CameraMisspeltSetting", inMessages("  {\"msg_id\": 2, \"param\": \"on\",\n   \"type\": \"osd_enabled\"}"),
-       {{3, 12, W, "no setting \"osd_enabled\"; did you mean \"osd_enable\"?"}}, kCamera},
+       {{3, 12, W, "does not list a setting \"osd_enabled\"; did you mean \"osd_enable\"?"}}, kCamera},
       {"CameraChangeWithoutASetting", inMessages("  {\"msg_id\": 2, \"param\": \"on\"}"),
        {{2, 3, W, "without a string \"type\""}}, kCamera},
       {"CameraReadOnlySetting", inMessages("  {\"msg_id\": 2, \"param\": \"A1\",\n   \"type\": \"serial_number\"}"),
