@@ -77,7 +77,11 @@ const char kCamera[] = R"({"format": "tovrin-camera-settings", "version": 1, "se
    "options": ["1920x1080 60P 16:9", "1920x1080 30P 16:9", "1280x720 120P 16:9"]},
   {"name": "osd_enable", "value": "on", "permission": "settable", "options": ["on", "off"]},
   {"name": "serial_number", "value": "A1", "permission": "readonly", "options": []},
-  {"name": "camera_clock", "value": "12:00", "permission": "settable", "options": []}]})";
+  {"name": "camera_clock", "value": "12:00", "permission": "settable", "options": []},
+  {"name": "camera_date", "value": "2026-01-01", "permission": "settable", "options": [],
+   "free_text": true},
+  {"name": "wifi_name", "value": "cam", "permission": "settable", "options": [],
+   "options_unknown": true}]})";
 // What goes out or plays otherwise than it is written: each row says the form
 // the camera or the LED gets.
 void addSentDifferentlyCases(std::vector<Case>& all) {
@@ -436,6 +440,13 @@ std::vector<Case> cases() {
       {"CameraSettingListingNoValues",
        inMessages("  {\"msg_id\": 2, \"type\": \"camera_clock\",\n   \"param\": \"13:00\"}"),
        {{3, 13, W, "it lists none"}}, kCamera},
+      // The camera takes text of its own for one, and lists nothing for the other.
+      {"CameraFreeTextSetting",
+       inMessages("  {\"msg_id\": 2, \"type\": \"camera_date\",\n   \"param\": \"2026-12-25\"}"), {},
+       kCamera},
+      {"CameraSettingWithOptionsUnknown",
+       inMessages("  {\"msg_id\": 2, \"type\": \"wifi_name\",\n   \"param\": \"desk\"}"), {},
+       kCamera},
       {"CameraUnknownSetting", inMessages("  {\"msg_id\": 2, \"param\": \"on\",\n   \"type\": \"low_light\"}"),
        {{3, 12, W, "the camera does not list a setting \"low_light\": it may take it all the same, "
                    "as cameras take some settings they do not list, or refuse this message"}}, kCamera},

@@ -138,6 +138,10 @@ TEST(SettingsDocument, RefusesWhatIsNotOneAndSaysWhy) {
        R"({"format": "tovrin-camera-settings", "version": 1, "settings": [],
            "session_sharing": true})",
        "\"session_sharing\" must be \"question\" or \"refusal\""},
+      {"FreeTextNotABoolean",
+       withSettings(R"({"name": "a", "value": "v", "permission": "settable",)"
+                    R"( "options": [], "free_text": "yes"})"),
+       "settings[0] (a): \"free_text\" must be true or false"},
       {"ReplyTextOfAnotherWord",
        R"({"format": "tovrin-camera-settings", "version": 1, "settings": [],
            "reply_text": "spaced"})",

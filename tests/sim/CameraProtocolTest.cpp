@@ -149,6 +149,36 @@ TEST(CameraProtocol, AReadOnlySettingIsReadAndDescribedButNotSet) {
             R"({"msg_id":1,"rval":0,"type":"system_mode","param":"capture"})");
 }
 
+// A setting that takes text of its own, or whose options the camera would not
+// list, takes any text; one with a list takes only what it lists.
+TEST(CameraProtocol, FreeTextAndUnlistedOptionsTakeAnyText) {
+  CameraState state = compactCamera();
+  std::string problem;
+  ASSERT_TRUE(parseCameraSettings(R"({"format":"tovrin-camera-settings","version":1,"settings":[
+      {"name":"camera_clock","value":"","permission":"settable","options":[],"free_text":true},
+      {"name":"wifi_name","value":"cam","permission":"settable","options":[],
+       "options_unknown":true},
+      {"name":"osd_enable","value":"on","permission":"settable","options":["on","off"]}]})",
+                                  state.settings, problem))
+      << problem;
+  state.token = 1;
+  const struct {
+    const char* request;
+    int rval;
+  } rows[] = {
+      {R"({"msg_id":2,"token":1,"type":"camera_clock","param":"2026-12-25 16:00:00"})", 0},
+      {R"({"msg_id":2,"token":1,"type":"wifi_name","param":"desk"})", 0},
+      {R"({"msg_id":2,"token":1,"type":"osd_enable","param":"dim"})", kInvalidValue},
+      {R"({"msg_id":2,"token":1,"type":"camera_clock","param":5})", kInvalidValue},
+  };
+  for (const auto& row : rows) {
+    const std::optional<Answer> answer = answerTo(row.request, state);
+    ASSERT_TRUE(answer.has_value()) << row.request;
+    EXPECT_EQ(answer->rval, row.rval) << row.request;
+  }
+  EXPECT_EQ(state.settings.find("camera_clock")->value, "2026-12-25 16:00:00");
+}
+
 TEST(CameraProtocol, WhatIsNotAnObjectWithAnIntegerIdGetsNoAnswer) {
   const char* requests[] = {
       "",

@@ -70,6 +70,8 @@ void checkMessage(const Json::Value& message, const std::vector<CameraSetting>& 
     return;
   }
   const Json::Value& param = memberOf(message, "param");
+  // Text of its own, or values the camera would not list: nothing to hold it to.
+  if (param.isString() && (setting->freeText || setting->optionsUnknown)) return;
   if (param.isString()) {
     for (const std::string& option : setting->options) {
       if (option == param.asString()) return;

@@ -93,6 +93,14 @@ bool readSetting(const Json::Value& entry, unsigned index, CameraSetting& settin
       return fail(problem, at + ": \"options\" must be an array of texts");
     setting.options.push_back(std::move(text));
   }
+  for (const auto& flag : {std::make_pair("options_unknown", &CameraSetting::optionsUnknown),
+                           std::make_pair("free_text", &CameraSetting::freeText)}) {
+    if (!entry.isMember(flag.first)) continue;
+    if (!entry[flag.first].isBool()) {
+      return fail(problem, at + ": \"" + flag.first + "\" must be true or false");
+    }
+    setting.*flag.second = entry[flag.first].asBool();
+  }
   return true;
 }
 

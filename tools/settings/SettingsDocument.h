@@ -12,7 +12,8 @@
 //
 //   { "format": "tovrin-camera-settings", "version": 1,
 //     "settings": [ { "name": T, "value": T, "permission": "settable"|"readonly",
-//                     "options": [ T, ... ] }, ... ],
+//                     "options": [ T, ... ],
+//                     "options_unknown": true, "free_text": true }, ... ],  (both optional)
 //     "session_sharing": "question"|"refusal",         (optional)
 //     "reply_text": "firmware"|"compact" }             (optional)
 //
@@ -35,6 +36,12 @@ struct CameraSetting {
   std::string value;
   bool readOnly = false;
   std::vector<std::string> options;  // empty when the camera listed none
+  // Neither msg_id 9 nor msg_id 3 with the setting's name listed its options: it
+  // may take values the document cannot name ("options_unknown": true).
+  bool optionsUnknown = false;
+  // Settable with no options listed: it takes text of its own, such as a date
+  // and time ("free_text": true).
+  bool freeText = false;
 };
 
 // How the camera behaves beyond its settings, where the document says; a probe

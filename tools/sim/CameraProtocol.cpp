@@ -132,8 +132,8 @@ Answer set(const Json::Value& request, const std::string& id, CameraState& state
   if (setting->readonly) return refused(id, kInvalidValue, "a read-only setting", state.replies);
   const Json::Value& param = request.get("param", Json::Value());
   const std::vector<std::string>& options = setting->options;
-  if (!param.isString() ||
-      std::find(options.begin(), options.end(), param.asString()) == options.end()) {
+  if (!param.isString() || (!setting->anyText && std::find(options.begin(), options.end(),
+                                                           param.asString()) == options.end())) {
     return refused(id, kInvalidValue, "not a value this camera offers", state.replies);
   }
   if (setting->name == kSystemMode) {

@@ -15,7 +15,8 @@ void play(std::vector<CameraSetting>&& read, const CameraBehaviour& behaviour,
   played.replyText = behaviour.replyText;
   for (CameraSetting& setting : read) {
     played.settings.push_back({std::move(setting.name), std::move(setting.value), setting.readOnly,
-                               std::move(setting.options)});
+                               std::move(setting.options),
+                               setting.freeText || setting.optionsUnknown});
   }
   settings = std::move(played);
 }

@@ -11,6 +11,8 @@ struct PlayedSetting {
   std::string value;  // the firmware's own text
   bool readonly = false;
   std::vector<std::string> options;  // may be empty
+  // Takes any text: free text, or options the camera would not list.
+  bool anyText = false;
 };
 
 struct CameraSettings {
