@@ -146,13 +146,20 @@ class Session {
     return true;
   }
 
-  bool listOptions(CameraSetting& setting, std::string& problem) {
-    Json::Value message = request(kSettingOptionsId, token_);
+  // Asks `msgId` about one setting, named in "param"; `what` says which ask.
+  bool askAbout(int msgId, const CameraSetting& setting, const std::string& how, std::string& what,
+                Json::Value& reply, int& rval, std::string& problem) {
+    Json::Value message = request(msgId, token_);
     message["param"] = setting.name;
+    what = "asking for the options of \"" + setting.name + "\" (" + how + ")";
+    return ask(message, what, reply, rval, problem);
+  }
+
+  bool listOptions(CameraSetting& setting, std::string& problem) {
+    std::string what;
     Json::Value reply;
     int rval = 0;
-    const std::string what = "asking for the options of \"" + setting.name + "\" (msg_id 9)";
-    if (!ask(message, what, reply, rval, problem)) return false;
+    if (!askAbout(kSettingOptionsId, setting, "msg_id 9", what, reply, rval, problem)) return false;
     // Not every camera answers 9; some list one setting through 3 instead.
     if (rval != 0) return listOptionsOfOne(setting, problem);
     const Json::Value& permission = memberOf(reply, "permission");
@@ -184,13 +191,12 @@ class Session {
   // [{"NAME": "readonly"}]. A camera that answers neither leaves the options
   // unknown, which is not read-only: it may well take a value.
   bool listOptionsOfOne(CameraSetting& setting, std::string& problem) {
-    Json::Value message = request(kAllSettingsId, token_);
-    message["param"] = setting.name;
+    std::string what;
     Json::Value reply;
     int rval = 0;
-    const std::string what =
-        "asking for the options of \"" + setting.name + "\" (msg_id 3 with its name)";
-    if (!ask(message, what, reply, rval, problem)) return false;
+    if (!askAbout(kAllSettingsId, setting, "msg_id 3 with its name", what, reply, rval, problem)) {
+      return false;
+    }
     const Json::Value& list = memberOf(reply, "param");
     const Json::Value& entry = list.isArray() && list.size() == 1 ? list[0] : Json::Value();
     const Json::Value& listed = memberOf(entry, setting.name);
