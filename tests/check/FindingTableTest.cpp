@@ -112,6 +112,26 @@ void addSentDifferentlyCases(std::vector<Case>& all) {
       {"NumbersSentAsWrittenDrawNothing",
        inMessages("  {\"msg_id\": 2, \"a\": 0.5, \"b\": -7, \"c\": 2.0, \"d\": 18446744073709551615}"), {}},
       {"NumberOutsideAMessageIsNotSent", withInterval("1e2"), {}},
+      // A preset that sets the camera's mode acts as a switch on some cameras, and
+      // two that set each other's switch the camera back and forth.
+      {"PresetSettingTheSystemModeActsAsASwitch",
+       inMessages("  {\"msg_id\": 2, \"type\": \"system_mode\", \"param\": \"record\"}"),
+       {{2, 49, W, "sets system_mode to \"record\": some cameras then send the switch "
+                   "notification"}}},
+      {"PresetsSettingEachOthersModeSwitchForEver",
+       "{\"capture\": {\"modes\": [{\"name\": \"a\", \"messages\": [\n"
+       "  {\"msg_id\": 2, \"type\": \"system_mode\", \"param\": \"record\"}]}]},\n"
+       " \"record\": {\"modes\": [{\"name\": \"b\"}, {\"name\": \"c\", \"messages\": [\n"
+       "  {\"msg_id\": 2, \"type\": \"system_mode\", \"param\": \"capture\"}]}]}}",
+       {{2, 3, E, "preset 0 of \"capture\" sets record and preset 1 of \"record\" sets capture"},
+        {2, 49, W, "acts as a switch to record"},
+        {4, 49, W, "acts as a switch to capture"}}},
+      {"PresetSettingItsOwnModeIsNoLoop",
+       "{\"capture\": {\"modes\": [{\"name\": \"a\", \"messages\": [\n"
+       "  {\"msg_id\": 2, \"type\": \"system_mode\", \"param\": \"capture\"}]}]},\n"
+       " \"record\": {\"modes\": [{\"name\": \"b\", \"messages\": [\n"
+       "  {\"msg_id\": 2, \"type\": \"system_mode\", \"param\": \"record\"}]}]}}",
+       {{2, 49, W, "acts as a switch to capture"}, {4, 49, W, "acts as a switch to record"}}},
       {"NameWithANulIsSentCut",
        inMessages("  {\"msg_id\": 2, \"a\\u0000b\": 1}"),
        {{2, 29, W, "member name \"a\\x00b\" holds a NUL: it is sent cut there, as \"a\""}}},
