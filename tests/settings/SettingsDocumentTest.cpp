@@ -83,6 +83,11 @@ std::string settingsNamed(unsigned count) {
   return withSettings(list);
 }
 
+// A document of no settings that says `member` of the camera's behaviour.
+std::string describedAs(const std::string& member) {
+  return R"({"format": "tovrin-camera-settings", "version": 1, "settings": [], )" + member + "}";
+}
+
 struct Refused {
   const char* name;
   std::string document;
@@ -130,21 +135,19 @@ TEST(SettingsDocument, RefusesWhatIsNotOneAndSaysWhy) {
       {"OtherPermission",
        withSettings(R"({"name": "a", "value": "v", "permission": "rw", "options": []})"),
        "settings[0] (a): \"permission\" must be \"settable\" or \"readonly\""},
-      {"SessionSharingOfAnotherWord",
-       R"({"format": "tovrin-camera-settings", "version": 1, "settings": [],
-           "session_sharing": "takeover"})",
+      {"SessionSharingOfAnotherWord", describedAs(R"("session_sharing": "takeover")"),
        "\"session_sharing\" must be \"question\" or \"refusal\""},
-      {"SessionSharingNotAText",
-       R"({"format": "tovrin-camera-settings", "version": 1, "settings": [],
-           "session_sharing": true})",
+      {"SessionSharingNotAText", describedAs(R"("session_sharing": true)"),
        "\"session_sharing\" must be \"question\" or \"refusal\""},
       {"FreeTextNotABoolean",
        withSettings(R"({"name": "a", "value": "v", "permission": "settable",)"
                     R"( "options": [], "free_text": "yes"})"),
        "settings[0] (a): \"free_text\" must be true or false"},
-      {"ReplyTextOfAnotherWord",
-       R"({"format": "tovrin-camera-settings", "version": 1, "settings": [],
-           "reply_text": "spaced"})",
+      {"OptionsQueryOfAnotherWord", describedAs(R"("options_query": "refused")"),
+       "\"options_query\" must be \"answered\" or \"unknown\""},
+      {"ModeChangeOfAnotherWord", describedAs(R"("mode_change": true)"),
+       "\"mode_change\" must be \"quiet\" or \"notified\""},
+      {"ReplyTextOfAnotherWord", describedAs(R"("reply_text": "spaced")"),
        "\"reply_text\" must be \"firmware\" or \"compact\""},
   };
   for (const Refused& row : rows) {

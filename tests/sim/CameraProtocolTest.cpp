@@ -179,6 +179,60 @@ TEST(CameraProtocol, FreeTextAndUnlistedOptionsTakeAnyText) {
   EXPECT_EQ(state.settings.find("camera_clock")->value, "2026-12-25 16:00:00");
 }
 
+// The answers a camera gives or not by its kind: each request on each kind.
+struct KindExchange {
+  const char* name;
+  bool answersOptions;
+  bool notifiesModeChange;
+  const char* request;
+  const char* answer;
+  const char* then;  // what follows the answer, "" for nothing
+};
+
+// clang-format off
+const KindExchange kKinds[] = {
+    {"OneSettingListed", true, false, R"({"msg_id":3,"token":5,"param":"osd_enable"})",
+     R"({"msg_id":3,"rval":0,"param":[{"osd_enable":"settable:on#off"}]})", ""},
+    {"OneReadOnlySettingListed", true, false, R"({"msg_id":3,"token":5,"param":"serial"})",
+     R"({"msg_id":3,"rval":0,"param":[{"serial":"readonly"}]})", ""},
+    {"OneUnknownSettingListed", true, false, R"({"msg_id":3,"token":5,"param":"low_light"})",
+     R"({"msg_id":3,"rval":-9})", ""},
+    {"Battery", true, false, R"({"msg_id":13,"token":5})",
+     R"({"msg_id":13,"rval":0,"type":"battery","param":"86"})", ""},
+    {"OptionsAnswered", true, false, R"({"msg_id":9,"token":5,"param":"osd_enable"})",
+     R"({"msg_id":9,"rval":0,"param":"osd_enable","permission":"settable","options":["on","off"]})", ""},
+    {"OptionsUnknownToThisCamera", false, false, R"({"msg_id":9,"token":5,"param":"osd_enable"})",
+     R"({"msg_id":9,"rval":-23})", ""},
+    {"ModeChangeQuiet", true, false, R"({"msg_id":2,"token":5,"type":"system_mode","param":"capture"})",
+     R"({"msg_id":2,"rval":0,"type":"system_mode"})", ""},
+    {"ModeChangeNotified", true, true, R"({"msg_id":2,"token":5,"type":"system_mode","param":"capture"})",
+     R"({"msg_id":2,"rval":0,"type":"system_mode"})", R"({"msg_id":7,"type":"switch_to_cap_mode"})"},
+    {"OtherChangeNotNotified", true, true, R"({"msg_id":2,"token":5,"type":"osd_enable","param":"off"})",
+     R"({"msg_id":2,"rval":0,"type":"osd_enable"})", ""},
+};
+// clang-format on
+
+TEST(CameraProtocol, AnswersAsItsKindOfCameraDoes) {
+  const char* const camera = R"({"format":"tovrin-camera-settings","version":1,"settings":[
+      {"name":"system_mode","value":"record","permission":"settable","options":["capture","record"]},
+      {"name":"osd_enable","value":"on","permission":"settable","options":["on","off"]},
+      {"name":"serial","value":"A1","permission":"readonly","options":[]}]})";
+  for (const KindExchange& e : kKinds) {
+    SCOPED_TRACE(e.name);
+    CameraState state = compactCamera();
+    std::string problem;
+    ASSERT_TRUE(parseCameraSettings(camera, state.settings, problem)) << problem;
+    state.mode = CameraMode::Record;
+    state.token = 5;
+    state.answersOptions = e.answersOptions;
+    state.notifiesModeChange = e.notifiesModeChange;
+    const std::optional<Answer> answer = answerTo(e.request, state);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->text, e.answer);
+    EXPECT_EQ(answer->then, e.then);
+  }
+}
+
 TEST(CameraProtocol, WhatIsNotAnObjectWithAnIntegerIdGetsNoAnswer) {
   const char* requests[] = {
       "",

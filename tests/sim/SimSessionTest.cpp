@@ -383,6 +383,28 @@ TEST(SimReplyText, TheFirmwaresTextByDefaultAndCompactAsAnOption) {
   }
 }
 
+// A camera document's words for its kind reach the camera it plays: no msg_id 9,
+// and the switch notification after a system_mode change.
+TEST_F(ScriptedSim, TheCameraDocumentSaysWhichAnswersItGives) {
+  ASSERT_TRUE(
+      writeFile(folder.file("camera.json"),
+                R"({"format": "tovrin-camera-settings", "version": 1, "options_query": "unknown",
+          "mode_change": "notified", "settings": [{"name": "system_mode", "value": "capture",
+          "permission": "settable", "options": ["capture", "record"]}]})"));
+  startSim("wait 1500\nclose\n", {"--camera", folder.file("camera.json")});
+  CameraClient client;
+  ASSERT_TRUE(openSession(client, 1));
+  ASSERT_TRUE(client.send(R"({"msg_id":9,"token":1,"param":"system_mode"})"));
+  const std::string unknown = R"({"msg_id":9,"rval":-23})";
+  EXPECT_EQ(client.receive(unknown.size(), 2000), unknown);
+  ASSERT_TRUE(client.send(R"({"msg_id":2,"token":1,"type":"system_mode","param":"record"})"));
+  const std::string changed =
+      R"({"msg_id":2,"rval":0,"type":"system_mode"}{"msg_id":7,"type":"switch_to_rec_mode"})";
+  EXPECT_EQ(client.receive(changed.size(), 2000), changed);
+  client.close();
+  finishSim();
+}
+
 TEST_F(ScriptedSim, ProgramClosingFirstStopsTheScript) {
   startSim("wait 3000\nsend {\"msg_id\":7,\"type\":\"switch_to_rec_mode\"}\nclose\n");
   CameraClient client;

@@ -150,7 +150,9 @@ bool readDocument(const std::string& text, std::vector<CameraSetting>& settings,
     const char* second;
     std::string CameraBehaviour::*into;
   } words[] = {{"session_sharing", "question", "refusal", &CameraBehaviour::sessionSharing},
-               {"reply_text", "firmware", "compact", &CameraBehaviour::replyText}};
+               {"reply_text", "firmware", "compact", &CameraBehaviour::replyText},
+               {"options_query", "answered", "unknown", &CameraBehaviour::optionsQuery},
+               {"mode_change", "quiet", "notified", &CameraBehaviour::modeChange}};
   for (const auto& word : words) {
     if (!root.isMember(word.member)) continue;
     const Json::Value& value = root[word.member];

@@ -15,7 +15,9 @@
 //                     "options": [ T, ... ],
 //                     "options_unknown": true, "free_text": true }, ... ],  (both optional)
 //     "session_sharing": "question"|"refusal",         (optional)
-//     "reply_text": "firmware"|"compact" }             (optional)
+//     "reply_text": "firmware"|"compact",              (optional)
+//     "options_query": "answered"|"unknown",           (optional)
+//     "mode_change": "quiet"|"notified" }              (optional)
 //
 // Settings stand in the camera's own order; a text T is the firmware's own bytes:
 // a JSON string when they are UTF-8, else {"hex": "..."} with every byte as two
@@ -54,6 +56,11 @@ struct CameraBehaviour {
   // How its replies are written: "firmware" (spaced, rval first, '/' escaped),
   // "compact", or empty when the document does not say.
   std::string replyText;
+  // Whether it answers msg_id 9 ("answered") or knows no such msg_id ("unknown").
+  std::string optionsQuery;
+  // Whether a system_mode change by msg_id 2 is followed by the switch
+  // notification ("notified") or not ("quiet").
+  std::string modeChange;
 };
 
 // `bytes` as two lower-case hex digits each: the "hex" form of a text.

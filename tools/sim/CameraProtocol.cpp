@@ -82,11 +82,11 @@ std::string replyText(const std::string& id, int rval, const Members& members, R
 }
 
 Answer refused(const std::string& id, int rval, const std::string& why, ReplyStyle style) {
-  return Answer{replyText(id, rval, {}, style), rval, why};
+  return Answer{replyText(id, rval, {}, style), rval, why, ""};
 }
 
 Answer succeeded(const std::string& id, const Members& members, ReplyStyle style) {
-  return Answer{replyText(id, 0, members, style), 0, ""};
+  return Answer{replyText(id, 0, members, style), 0, "", ""};
 }
 
 bool holdsToken(const Json::Value& request, const CameraState& state) {
@@ -143,7 +143,11 @@ Answer set(const Json::Value& request, const std::string& id, CameraState& state
     state.otherMode.clear();
   }
   setting->value = param.asString();
-  return succeeded(id, {{"type", quoted(setting->name)}}, state.replies);
+  Answer done = succeeded(id, {{"type", quoted(setting->name)}}, state.replies);
+  if (setting->name == kSystemMode && state.notifiesModeChange) {
+    done.then = switchNotice(state.mode, state.replies);
+  }
+  return done;
 }
 
 Answer listAll(const std::string& id, const CameraState& state) {
@@ -155,7 +159,35 @@ Answer listAll(const std::string& id, const CameraState& state) {
   return succeeded(id, {{"param", arrayText(list, state.replies)}}, state.replies);
 }
 
+// msg_id 3 with a setting's name: its options as one text, "settable:V1#V2", or
+// "readonly".
+Answer listOne(const Json::Value& request, const std::string& id, CameraState& state) {
+  Answer refusal;
+  const PlayedSetting* setting = namedSetting(request, "param", id, state, refusal);
+  if (!setting) return refusal;
+  std::string listed = "readonly";
+  if (!setting->readonly) {
+    listed = "settable:";
+    for (std::size_t i = 0; i < setting->options.size(); ++i) {
+      listed += (i > 0 ? "#" : "") + setting->options[i];
+    }
+  }
+  return succeeded(
+      id,
+      {{"param",
+        arrayText({objectText({{setting->name, quoted(listed)}}, state.replies)}, state.replies)}},
+      state.replies);
+}
+
+Answer battery(const std::string& id, const CameraState& state) {
+  return succeeded(
+      id,
+      {{"type", state.onAdapter ? "\"adapter\"" : "\"battery\""}, {"param", quoted(state.charge)}},
+      state.replies);
+}
+
 Answer options(const Json::Value& request, const std::string& id, CameraState& state) {
+  if (!state.answersOptions) return refused(id, kUnknownId, "unknown msg_id", state.replies);
   Answer refusal;
   const PlayedSetting* setting = namedSetting(request, "param", id, state, refusal);
   if (!setting) return refusal;
@@ -193,7 +225,10 @@ std::optional<Answer> answerTo(const std::string& text, CameraState& state) {
   }
   if (id == std::to_string(kQueryId)) return query(request, id, state);
   if (id == std::to_string(kSetId)) return set(request, id, state);
-  if (id == std::to_string(kListAllId)) return listAll(id, state);
+  if (id == std::to_string(kListAllId)) {
+    return request.isMember("param") ? listOne(request, id, state) : listAll(id, state);
+  }
+  if (id == std::to_string(kBatteryId)) return battery(id, state);
   if (id == std::to_string(kOptionsId)) return options(request, id, state);
   return refused(id, kUnknownId, "unknown msg_id", state.replies);
 }

@@ -13,6 +13,7 @@ constexpr int kSetId = 2;
 constexpr int kListAllId = 3;
 constexpr int kNotificationId = 7;
 constexpr int kOptionsId = 9;
+constexpr int kBatteryId = 13;
 constexpr int kTokenRequestId = 257;
 constexpr int kEndSessionId = 258;
 constexpr int kClientDisconnectedId = 1793;
@@ -51,6 +52,13 @@ struct CameraState {
   bool otherClientHolds = false;
   SessionReading reading = SessionReading::Question;
   ReplyStyle replies = ReplyStyle::Firmware;
+  // Whether msg_id 9 is answered (else -23), and whether a system_mode change by
+  // msg_id 2 is followed by the switch notification, as some firmware does.
+  bool answersOptions = true;
+  bool notifiesModeChange = false;
+  // The charge msg_id 13 reports, in percent, and whether on the adapter.
+  std::string charge = "86";
+  bool onAdapter = false;
   // Who holds the session, and who waits for the holder's answer to 1793 since
   // when (SharedSession.h's client numbers; -1 for none).
   int holder = -1;
@@ -64,6 +72,8 @@ struct Answer {
   int rval = 0;
   // For a refusal: why, in words, e.g. "not a value this camera offers".
   std::string why;
+  // Sent right after the reply: the switch notification after a mode change.
+  std::string then;
 };
 
 // The name the camera gives as its system mode.

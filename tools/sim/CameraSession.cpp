@@ -206,6 +206,7 @@ void CameraSession::answerFrame(int client, const Frame& frame) {
     leaveSession(status_.camera, client);  // it ended its session (258)
   }
   deliver({{client, reply->text}});
+  if (!reply->then.empty()) deliver({{client, reply->then}});
   // Shown with the request it refuses, so a preset the camera would not take
   // is seen on the desk.
   if (client == kProgramClient && reply->rval != 0) {

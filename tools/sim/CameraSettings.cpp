@@ -13,6 +13,8 @@ void play(std::vector<CameraSetting>&& read, const CameraBehaviour& behaviour,
   CameraSettings played;
   played.sessionSharing = behaviour.sessionSharing;
   played.replyText = behaviour.replyText;
+  played.optionsQuery = behaviour.optionsQuery;
+  played.modeChange = behaviour.modeChange;
   for (CameraSetting& setting : read) {
     played.settings.push_back({std::move(setting.name), std::move(setting.value), setting.readOnly,
                                std::move(setting.options),

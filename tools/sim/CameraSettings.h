@@ -21,6 +21,9 @@ struct CameraSettings {
   std::string sessionSharing;
   // Its "reply_text": "firmware", "compact", or empty.
   std::string replyText;
+  // Its "options_query" and "mode_change" words, or empty.
+  std::string optionsQuery;
+  std::string modeChange;
 
   PlayedSetting* find(const std::string& name);
   const PlayedSetting* find(const std::string& name) const;

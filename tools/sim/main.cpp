@@ -160,6 +160,8 @@ int main(int argc, char** argv) {
   if (options.reading) setup.camera.reading = *options.reading;
   if (setup.camera.settings.replyText == "compact") setup.camera.replies = ReplyStyle::Compact;
   if (options.replies) setup.camera.replies = *options.replies;
+  setup.camera.answersOptions = setup.camera.settings.optionsQuery != "unknown";
+  setup.camera.notifiesModeChange = setup.camera.settings.modeChange == "notified";
 
   SignalPipe signals;
   if (!signals.install(problem)) {
