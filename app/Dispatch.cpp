@@ -19,6 +19,12 @@ bool refusedTheToken(const Json::Value& message) {
   return readInt(memberOf(message, "rval"), rval) && rval == kTokenInvalidRval;
 }
 
+// Another client holds the session.
+bool refusedAsTaken(const Json::Value& message) {
+  int rval = 0;
+  return readInt(memberOf(message, "rval"), rval) && rval == kRefusedAnotherClientRval;
+}
+
 }  // namespace
 
 void ModeController::handleMessage(const Json::Value& message) {
@@ -33,7 +39,7 @@ void ModeController::handleMessage(const Json::Value& message) {
   // is over, as after a disconnect.
   if (refusedTheToken(message)) {
     std::cout << "TOKEN INVALID" << std::endl;
-    endSession();
+    endSession(SessionSetback::TokenInvalid);
     return;
   }
 
@@ -64,6 +70,11 @@ void ModeController::handleMessage(const Json::Value& message) {
       }
       return;
     case kTokenReplyId: {
+      // A refusal leaves the mode a switch between sessions set; a session held
+      // already is not the one refused.
+      if (refusedAsTaken(message) && !camera.hasToken()) {
+        camera.endSession(elapsedMs(), SessionSetback::Refused);
+      }
       if (!succeeded(message)) return;
       int granted = 0;
       if (!readInt(memberOf(message, "param"), granted)) return;
@@ -75,7 +86,9 @@ void ModeController::handleMessage(const Json::Value& message) {
     }
     case kClientDisconnectedId:
       std::cout << "CLIENT DISCONNECTED" << std::endl;
-      endSession();
+      // Never answered: under either reading of 1793 another client wants the
+      // camera, and it should have it.
+      endSession(SessionSetback::Ended);
       return;
     default:
       std::cout << "MSG " << id << " not handled" << std::endl;
@@ -83,7 +96,7 @@ void ModeController::handleMessage(const Json::Value& message) {
   }
 }
 
-void ModeController::endSession() {
-  camera.endSession(elapsedMs());
+void ModeController::endSession(SessionSetback why) {
+  camera.endSession(elapsedMs(), why);
   presets.forgetMode();
 }

@@ -51,10 +51,10 @@ class ModeController {
   void updateLeds(uint32_t nowMs);
 
   // app/Dispatch.cpp: what each message from the camera does. Ending a session
-  // forgets the token and the mode; the next token request waits more than 5 s
-  // from then.
+  // forgets the token and the mode; the next token request waits longer than the
+  // wait in force from then (link/CameraConnection.h says how it grows).
   void handleMessage(const Json::Value& message);
-  void endSession();
+  void endSession(SessionSetback why);
 
   // app/ApplyPreset.cpp: applying a preset in three steps: choose its index (-1 is
   // the first; nothing changes past the list), play its LEDs, send its messages,

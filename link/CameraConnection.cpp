@@ -13,6 +13,21 @@ namespace {
 
 constexpr std::size_t kReceiveChunk = 4096;
 constexpr uint32_t kTokenRetryMs = 5000;
+constexpr uint32_t kLongestTokenRetryMs = 120000;
+// A session held this long means the other client is gone: the wait starts over.
+constexpr uint32_t kLongSessionMs = 120000;
+
+const char* setbackReason(SessionSetback why) {
+  switch (why) {
+    case SessionSetback::Ended:
+      return "the camera ended the session";
+    case SessionSetback::Refused:
+      return "the camera refused a session";
+    case SessionSetback::TokenInvalid:
+      return "the camera refused the token";
+  }
+  return "";
+}
 
 }  // namespace
 
@@ -109,7 +124,7 @@ void CameraConnection::sendWaiting() {
 void CameraConnection::requestToken(uint32_t nowMs) {
   // A request made at elapsed time 0 counts too: a second one would make the
   // camera revoke the token it grants for the first.
-  if (requestMade_ && nowMs - lastRequestMs_ <= tokenRetryWaitMs()) return;
+  if (requestMade_ && nowMs - lastRequestMs_ <= retryWaitMs()) return;
   requestMade_ = true;
   lastRequestMs_ = nowMs;
   Json::Value request(Json::objectValue);
@@ -121,10 +136,8 @@ void CameraConnection::requestToken(uint32_t nowMs) {
 uint32_t CameraConnection::msUntilTokenRequest(uint32_t nowMs) const {
   if (hasToken()) return kNothingDue;
   if (!requestMade_) return 0;
-  return msUntil(lastRequestMs_ + tokenRetryWaitMs() + 1, nowMs);
+  return msUntil(lastRequestMs_ + retryWaitMs() + 1, nowMs);
 }
-
-uint32_t CameraConnection::tokenRetryWaitMs() const { return kTokenRetryMs; }
 
 void CameraConnection::requestSystemMode() {
   Json::Value request(Json::objectValue);
@@ -133,8 +146,23 @@ void CameraConnection::requestSystemMode() {
   send(request);
 }
 
-void CameraConnection::endSession(uint32_t nowMs) {
+uint32_t CameraConnection::retryWaitMs() const {
+  uint32_t wait = kTokenRetryMs;
+  for (uint32_t setback = 1; setback < setbacks_ && wait < kLongestTokenRetryMs; ++setback) {
+    wait *= 2;
+  }
+  return wait < kLongestTokenRetryMs ? wait : kLongestTokenRetryMs;
+}
+
+void CameraConnection::endSession(uint32_t nowMs, SessionSetback why) {
+  // The session was won by the last request, a round trip before it was granted.
+  if (hasToken() && requestMade_ && nowMs - lastRequestMs_ >= kLongSessionMs) setbacks_ = 0;
+  if (why != SessionSetback::TokenInvalid && setbacks_ < kLongestTokenRetryMs / kTokenRetryMs) {
+    ++setbacks_;
+  }
   token_ = -1;
   requestMade_ = true;
   lastRequestMs_ = nowMs;
+  std::cout << "Next token request in " << retryWaitMs() / 1000 << " s: " << setbackReason(why)
+            << std::endl;
 }

@@ -10,6 +10,14 @@
 #include "link/MessageQueue.h"
 #include "util/DueTime.h"
 
+// How a session ended, or why none was had: what the wait before the next token
+// request becomes.
+enum class SessionSetback {
+  Ended,         // the camera said the session is over (1793): another client wants it
+  Refused,       // the token request was refused (-3): another client holds it
+  TokenInvalid,  // a command's token was refused (-4)
+};
+
 // The program's end of the camera's command service: the link, the session's
 // token and the upkeep of asking for one, and the bytes received until they
 // make messages. Times are the controller's elapsed milliseconds.
@@ -45,7 +53,8 @@ class CameraConnection {
   void sendWaiting();
   // Bytes handed to send() that the camera has not taken yet.
   std::size_t waitingBytes() const { return outgoing_.size() - outgoingSent_; }
-  // Asks for a token unless one was asked for at most 5000 ms before `nowMs`.
+  // Asks for a token unless one was asked for (or a session ended) no longer than
+  // the wait in force before `nowMs`: 5000 ms, or more after setbacks.
   void requestToken(uint32_t nowMs);
   // How long from `nowMs` until requestToken would ask; kNothingDue with a token.
   uint32_t msUntilTokenRequest(uint32_t nowMs) const;
@@ -53,8 +62,12 @@ class CameraConnection {
 
   // The token the camera granted; -1 for none.
   void useToken(int32_t granted) { token_ = granted; }
-  // Forgets the token; the next request waits more than 5000 ms from `nowMs`.
-  void endSession(uint32_t nowMs);
+  // Forgets the token; the next request waits longer than the wait in force from
+  // `nowMs`, which it logs. Another client that wants the camera (an end or a
+  // refusal) doubles that wait each time, from 5 s to at most 2 min, so the
+  // program neither pesters it nor keeps taking the camera away; a session held
+  // for 2 min first brings it back to 5 s.
+  void endSession(uint32_t nowMs, SessionSetback why);
 
   int32_t token() const { return token_; }
   bool hasToken() const { return token_ != -1; }
@@ -64,14 +77,15 @@ class CameraConnection {
   // until tokenRequestMade.
   bool tokenRequestMade() const { return requestMade_; }
   uint32_t lastTokenRequestMs() const { return lastRequestMs_; }
+  // The wait in force before the next token request, in ms.
+  uint32_t tokenRetryWaitMs() const { return retryWaitMs(); }
   // The bytes received and not yet cut into messages.
   MessageFramer& framer() { return framer_; }
   const MessageFramer& framer() const { return framer_; }
 
  private:
-  // How long after a token request (or the end of a session) the next may go out:
-  // a request is due once more than this has passed.
-  uint32_t tokenRetryWaitMs() const;
+  // The one retry rule: the wait in force before the next token request.
+  uint32_t retryWaitMs() const;
 
   int32_t link_ = -1;
   int32_t token_ = -1;
@@ -80,6 +94,9 @@ class CameraConnection {
   // What send() was handed and the camera has not taken, from outgoingSent_ on.
   std::string outgoing_;
   std::size_t outgoingSent_ = 0;
+  // Setbacks since the last long session: the first keeps the 5 s wait, each
+  // later one doubles it.
+  uint32_t setbacks_ = 0;
   // The bytes received from the camera until they are cut into messages or
   // dropped (link/MessageFramer.h).
   MessageFramer framer_;

@@ -2,8 +2,6 @@
 
 #include <json/value.h>
 
-#include <set>
-
 #include "link/CameraProtocol.h"
 #include "probe/ProbeLink.h"
 #include "util/JsonSupport.h"
@@ -39,11 +37,13 @@ class Session {
   }
 
   // Whether `reply` may answer `message`: one asking about a setting is not
-  // answered by a reply that names another.
+  // answered by a reply that names another. msg_id 3 answers with a list, which
+  // a camera that ignores the name fills with every setting: taken all the same,
+  // and read as listing nothing for it.
   static bool answers(const Json::Value& message, const Json::Value& reply) {
     const Json::Value& asked = memberOf(message, "param");
     const Json::Value& named = memberOf(reply, "param");
-    return !asked.isString() || named.isNull() ||
+    return !asked.isString() || named.isNull() || named.isArray() ||
            (named.isString() && named.asString() == asked.asString());
   }
 
@@ -120,7 +120,7 @@ class Session {
                 " settings, more than the " + std::to_string(kMaxSettings) + " the probe reads";
       return false;
     }
-    std::set<std::string> names;
+    // Every entry, in order: a camera may list a setting more than once.
     for (const Json::Value& entry : list) {
       if (!entry.isObject() || entry.size() != 1) {
         problem = what + ": an entry of the list is not one {\"setting\": \"value\"} pair";
@@ -131,10 +131,6 @@ class Session {
       const Json::Value& value = memberOf(entry, setting.name);
       if (!value.isString()) {
         problem = what + ": the value of \"" + setting.name + "\" is not a string";
-        return false;
-      }
-      if (!names.insert(setting.name).second) {
-        problem = what + ": the camera lists \"" + setting.name + "\" twice";
         return false;
       }
       setting.value = value.asString();
@@ -150,18 +146,22 @@ class Session {
     return true;
   }
 
-  bool listOptions(CameraSetting& setting, std::string& problem) {
-    Json::Value message = request(kSettingOptionsId, token_);
+  // Asks `msgId` about one setting, named in "param"; `what` says which ask.
+  bool askAbout(int msgId, const CameraSetting& setting, const std::string& how, std::string& what,
+                Json::Value& reply, int& rval, std::string& problem) {
+    Json::Value message = request(msgId, token_);
     message["param"] = setting.name;
+    what = "asking for the options of \"" + setting.name + "\" (" + how + ")";
+    return ask(message, what, reply, rval, problem);
+  }
+
+  bool listOptions(CameraSetting& setting, std::string& problem) {
+    std::string what;
     Json::Value reply;
     int rval = 0;
-    const std::string what = "asking for the options of \"" + setting.name + "\" (msg_id 9)";
-    if (!ask(message, what, reply, rval, problem)) return false;
-    if (rval != 0) {
-      // The camera names no values for it, so none can be set from a list.
-      setting.readOnly = true;
-      return true;
-    }
+    if (!askAbout(kSettingOptionsId, setting, "msg_id 9", what, reply, rval, problem)) return false;
+    // Not every camera answers 9; some list one setting through 3 instead.
+    if (rval != 0) return listOptionsOfOne(setting, problem);
     const Json::Value& permission = memberOf(reply, "permission");
     if (permission.isString() && permission.asString() == "readonly") {
       setting.readOnly = true;
@@ -182,6 +182,45 @@ class Session {
         return false;
       }
       setting.options.push_back(option.asString());
+    }
+    setting.freeText = !setting.readOnly && setting.options.empty();
+    return true;
+  }
+
+  // msg_id 3 with the setting's name: [{"NAME": "settable:V1#V2"}] or
+  // [{"NAME": "readonly"}]. A camera that answers neither leaves the options
+  // unknown, which is not read-only: it may well take a value.
+  bool listOptionsOfOne(CameraSetting& setting, std::string& problem) {
+    std::string what;
+    Json::Value reply;
+    int rval = 0;
+    if (!askAbout(kAllSettingsId, setting, "msg_id 3 with its name", what, reply, rval, problem)) {
+      return false;
+    }
+    const Json::Value& list = memberOf(reply, "param");
+    const Json::Value& entry = list.isArray() && list.size() == 1 ? list[0] : Json::Value();
+    const Json::Value& listed = memberOf(entry, setting.name);
+    if (rval != 0 || !listed.isString()) {
+      setting.optionsUnknown = true;
+      return true;
+    }
+    const std::string text = listed.asString();
+    const std::string settable = "settable:";
+    if (text == "readonly") {
+      setting.readOnly = true;
+    } else if (text.compare(0, settable.size(), settable) == 0) {
+      std::string rest = text.substr(settable.size());
+      std::size_t from = 0;
+      while (!rest.empty() && from <= rest.size()) {
+        const std::size_t hash = rest.find('#', from);
+        const std::size_t end = hash == std::string::npos ? rest.size() : hash;
+        setting.options.push_back(rest.substr(from, end - from));
+        if (hash == std::string::npos) break;
+        from = hash + 1;
+      }
+      setting.freeText = setting.options.empty();
+    } else {
+      setting.optionsUnknown = true;
     }
     return true;
   }

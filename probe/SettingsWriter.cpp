@@ -48,7 +48,10 @@ std::string settingsDocument(const std::vector<CameraSetting>& settings) {
     for (std::size_t j = 0; j < s.options.size(); ++j) {
       out += (j == 0 ? "" : ", ") + textJson(s.options[j]);
     }
-    out += "] }";
+    out += "]";
+    if (s.optionsUnknown) out += ", \"options_unknown\": true";
+    if (s.freeText) out += ", \"free_text\": true";
+    out += " }";
   }
   out += settings.empty() ? "]\n}\n" : "\n  ]\n}\n";
   return out;

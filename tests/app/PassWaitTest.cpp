@@ -67,12 +67,22 @@ const WaitCase kWaits[] = {
     {"a token retry due",
      [](ModeController& c) { c.camera.requestToken(1000); }, 6001, 0},
     {"a token retry after a session ended",
-     [](ModeController& c) { c.camera.useToken(3); c.camera.endSession(2000); }, 6500, 501},
+     [](ModeController& c) {
+       c.camera.useToken(3);
+       c.camera.endSession(2000, SessionSetback::Ended);
+     },
+     6500, 501},
+    {"a token retry after a second setback, twice as far off",
+     [](ModeController& c) {
+       c.camera.endSession(1000, SessionSetback::Refused);
+       c.camera.endSession(2000, SessionSetback::Refused);
+     },
+     11500, 501},
     {"several at once: the soonest counts",
      [](ModeController& c) {
        blinkFrom1000(c);
        c.clicks.switchAt(1090);
-       c.camera.endSession(1000);
+       c.camera.endSession(1000, SessionSetback::Ended);
      },
      1097, 3},
     {"several at once, the click window first",

@@ -269,15 +269,14 @@ TEST_F(CheckExecutable, TextFromAFileOrACameraIsPrintedEscaped) {
       {"a setting so named in the camera's document",
        {"--camera", "camera.json", "named.json"},
        "",
-       "tovrin-check: camera.json: cannot read the camera's settings: settings[1]: "
-       "\"\\x1b]0;owned\\x07\" is "
-       "listed twice\n"},
+       "tovrin-check: camera.json: cannot read the camera's settings: settings[1] "
+       "(\\x1b]0;owned\\x07): \"permission\" must be \"settable\" or \"readonly\"\n"},
   };
   write("camera.json",
         "{\"format\": \"tovrin-camera-settings\", \"version\": 1, \"settings\": [\n"
         "  {\"name\": \"\\u001b]0;owned\\u0007\", \"value\": \"\", \"permission\": \"settable\","
         " \"options\": [\"\\u009b\"]},\n"
-        "  {\"name\": \"\\u001b]0;owned\\u0007\", \"value\": \"\", \"permission\": \"settable\","
+        "  {\"name\": \"\\u001b]0;owned\\u0007\", \"value\": \"\", \"permission\": \"rw\","
         " \"options\": []}]}");
   for (const auto& row : rows) {
     const Outcome outcome = run(row.arguments);

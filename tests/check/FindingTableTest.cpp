@@ -77,7 +77,11 @@ const char kCamera[] = R"({"format": "tovrin-camera-settings", "version": 1, "se
    "options": ["1920x1080 60P 16:9", "1920x1080 30P 16:9", "1280x720 120P 16:9"]},
   {"name": "osd_enable", "value": "on", "permission": "settable", "options": ["on", "off"]},
   {"name": "serial_number", "value": "A1", "permission": "readonly", "options": []},
-  {"name": "camera_clock", "value": "12:00", "permission": "settable", "options": []}]})";
+  {"name": "camera_clock", "value": "12:00", "permission": "settable", "options": []},
+  {"name": "camera_date", "value": "2026-01-01", "permission": "settable", "options": [],
+   "free_text": true},
+  {"name": "wifi_name", "value": "cam", "permission": "settable", "options": [],
+   "options_unknown": true}]})";
 // What goes out or plays otherwise than it is written: each row says the form
 // the camera or the LED gets.
 void addSentDifferentlyCases(std::vector<Case>& all) {
@@ -108,6 +112,26 @@ void addSentDifferentlyCases(std::vector<Case>& all) {
       {"NumbersSentAsWrittenDrawNothing",
        inMessages("  {\"msg_id\": 2, \"a\": 0.5, \"b\": -7, \"c\": 2.0, \"d\": 18446744073709551615}"), {}},
       {"NumberOutsideAMessageIsNotSent", withInterval("1e2"), {}},
+      // A preset that sets the camera's mode acts as a switch on some cameras, and
+      // two that set each other's switch the camera back and forth.
+      {"PresetSettingTheSystemModeActsAsASwitch",
+       inMessages("  {\"msg_id\": 2, \"type\": \"system_mode\", \"param\": \"record\"}"),
+       {{2, 49, W, "sets system_mode to \"record\": some cameras then send the switch "
+                   "notification"}}},
+      {"PresetsSettingEachOthersModeSwitchForEver",
+       "{\"capture\": {\"modes\": [{\"name\": \"a\", \"messages\": [\n"
+       "  {\"msg_id\": 2, \"type\": \"system_mode\", \"param\": \"record\"}]}]},\n"
+       " \"record\": {\"modes\": [{\"name\": \"b\"}, {\"name\": \"c\", \"messages\": [\n"
+       "  {\"msg_id\": 2, \"type\": \"system_mode\", \"param\": \"capture\"}]}]}}",
+       {{2, 3, E, "preset 0 of \"capture\" sets record and preset 1 of \"record\" sets capture"},
+        {2, 49, W, "acts as a switch to record"},
+        {4, 49, W, "acts as a switch to capture"}}},
+      {"PresetSettingItsOwnModeIsNoLoop",
+       "{\"capture\": {\"modes\": [{\"name\": \"a\", \"messages\": [\n"
+       "  {\"msg_id\": 2, \"type\": \"system_mode\", \"param\": \"capture\"}]}]},\n"
+       " \"record\": {\"modes\": [{\"name\": \"b\", \"messages\": [\n"
+       "  {\"msg_id\": 2, \"type\": \"system_mode\", \"param\": \"record\"}]}]}}",
+       {{2, 49, W, "acts as a switch to capture"}, {4, 49, W, "acts as a switch to record"}}},
       {"NameWithANulIsSentCut",
        inMessages("  {\"msg_id\": 2, \"a\\u0000b\": 1}"),
        {{2, 29, W, "member name \"a\\x00b\" holds a NUL: it is sent cut there, as \"a\""}}},
@@ -436,10 +460,18 @@ std::vector<Case> cases() {
       {"CameraSettingListingNoValues",
        inMessages("  {\"msg_id\": 2, \"type\": \"camera_clock\",\n   \"param\": \"13:00\"}"),
        {{3, 13, W, "it lists none"}}, kCamera},
+      // The camera takes text of its own for one, and lists nothing for the other.
+      {"CameraFreeTextSetting",
+       inMessages("  {\"msg_id\": 2, \"type\": \"camera_date\",\n   \"param\": \"2026-12-25\"}"), {},
+       kCamera},
+      {"CameraSettingWithOptionsUnknown",
+       inMessages("  {\"msg_id\": 2, \"type\": \"wifi_name\",\n   \"param\": \"desk\"}"), {},
+       kCamera},
       {"CameraUnknownSetting", inMessages("  {\"msg_id\": 2, \"param\": \"on\",\n   \"type\": \"low_light\"}"),
-       {{3, 12, W, "the camera has no setting \"low_light\": it refuses this message"}}, kCamera},
+       {{3, 12, W, "the camera does not list a setting \"low_light\": it may take it all the same, "
+                   "as cameras take some settings they do not list, or refuse this message"}}, kCamera},
       {"CameraMisspeltSetting", inMessages("  {\"msg_id\": 2, \"param\": \"on\",\n   \"type\": \"osd_enabled\"}"),
-       {{3, 12, W, "no setting \"osd_enabled\"; did you mean \"osd_enable\"?"}}, kCamera},
+       {{3, 12, W, "does not list a setting \"osd_enabled\"; did you mean \"osd_enable\"?"}}, kCamera},
       {"CameraChangeWithoutASetting", inMessages("  {\"msg_id\": 2, \"param\": \"on\"}"),
        {{2, 3, W, "without a string \"type\""}}, kCamera},
       {"CameraReadOnlySetting", inMessages("  {\"msg_id\": 2, \"param\": \"A1\",\n   \"type\": \"serial_number\"}"),

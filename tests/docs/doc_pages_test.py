@@ -205,7 +205,7 @@ COMMANDS = {
     # camera-settings.json is the settings document shown in docs/formats.md, a
     # camera with two settings: the sample's other settings draw warnings.
     f"{CHECKER} --camera camera-settings.json tovrin.json": run_here(
-        all_of(exits(0), prints('warning: the camera has no setting "photo_size"'))),
+        all_of(exits(0), prints('warning: the camera does not list a setting "photo_size"'))),
     # docs/simulator.md
     f"{SIM} build/tovrin-preview": run_here(all_of(exits(0), prints("LEDs")), terminal=True),
     f"{SIM} -s tools/sim/demo.sim build/tovrin-preview": run_here(

@@ -2,7 +2,7 @@
 // a command answered -4): the program asks for a new token only after more than
 // 5 s, then for the system mode again, and applies the current preset again. In
 // between it sends nothing; a camera that refuses the session is asked again
-// every 5 s.
+// after 5 s, then after a wait that doubles with each refusal.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -86,7 +86,7 @@ TEST_P(SessionEnd, NewTokenAfterFiveSecondsThenTheSamePresetAgain) {
 
 INSTANTIATE_TEST_SUITE_P(
     EndedBy, SessionEnd,
-    ::testing::Values(SessionEndCase{"ClientDisconnected", "disconnect", R"({"msg_id":1793})",
+    ::testing::Values(SessionEndCase{"ClientDisconnected", "disconnect", R"({ "msg_id": 1793 })",
                                      "CLIENT DISCONNECTED"},
                       SessionEndCase{"TokenInvalid", R"(send {"rval":-4,"msg_id":2})",
                                      R"({"rval":-4,"msg_id":2})", "TOKEN INVALID"}),
@@ -148,16 +148,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<GapCase>& info) { return std::string(info.param.name); });
 
 // While another client holds the session, each token request is refused (-3);
-// the program asks again every 5 s and, once granted, applies the preset.
-TEST(SessionRefused, TheTokenIsAskedForAgainEveryFiveSeconds) {
+// the program asks again 5 s after the first refusal, 10 s after the second,
+// and, once granted, applies the preset. The other client's session had token 1.
+TEST(SessionRefused, EachRefusalDoublesTheWaitBeforeTheNextRequest) {
   REQUIRE_PRIVATE_WORLD();
   ProgramRun session;
   ASSERT_TRUE(ProgramStart()
                   .config(sampleConfig())
-                  .simulator("client take\nwait 7000\nclient leave\nwait 4000\nclose\n",
+                  .simulator("client take\nwait 7000\nclient leave\nwait 10000\nclose\n",
                              {"--mode", "record", "--token", "1"})
                   .in(session));
-  ASSERT_TRUE(finishRun(session, scaledMs(20000)));
+  ASSERT_TRUE(finishRun(session, scaledMs(30000)));
   EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
 
   const std::vector<TimelineEntry> timeline = session.timeline();
@@ -165,12 +166,13 @@ TEST(SessionRefused, TheTokenIsAskedForAgainEveryFiveSeconds) {
   ASSERT_EQ(asked.size(), 3u) << describeRun(session);
   // Both ends are times the simulator read a request, and the first of a pair
   // may be read late by as much as the machine's scheduling delays it.
+  const int waits[] = {5000, 10000};
   for (std::size_t i = 1; i < asked.size(); ++i) {
-    EXPECT_GE(asked[i] - asked[i - 1], 5000 - timingSlackMs()) << describeRun(session);
-    EXPECT_LE(asked[i] - asked[i - 1], 5001 + timingSlackMs()) << describeRun(session);
+    EXPECT_GE(asked[i] - asked[i - 1], waits[i - 1] - timingSlackMs()) << describeRun(session);
+    EXPECT_LE(asked[i] - asked[i - 1], waits[i - 1] + 1 + timingSlackMs()) << describeRun(session);
   }
   const std::vector<std::string> sent = textsOf(entriesOfKind(timeline, "send"));
-  EXPECT_GE(std::count(sent.begin(), sent.end(), R"({"msg_id":257,"rval":-3})"), 2)
+  EXPECT_GE(std::count(sent.begin(), sent.end(), R"({ "rval": -3, "msg_id": 257 })"), 2)
       << describeRun(session);
 
   // Nothing but token requests until the grant; then the query and the preset.
@@ -178,15 +180,17 @@ TEST(SessionRefused, TheTokenIsAskedForAgainEveryFiveSeconds) {
   ASSERT_GE(received.size(), 2u) << describeRun(session);
   const std::vector<std::string> tail(received.end() - 2, received.end());
   EXPECT_EQ(tail,
-            (std::vector<std::string>{systemModeQueryWire(1),
-                                      presetMessage("video_resolution", "1920x1080 30P 16:9", 1)}))
+            (std::vector<std::string>{systemModeQueryWire(2),
+                                      presetMessage("video_resolution", "1920x1080 30P 16:9", 2)}))
       << describeRun(session);
   for (std::size_t i = 0; i + 2 < received.size(); ++i) {
     EXPECT_EQ(received[i], kTokenRequestWire) << describeRun(session);
   }
   const std::vector<std::string> lines = session.program.lines();
-  EXPECT_TRUE(containsInOrder(lines, {"TOKEN RESPONSE", "TOKEN RESPONSE", " GOT A TOKEN!!! 1",
-                                      "Switching record to: video"}))
+  EXPECT_TRUE(containsInOrder(
+      lines, {"TOKEN RESPONSE", "Next token request in 5 s: the camera refused a session",
+              "TOKEN RESPONSE", "Next token request in 10 s: the camera refused a session",
+              " GOT A TOKEN!!! 2", "Switching record to: video"}))
       << describeRun(session);
 }
 

@@ -37,13 +37,6 @@ static_assert(kJumpByMs % 400 == 0, "the jump keeps red's pattern in step");
 const char* const kWrapScript =
     "wait 2500\ndisconnect\nwait 1400\nswitch capture\nwait 4800\nclose\n";
 
-std::string preloadOptions() {
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  // A sanitized program wants its runtime first among the loaded libraries.
-  return std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
-         "verify_asan_link_order=0";
-}
-
 TEST(ClockWrap, TimedBehaviourGoesOnAcrossTheWrapOfTheElapsedMilliseconds) {
   REQUIRE_PRIVATE_WORLD();
   // A static camera build under qemu cannot take a preloaded library.
@@ -54,7 +47,7 @@ TEST(ClockWrap, TimedBehaviourGoesOnAcrossTheWrapOfTheElapsedMilliseconds) {
           .config(std::string(kWrapConfig))
           .simulator(kWrapScript, {"--mode", "record"})
           .gpio(kGpioPath)
-          .through({"env", std::string("LD_PRELOAD=") + TOVRIN_CLOCK_JUMP_LIBRARY,
+          .through({"env", std::string("LD_PRELOAD=") + TOVRIN_CLOCK_SHIM_LIBRARY,
                     "TOVRIN_CLOCK_JUMP_AT_MS=" + std::to_string(kJumpAtMs),
                     "TOVRIN_CLOCK_JUMP_BY_MS=" + std::to_string(kJumpByMs), preloadOptions()})
           .in(session));

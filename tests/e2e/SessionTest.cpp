@@ -13,8 +13,8 @@
 
 namespace {
 
-const char* const kSwitchToCapture = R"({"msg_id":7,"type":"switch_to_cap_mode"})";
-const char* const kSwitchToRecord = R"({"msg_id":7,"type":"switch_to_rec_mode"})";
+const char* const kSwitchToCapture = R"({ "msg_id": 7, "type": "switch_to_cap_mode" })";
+const char* const kSwitchToRecord = R"({ "msg_id": 7, "type": "switch_to_rec_mode" })";
 
 // A preset message of the sample configuration as it goes out with the token.
 std::string presetMessage(const std::string& type, const std::string& param, int token) {

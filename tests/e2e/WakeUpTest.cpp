@@ -94,7 +94,8 @@ TEST(WakeUps, ADoubleSwitchWhileAsleepIsAnsweredAtOnce) {
                     { "name": "first", "messages": [ { "msg_id": 2, "type": "a", "param": "1" } ] },
                     { "name": "second", "messages": [ { "msg_id": 2, "type": "b", "param": "2" } ] }
                   ] } })")
-                  .simulator("wait 2300\ndouble\nwait 1000\nclose\n", {"--mode", "record"})
+                  .simulator("wait 2300\ndouble\nwait 1000\nclose\n",
+                             {"--mode", "record", "--replies", "compact"})
                   .in(session));
   ASSERT_TRUE(finishRun(session, scaledMs(10000)));
   const std::vector<TimelineEntry> timeline = session.timeline();

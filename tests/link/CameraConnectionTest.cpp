@@ -67,7 +67,7 @@ TEST(CameraConnection, AsksForATokenAtMostOnceIn5000Ms) {
       SCOPED_TRACE(step.ms);
       LogCapture capture;
       if (step.endsSession) {
-        attached.connection.endSession(step.ms);
+        attached.connection.endSession(step.ms, SessionSetback::Ended);
       } else {
         attached.connection.requestToken(step.ms);
       }
@@ -77,6 +77,93 @@ TEST(CameraConnection, AsksForATokenAtMostOnceIn5000Ms) {
       if (step.asks || step.endsSession) {
         EXPECT_EQ(attached.connection.lastTokenRequestMs(), step.ms);
       }
+    }
+  }
+}
+
+// One event of the back-off: a token request that must go out ("ask") or must
+// not ("quiet"), a grant, or a setback, with the wait in force after it.
+struct BackoffStep {
+  const char* event;  // ask, quiet, grant, ended, refused, invalid
+  uint32_t ms;
+  uint32_t waitMs;  // the wait in force afterwards
+};
+
+struct BackoffCase {
+  const char* what;
+  std::vector<BackoffStep> steps;
+};
+
+// clang-format off
+const BackoffCase kBackoff[] = {
+    {"each refusal doubles the wait from 5 s up to 2 min",
+     {{"ask", 0, 5000}, {"refused", 10, 5000}, {"quiet", 5010, 5000}, {"ask", 5011, 5000},
+      {"refused", 5020, 10000}, {"quiet", 15020, 10000}, {"ask", 15021, 10000},
+      {"refused", 15030, 20000}, {"ask", 35031, 20000}, {"refused", 35040, 40000},
+      {"ask", 75041, 40000}, {"refused", 75050, 80000}, {"quiet", 155050, 80000},
+      {"ask", 155051, 80000}, {"refused", 155060, 120000}, {"ask", 275061, 120000},
+      {"refused", 275070, 120000}, {"quiet", 395070, 120000}, {"ask", 395071, 120000}}},
+    {"sessions ended by the camera count as setbacks too",
+     {{"ask", 0, 5000}, {"grant", 10, 5000}, {"ended", 3000, 5000}, {"ask", 8001, 5000},
+      {"grant", 8010, 5000}, {"ended", 9000, 10000}, {"quiet", 19000, 10000},
+      {"ask", 19001, 10000}, {"refused", 19010, 20000}}},
+    {"a session held for 2 min brings the wait back to 5 s",
+     {{"ask", 0, 5000}, {"refused", 10, 5000}, {"ask", 5011, 5000}, {"refused", 5020, 10000},
+      {"ask", 15021, 10000}, {"refused", 15030, 20000}, {"ask", 35031, 20000},
+      {"grant", 35040, 20000}, {"ended", 155031, 5000}, {"ask", 160032, 5000},
+      {"refused", 160040, 10000}}},
+    {"a session a little shorter than 2 min does not",
+     {{"ask", 0, 5000}, {"refused", 10, 5000}, {"ask", 5011, 5000}, {"refused", 5020, 10000},
+      {"ask", 15021, 10000}, {"grant", 15030, 10000}, {"ended", 135020, 20000}}},
+    {"a refused token keeps the wait in force",
+     {{"ask", 0, 5000}, {"refused", 10, 5000}, {"ask", 5011, 5000}, {"refused", 5020, 10000},
+      {"ask", 15021, 10000}, {"grant", 15030, 10000}, {"invalid", 16000, 10000},
+      {"quiet", 26000, 10000}, {"ask", 26001, 10000}}},
+    {"requests without an answer stay 5 s apart",
+     {{"ask", 0, 5000}, {"quiet", 5000, 5000}, {"ask", 5001, 5000}, {"ask", 10002, 5000}}},
+    {"the doubling spans the clock's wrap",
+     {{"ask", 0xFFFFF000u, 5000}, {"refused", 0xFFFFF00Au, 5000}, {"ask", 1035, 5000},
+      {"refused", 1040, 10000}, {"quiet", 11040, 10000}, {"ask", 11041, 10000}}},
+};
+// clang-format on
+
+const char* reasonFor(const std::string& event) {
+  if (event == "ended") return "the camera ended the session";
+  if (event == "refused") return "the camera refused a session";
+  return "the camera refused the token";
+}
+
+TEST(CameraConnection, BacksOffWhileAnotherClientWantsTheCamera) {
+  for (const BackoffCase& backoff : kBackoff) {
+    SCOPED_TRACE(backoff.what);
+    Attached attached;
+    ASSERT_TRUE(attached.line.connected());
+    CameraConnection& connection = attached.connection;
+    for (const BackoffStep& step : backoff.steps) {
+      const std::string event = step.event;
+      SCOPED_TRACE(event + " at " + std::to_string(step.ms));
+      LogCapture capture;
+      std::string logged;
+      if (event == "ask" || event == "quiet") {
+        connection.requestToken(step.ms);
+        EXPECT_EQ(attached.wire(), event == "ask" ? kTokenRequest : "");
+      } else if (event == "grant") {
+        connection.useToken(7);
+      } else {
+        const SessionSetback why = event == "ended"     ? SessionSetback::Ended
+                                   : event == "refused" ? SessionSetback::Refused
+                                                        : SessionSetback::TokenInvalid;
+        connection.endSession(step.ms, why);
+        logged = "Next token request in " + std::to_string(step.waitMs / 1000) +
+                 " s: " + reasonFor(event) + "\n";
+        EXPECT_FALSE(connection.hasToken());
+        EXPECT_EQ(connection.lastTokenRequestMs(), step.ms);
+      }
+      const std::string log = capture.text();
+      if (!logged.empty()) {
+        EXPECT_EQ(log, logged);
+      }
+      EXPECT_EQ(connection.tokenRetryWaitMs(), step.waitMs);
     }
   }
 }
@@ -118,7 +205,7 @@ TEST(CameraConnection, EndingTheSessionForgetsTheToken) {
   CameraConnection connection;
   connection.useToken(9);
   EXPECT_TRUE(connection.hasToken());
-  connection.endSession(1000);
+  connection.endSession(1000, SessionSetback::TokenInvalid);
   EXPECT_FALSE(connection.hasToken());
   EXPECT_EQ(connection.token(), -1);
 }

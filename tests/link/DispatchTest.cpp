@@ -39,6 +39,11 @@ struct DispatchCase {
 
 void PrintTo(const DispatchCase& c, std::ostream* os) { *os << c.name; }
 
+// The first setback keeps the 5 s wait.
+const std::string kEndedWait = "Next token request in 5 s: the camera ended the session\n";
+const std::string kRefusedWait = "Next token request in 5 s: the camera refused a session\n";
+const std::string kInvalidWait = "Next token request in 5 s: the camera refused the token\n";
+
 const std::string kQueryFor42 = R"({   "msg_id" : 1,   "token" : 42,   "type" : "system_mode"})";
 
 // One row per case, laid out by hand.
@@ -60,9 +65,13 @@ const DispatchCase kCases[] = {
      "TOKEN RESPONSE\n GOT A TOKEN!!! 42\nSENDING MESSAGE: " + kQueryFor42 + "\n", {42, ""},
      kQueryFor42, 0, 0},
     {"TokenRefusedSessionTaken", {-1, ""}, R"({"msg_id":257,"rval":-3,"param":42})",
+     "TOKEN RESPONSE\n" + kRefusedWait, {-1, ""}, "", 0, kNow},
+    {"TokenRefusedWhileASessionIsHeldKeepsIt", {42, "record"},
+     R"({"msg_id":257,"rval":-3})", "TOKEN RESPONSE\n", {42, "record"}, "", 0, 0},
+    {"TokenRefusedOtherwiseIsNoSetback", {-1, ""}, R"({"msg_id":257,"rval":-9})",
      "TOKEN RESPONSE\n", {-1, ""}, "", 0, 0},
     {"TokenRequestAnsweredTokenInvalid", {-1, ""}, R"({"msg_id":257,"rval":-4,"param":42})",
-     "TOKEN RESPONSE\nTOKEN INVALID\n", {-1, ""}, "", 0, kNow},
+     "TOKEN RESPONSE\nTOKEN INVALID\n" + kInvalidWait, {-1, ""}, "", 0, kNow},
     {"TokenAsString", {-1, ""}, R"({"msg_id":257,"rval":0,"param":"42"})", "TOKEN RESPONSE\n",
      {-1, ""}, "", 0, 0},
     {"TokenTooBig", {-1, ""}, R"({"msg_id":257,"rval":0,"param":1e300})", "TOKEN RESPONSE\n",
@@ -108,17 +117,17 @@ const DispatchCase kCases[] = {
     {"NotificationTypeAsArray", {42, "record"}, R"({"msg_id":7,"type":["switch_to_cap_mode"]})",
      "", {42, "record"}, "", 0, 0},
 
-    {"ClientDisconnected", {42, "record"}, R"({"msg_id":1793})", "CLIENT DISCONNECTED\n",
-     {-1, ""}, "", 0, kNow},
+    {"ClientDisconnected", {42, "record"}, R"({"msg_id":1793})",
+     "CLIENT DISCONNECTED\n" + kEndedWait, {-1, ""}, "", 0, kNow},
 
     // A token no longer valid ends the session, whatever was refused.
     {"CommandAnsweredTokenInvalid", {42, "record"}, R"({"msg_id":2,"rval":-4,"type":"osd_enable"})",
-     "TOKEN INVALID\n", {-1, ""}, "", 0, kNow},
+     "TOKEN INVALID\n" + kInvalidWait, {-1, ""}, "", 0, kNow},
     {"SystemModeAnsweredTokenInvalid", {42, "capture"},
-     R"({"msg_id":1,"rval":-4,"type":"system_mode","param":"record"})", "TOKEN INVALID\n",
+     R"({"msg_id":1,"rval":-4,"type":"system_mode","param":"record"})", "TOKEN INVALID\n" + kInvalidWait,
      {-1, ""}, "", 0, kNow},
     {"CommandAnsweredTokenInvalidAsWholeDouble", {42, "record"}, R"({"msg_id":9,"rval":-4.0})",
-     "TOKEN INVALID\n", {-1, ""}, "", 0, kNow},
+     "TOKEN INVALID\n" + kInvalidWait, {-1, ""}, "", 0, kNow},
     {"OtherRefusalKeepsTheSession", {42, "record"}, R"({"msg_id":2,"rval":-13})",
      "MSG 2 not handled\n", {42, "record"}, "", 0, 0},
     {"TokenInvalidAsStringIsNoRefusal", {42, "record"}, R"({"msg_id":2,"rval":"-4"})",
@@ -181,7 +190,8 @@ TEST(DispatchLog, AJsonLineIsTheStyledFormFollowedByAnEmptyLine) {
             "   \"param\" : [ 1, \"a\" ]\n"
             "}\n"
             "\n"
-            "CLIENT DISCONNECTED\n");
+            "CLIENT DISCONNECTED\n" +
+                kEndedWait);
 }
 
 // Two presets for "capture", one for "record"; each names itself when applied.
@@ -251,10 +261,10 @@ TEST_F(DispatchWithPresets, AModeSwitchSetsTheModeBeforeTheClickActsOnIt) {
 TEST_F(DispatchWithPresets, ASwitchBetweenSessionsSendsNothingAndTheNextSessionAppliesIt) {
   const struct {
     const char* ending;
-    const char* logged;
+    std::string logged;
   } endings[] = {
-      {R"({"msg_id":1793})", "CLIENT DISCONNECTED\n"},
-      {R"({"msg_id":2,"rval":-4})", "TOKEN INVALID\n"},
+      {R"({"msg_id":1793})", "CLIENT DISCONNECTED\n" + kEndedWait},
+      {R"({"msg_id":2,"rval":-4})", "TOKEN INVALID\n" + kInvalidWait},
   };
   for (const auto& ending : endings) {
     SCOPED_TRACE(ending.ending);

@@ -48,7 +48,8 @@ TEST(LogLines, AreFlushedAsTheyAreWritten) {
   Json::Value disconnected;
   disconnected["msg_id"] = 1793;
   EXPECT_EQ(writtenWithoutFlush([&] { controller.handleMessage(disconnected); }),
-            "handleMessage: {\n   \"msg_id\" : 1793\n}\n\nCLIENT DISCONNECTED\n");
+            "handleMessage: {\n   \"msg_id\" : 1793\n}\n\nCLIENT DISCONNECTED\n"
+            "Next token request in 5 s: the camera ended the session\n");
 
   Json::Value unknown;
   unknown["msg_id"] = 12;

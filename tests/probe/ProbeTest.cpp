@@ -71,7 +71,7 @@ std::vector<CameraSetting> ownTable() {
        false,
        {"1920x1080 60P 16:9", "1280x720 120P 16:9"}},
       {"serial_number", "A\"1\\2", true, {}},
-      {"camera_clock", "2026-12-25 16:00:00", false, {}},
+      {"camera_clock", "2026-12-25 16:00:00", false, {}, false, true},
   };
 }
 
@@ -80,7 +80,10 @@ std::string describe(const std::vector<CameraSetting>& settings) {
   for (const CameraSetting& s : settings) {
     out += s.name + "=" + s.value + (s.readOnly ? " readonly [" : " settable [");
     for (const std::string& option : s.options) out += option + ";";
-    out += "]\n";
+    out += "]";
+    if (s.optionsUnknown) out += " options unknown";
+    if (s.freeText) out += " free text";
+    out += "\n";
   }
   return out;
 }
@@ -268,9 +271,8 @@ INSTANTIATE_TEST_SUITE_P(
                                      std::string(70000, 'x') + "\"}]}"),
                     "a message longer than 65536 bytes"},
         FailureCase{"SettingNameWithTerminalControls", true,
-                    replacing(3, R"({"rval":0,"msg_id":3,"param":[{"\u001b]0;owned\u0007":"a"},)"
-                                 R"({"\u001b]0;owned\u0007":"b"}]})"),
-                    R"(lists "\x1B]0;owned\x07" twice)"},
+                    replacing(3, R"({"rval":0,"msg_id":3,"param":[{"\u001b]0;owned\u0007":5}]})"),
+                    R"(the value of "\x1B]0;owned\x07" is not a string)"},
         FailureCase{"NotJsonWithTerminalControls", true,
                     replacing(3,
                               "\x1b[2J\x9b"
@@ -283,24 +285,78 @@ INSTANTIATE_TEST_SUITE_P(
                     "asking for the options of \"system_mode\" (msg_id 9): no answer in time"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
-// A setting whose options the camera will not list is kept, with none, as one
-// that takes no value the probe could name.
-TEST(ProbeAnswered, SettingWhoseOptionsAreRefusedIsReadOnlyWithNone) {
+// A camera that refuses msg_id 9 for a setting is asked with msg_id 3 and the
+// setting's name; what that answers decides the entry. One that refuses both
+// leaves the options unknown, not read-only: the setting may well take a value.
+TEST(ProbeAnswered, WhereNineIsRefusedThreeWithTheNameIsAsked) {
   REQUIRE_PRIVATE_WORLD();
-  FakeCameraManner manner;
-  manner.rewrite = [](const Json::Value& request, const std::string& reply) {
-    return request["param"].asString() == "video_resolution" ? R"({"rval":-13,"msg_id":9})" : reply;
+  const struct {
+    const char* name;
+    std::string single;  // the reply to msg_id 3 with "video_resolution"
+    CameraSetting entry;
+  } rows[] = {
+      {"ListsOptions",
+       R"({"rval":0,"msg_id":3,"param":[{"video_resolution":"settable:1920x1080 60P 16:9#848x480 240P 16:9"}]})",
+       {"video_resolution",
+        "1280x720 120P 16:9",
+        false,
+        {"1920x1080 60P 16:9", "848x480 240P 16:9"}}},
+      {"ReadOnly",
+       R"({"rval":0,"msg_id":3,"param":[{"video_resolution":"readonly"}]})",
+       {"video_resolution", "1280x720 120P 16:9", true, {}}},
+      {"SettableWithNone",
+       R"({"rval":0,"msg_id":3,"param":[{"video_resolution":"settable:"}]})",
+       {"video_resolution", "1280x720 120P 16:9", false, {}, false, true}},
+      {"RefusedToo",
+       R"({"rval":-23,"msg_id":3})",
+       {"video_resolution", "1280x720 120P 16:9", false, {}, true, false}},
+      {"NameIgnoredEverySettingListed",
+       R"({"rval":0,"msg_id":3,"param":[{"system_mode":"record"},{"video_resolution":"x"}]})",
+       {"video_resolution", "1280x720 120P 16:9", false, {}, true, false}},
   };
-  FakeCamera camera(ownTable(), manner);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    FakeCameraManner manner;
+    const std::string single = row.single;
+    manner.rewrite = [single](const Json::Value& request, const std::string& reply) {
+      if (request["param"].asString() != "video_resolution") return reply;
+      return request["msg_id"].asInt() == 9 ? std::string(R"({"rval":-23,"msg_id":9})") : single;
+    };
+    FakeCamera camera(ownTable(), manner);
+    ASSERT_TRUE(camera.listening());
+    const ProbeRun run = runProbe();
+    ASSERT_EQ(0, run.exitCode) << run.errors;
+    std::vector<CameraSetting> read;
+    std::string problem;
+    ASSERT_TRUE(readSettingsDocument(run.out, read, problem)) << problem;
+    std::vector<CameraSetting> expected = ownTable();
+    expected[1] = row.entry;
+    EXPECT_EQ(describe(expected), describe(read)) << run.out;
+  }
+}
+
+// A camera that lists a setting three times, as one real camera lists a photo
+// size: the document holds every entry in the camera's order, each with the
+// options the camera gives for that name, and the desk tools' one reader takes
+// it (tests/settings holds what the simulator makes of such a document).
+TEST(ProbeAnswered, ASettingListedThreeTimesIsKeptThreeTimes) {
+  REQUIRE_PRIVATE_WORLD();
+  std::vector<CameraSetting> table = ownTable();
+  const CameraSetting photo = {"photo_size", "16M (4608x3456 4:3)", false, {"16M (4608x3456 4:3)"}};
+  table.insert(table.begin() + 1, photo);
+  table.push_back(photo);
+  table.push_back({"photo_size", "12M (4000x3000 4:3)", false, {}});
+  FakeCamera camera(table, FakeCameraManner());
+  ASSERT_TRUE(camera.listening());
   const ProbeRun run = runProbe();
   ASSERT_EQ(0, run.exitCode) << run.errors;
   std::vector<CameraSetting> read;
   std::string problem;
-  ASSERT_TRUE(readSettingsDocument(run.out, read, problem)) << problem;
-  std::vector<CameraSetting> expected = ownTable();
-  expected[1].readOnly = true;
-  expected[1].options.clear();
-  EXPECT_EQ(describe(expected), describe(read));
+  ASSERT_TRUE(readSettingsDocument(run.out, read, problem)) << problem << "\n" << run.out;
+  // The camera answers options by name: the first entry's for each.
+  std::vector<CameraSetting> expected = table;
+  expected.back().options = photo.options;
+  EXPECT_EQ(describe(expected), describe(read)) << run.out;
 }
 
 // Standard output on a file system too small for the document: the file is left
@@ -423,7 +479,7 @@ TEST(ProbeDocument, TextThatIsNotUtf8StaysJsonAndReadsBack) {
   };
   const std::vector<CameraSetting> expected = {
       {"caf\xe9", "\xff\xfe", false, {"\xff\xfe", "Caf\xc3\xa9"}},
-      {"video_resolution", "1920x1080 \xe2\x82", false, {}},
+      {"video_resolution", "1920x1080 \xe2\x82", false, {}, false, true},
   };
   FakeCamera camera({{"video_resolution", "", false, {}}}, raw);
   ASSERT_TRUE(camera.listening());

@@ -87,6 +87,26 @@ def holds_number_beyond_doubles(value):
     return False
 
 
+def sets_mode(preset, mode):
+    """Whether a preset holds a message that sets system_mode to `mode`."""
+    messages = preset.get("messages") if isinstance(preset, dict) else None
+    return isinstance(messages, list) and any(
+        isinstance(m, dict) and m.get("msg_id") == 2 and m.get("type") == "system_mode"
+        and m.get("param") == mode for m in messages)
+
+
+def sets_each_others_mode(value):
+    """Whether a capture preset sets record and a record preset sets capture."""
+    if not isinstance(value, dict):
+        return False
+    def presets(mode):
+        section = value.get(mode)
+        modes = section.get("modes") if isinstance(section, dict) else None
+        return modes if isinstance(modes, list) else []
+    return (any(sets_mode(p, "record") for p in presets("capture"))
+            and any(sets_mode(p, "capture") for p in presets("record")))
+
+
 # Rows where the schema cannot say what the checker does, told apart by what they
 # hold rather than by name, so that renamed or added rows keep their reason:
 # (case, whether such a row validates, why, test on the loaded value).
@@ -103,6 +123,10 @@ KNOWN_DIFFERENCES = [
      "a schema sees a number's value, not whether a reader can hold it; the program's reader "
      "refuses the file, and the checker says so",
      holds_number_beyond_doubles),
+    ("presets that set each other's system_mode", True,
+     "a schema judges each value on its own, not two presets together; the checker says that "
+     "on a camera that notifies the change the two switch it back and forth",
+     sets_each_others_mode),
 ]
 
 # Findings whose value the program skips or cannot use: the schema rejects these.

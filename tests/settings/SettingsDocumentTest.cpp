@@ -83,6 +83,11 @@ std::string settingsNamed(unsigned count) {
   return withSettings(list);
 }
 
+// A document of no settings that says `member` of the camera's behaviour.
+std::string describedAs(const std::string& member) {
+  return R"({"format": "tovrin-camera-settings", "version": 1, "settings": [], )" + member + "}";
+}
+
 struct Refused {
   const char* name;
   std::string document;
@@ -130,9 +135,20 @@ TEST(SettingsDocument, RefusesWhatIsNotOneAndSaysWhy) {
       {"OtherPermission",
        withSettings(R"({"name": "a", "value": "v", "permission": "rw", "options": []})"),
        "settings[0] (a): \"permission\" must be \"settable\" or \"readonly\""},
-      {"NameListedTwiceOnceAsHex",
-       withSettings(setting("\"a\"") + "," + setting(R"({"hex": "61"})")),
-       "settings[1]: \"a\" is listed twice"},
+      {"SessionSharingOfAnotherWord", describedAs(R"("session_sharing": "takeover")"),
+       "\"session_sharing\" must be \"question\" or \"refusal\""},
+      {"SessionSharingNotAText", describedAs(R"("session_sharing": true)"),
+       "\"session_sharing\" must be \"question\" or \"refusal\""},
+      {"FreeTextNotABoolean",
+       withSettings(R"({"name": "a", "value": "v", "permission": "settable",)"
+                    R"( "options": [], "free_text": "yes"})"),
+       "settings[0] (a): \"free_text\" must be true or false"},
+      {"OptionsQueryOfAnotherWord", describedAs(R"("options_query": "refused")"),
+       "\"options_query\" must be \"answered\" or \"unknown\""},
+      {"ModeChangeOfAnotherWord", describedAs(R"("mode_change": true)"),
+       "\"mode_change\" must be \"quiet\" or \"notified\""},
+      {"ReplyTextOfAnotherWord", describedAs(R"("reply_text": "spaced")"),
+       "\"reply_text\" must be \"firmware\" or \"compact\""},
   };
   for (const Refused& row : rows) {
     SCOPED_TRACE(row.name);
@@ -142,6 +158,65 @@ TEST(SettingsDocument, RefusesWhatIsNotOneAndSaysWhy) {
     EXPECT_NE(std::string::npos, problem.find(row.problem)) << problem;
     EXPECT_EQ("[kept]=[] settable\n", describe(settings)) << "left alone";
   }
+}
+
+// How the camera shares its session and writes its replies, where the document
+// says, reaches the reader's caller and the simulator; a document that does not
+// say (every one a probe writes) leaves it empty.
+TEST(SettingsDocument, ReadsHowTheCameraSharesItsSession) {
+  const struct {
+    const char* name;
+    const char* member;
+    const char* read;
+    const char* replies;
+  } rows[] = {
+      {"Question", R"(, "session_sharing": "question")", "question", ""},
+      {"Refusal", R"(, "session_sharing": "refusal")", "refusal", ""},
+      {"NotSaid", "", "", ""},
+      {"RepliesCompact", R"(, "reply_text": "compact", "session_sharing": "refusal")", "refusal",
+       "compact"},
+      {"RepliesFirmware", R"(, "reply_text": "firmware")", "", "firmware"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string document =
+        std::string(R"({"format": "tovrin-camera-settings", "version": 1, "settings": [])") +
+        row.member + "}";
+    std::vector<CameraSetting> settings;
+    CameraBehaviour behaviour;
+    behaviour.sessionSharing = "left over";
+    std::string problem;
+    ASSERT_TRUE(readSettingsDocument(document, settings, problem, &behaviour)) << problem;
+    EXPECT_EQ(behaviour.sessionSharing, row.read);
+    EXPECT_EQ(behaviour.replyText, row.replies);
+    CameraSettings played;
+    ASSERT_TRUE(parseCameraSettings(document, played, problem)) << problem;
+    EXPECT_EQ(played.sessionSharing, row.read);
+    EXPECT_EQ(played.replyText, row.replies);
+  }
+}
+
+// A camera that lists a setting more than once gets a document with every
+// entry, in its order, whichever form the name takes.
+TEST(SettingsDocument, KeepsEveryEntryOfASettingListedMoreThanOnce) {
+  const std::string document = withSettings(
+      R"({"name": "photo_size", "value": "16M", "permission": "settable", "options": ["16M"]},)"
+      R"({"name": "osd_enable", "value": "on", "permission": "settable", "options": []},)"
+      R"({"name": {"hex": "70686f746f5f73697a65"}, "value": "12M", "permission": "readonly",)"
+      R"( "options": []},)"
+      R"({"name": "photo_size", "value": "8M", "permission": "settable", "options": ["8M"]})");
+  std::vector<CameraSetting> read;
+  std::string problem;
+  ASSERT_TRUE(readSettingsDocument(document, read, problem)) << problem;
+  EXPECT_EQ(describe(read),
+            "[photo_size]=[16M] settable [16M]\n[osd_enable]=[on] settable\n"
+            "[photo_size]=[12M] readonly\n[photo_size]=[8M] settable [8M]\n");
+  // The simulator plays them all, and a setting is looked up by its first entry.
+  CameraSettings played;
+  ASSERT_TRUE(parseCameraSettings(document, played, problem)) << problem;
+  ASSERT_EQ(played.settings.size(), 4u);
+  ASSERT_NE(played.find("photo_size"), nullptr);
+  EXPECT_EQ(played.find("photo_size")->value, "16M");
 }
 
 // Each bound takes what is at it and refuses one more.

@@ -6,8 +6,15 @@
 
 namespace {
 
-TEST(CameraProtocol, EachTokenRequestGetsTheNextToken) {
+// The tests below read the compact text; the firmware's is the table after them.
+CameraState compactCamera() {
   CameraState state;
+  state.replies = ReplyStyle::Compact;
+  return state;
+}
+
+TEST(CameraProtocol, EachTokenRequestGetsTheNextToken) {
+  CameraState state = compactCamera();
   state.nextToken = 41;
   const std::optional<Answer> first = answerTo(R"({   "msg_id" : 257,   "token" : 0})", state);
   ASSERT_TRUE(first.has_value());
@@ -47,16 +54,16 @@ const Exchange kExchanges[] = {
     {"QuerySystemMode", R"({"msg_id":1,"token":5,"type":"system_mode"})", R"({"msg_id":1,"rval":0,"type":"system_mode","param":"record"})", "", 5, "record", nullptr, nullptr},
     {"QueryWithoutToken", R"({"msg_id":1,"type":"system_mode"})", R"({"msg_id":1,"rval":-4})", "no valid session token, a new one is needed", 5, "record", nullptr, nullptr},
     {"QueryTokenAsString", R"({"msg_id":1,"token":"5","type":"system_mode"})", R"({"msg_id":1,"rval":-4})", "no valid session token, a new one is needed", 5, "record", nullptr, nullptr},
-    {"QuerySetting", R"({"msg_id":1,"token":5,"type":"video_resolution"})", R"({"msg_id":1,"rval":0,"type":"video_resolution","param":"1920x1080 30P 16:9"})", "", 5, "record", nullptr, nullptr},
+    {"QuerySetting", R"({"msg_id":1,"token":5,"type":"video_resolution"})", R"({"msg_id":1,"rval":0,"type":"video_resolution","param":"1920x1080 60P 16:9"})", "", 5, "record", nullptr, nullptr},
     {"QueryUnknownSetting", R"({"msg_id":1,"token":5,"type":"low_light"})", R"({"msg_id":1,"rval":-9})", "not a setting this camera has", 5, "record", nullptr, nullptr},
     {"SetOfferedValue", R"({"msg_id":2,"token":5,"type":"video_resolution","param":"1280x720 120P 16:9"})", R"({"msg_id":2,"rval":0,"type":"video_resolution"})", "", 5, "record", "video_resolution", "1280x720 120P 16:9"},
-    {"SetValueNotOffered", R"({"msg_id":2,"token":5,"type":"video_resolution","param":"1920x1080 30P"})", R"({"msg_id":2,"rval":-13})", "not a value this camera offers", 5, "record", "video_resolution", "1920x1080 30P 16:9"},
-    {"SetValueNotAString", R"({"msg_id":2,"token":5,"type":"osd_enable","param":1})", R"({"msg_id":2,"rval":-13})", "not a value this camera offers", 5, "record", "osd_enable", "on"},
-    {"SetOfferedValueStaleToken", R"({"msg_id":2,"token":4,"type":"osd_enable","param":"off"})", R"({"msg_id":2,"rval":-4})", "no valid session token, a new one is needed", 5, "record", "osd_enable", "on"},
-    {"SetValueNotOfferedWithoutToken", R"({"msg_id":2,"type":"osd_enable","param":"maybe"})", R"({"msg_id":2,"rval":-4})", "no valid session token, a new one is needed", 5, "record", "osd_enable", "on"},
+    {"SetValueNotOffered", R"({"msg_id":2,"token":5,"type":"video_resolution","param":"1920x1080 30P"})", R"({"msg_id":2,"rval":-13})", "not a value this camera offers", 5, "record", "video_resolution", "1920x1080 60P 16:9"},
+    {"SetValueNotAString", R"({"msg_id":2,"token":5,"type":"osd_enable","param":1})", R"({"msg_id":2,"rval":-13})", "not a value this camera offers", 5, "record", "osd_enable", "off"},
+    {"SetOfferedValueStaleToken", R"({"msg_id":2,"token":4,"type":"osd_enable","param":"on"})", R"({"msg_id":2,"rval":-4})", "no valid session token, a new one is needed", 5, "record", "osd_enable", "off"},
+    {"SetValueNotOfferedWithoutToken", R"({"msg_id":2,"type":"osd_enable","param":"maybe"})", R"({"msg_id":2,"rval":-4})", "no valid session token, a new one is needed", 5, "record", "osd_enable", "off"},
     {"SetUnknownSetting", R"({"msg_id":2,"token":5,"type":"burst_rate","param":"10/1s"})", R"({"msg_id":2,"rval":-9})", "not a setting this camera has", 5, "record", nullptr, nullptr},
     {"SetSystemMode", R"({"msg_id":2,"token":5,"type":"system_mode","param":"capture"})", R"({"msg_id":2,"rval":0,"type":"system_mode"})", "", 5, "capture", "system_mode", "capture"},
-    {"ListAll", R"({"msg_id":3,"token":5})", R"x({"msg_id":3,"rval":0,"param":[{"system_mode":"record"},{"video_resolution":"1920x1080 30P 16:9"},{"photo_size":"16M (4608x3456 4:3)"},{"burst_capture_number":"7 p / s"},{"osd_enable":"on"},{"auto_low_light":"off"},{"buzzer_ring":"on"}]})x", "", 5, "record", nullptr, nullptr},
+    {"ListAll", R"({"msg_id":3,"token":5})", R"x({"msg_id":3,"rval":0,"param":[{"camera_clock":"2008-03-23 00:54:08"},{"video_standard":"NTSC"},{"app_status":"idle"},{"video_resolution":"1920x1080 60P 16:9"},{"video_stamp":"off"},{"video_quality":"S.Fine"},{"timelapse_video":"10"},{"capture_mode":"precise quality"},{"photo_size":"16M (4608x3456 4:3)"},{"photo_stamp":"off"},{"photo_quality":"S.Fine"},{"timelapse_photo":"60"},{"preview_status":"on"},{"buzzer_volume":"low"},{"buzzer_ring":"off"},{"capture_default_mode":"precise quality"},{"precise_cont_time":"60.0 sec"},{"burst_capture_number":"7 p / s"},{"wifi_ssid":"CAM_3098638"},{"wifi_password":"*"},{"led_mode":"all enable"},{"meter_mode":"center"},{"sd_card_status":"insert"},{"video_output_dev_type":"hdmi"},{"sw_version":"FW_1.3.0_build-20160524143845"},{"hw_version":"HW_v25"},{"dual_stream_status":"on"},{"streaming_status":"off"},{"precise_cont_capturing":"off"},{"piv_enable":"off"},{"auto_low_light":"on"},{"loop_record":"off"},{"warp_enable":"off"},{"support_auto_low_light":"on"},{"precise_selftime":"5s"},{"precise_self_running":"off"},{"auto_power_off":"3 minutes"},{"serial_number":"*"},{"system_mode":"record"},{"system_default_mode":"record"},{"start_wifi_while_booted":"off"},{"quick_record_time":"0"},{"precise_self_remain_time":"0"},{"sdcard_need_format":"no-need"},{"video_rotate":"off"},{"emergency_file_backup":"off"},{"osd_enable":"off"},{"rec_default_mode":"record"},{"rec_mode":"record"},{"record_photo_time":"5"},{"dev_functions":"7743"},{"rc_button_mode":"mode_shutter"},{"timelapse_video_duration":"6s"},{"timelapse_video_resolution":"1920x1080 60P 16:9"},{"save_log":"off"}]})x", "", 5, "record", nullptr, nullptr},
     {"ListAllStaleToken", R"({"msg_id":3,"token":6})", R"({"msg_id":3,"rval":-4})", "no valid session token, a new one is needed", 5, "record", nullptr, nullptr},
     {"Options", R"({"msg_id":9,"token":5,"param":"osd_enable"})", R"({"msg_id":9,"rval":0,"param":"osd_enable","permission":"settable","options":["on","off"]})", "", 5, "record", nullptr, nullptr},
     {"OptionsStaleToken", R"({"msg_id":9,"token":0,"param":"osd_enable"})", R"({"msg_id":9,"rval":-4})", "no valid session token, a new one is needed", 5, "record", nullptr, nullptr},
@@ -74,7 +81,7 @@ class CameraAnswers : public testing::TestWithParam<Exchange> {};
 
 TEST_P(CameraAnswers, AsTheFirmwareDoes) {
   const Exchange& e = GetParam();
-  CameraState state;
+  CameraState state = compactCamera();
   state.mode = CameraMode::Record;
   state.token = 5;
   state.nextToken = 6;
@@ -102,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Requests, CameraAnswers, testing::ValuesIn(kExchanges),
                          });
 
 TEST(CameraProtocol, WhileAnotherClientHoldsTheSessionTokenRequestsAreRefused) {
-  CameraState state;
+  CameraState state = compactCamera();
   state.otherClientHolds = true;
   const std::optional<Answer> answer = answerTo(R"({"msg_id":257,"token":0})", state);
   ASSERT_TRUE(answer.has_value());
@@ -116,7 +123,7 @@ TEST(CameraProtocol, WhileAnotherClientHoldsTheSessionTokenRequestsAreRefused) {
 }
 
 TEST(CameraProtocol, AReadOnlySettingIsReadAndDescribedButNotSet) {
-  CameraState state;
+  CameraState state = compactCamera();
   std::string problem;
   ASSERT_TRUE(parseCameraSettings(R"({"format":"tovrin-camera-settings","version":1,"settings":[
       {"name":"sd_card_status","value":"insert","permission":"readonly","options":[]},
@@ -140,6 +147,90 @@ TEST(CameraProtocol, AReadOnlySettingIsReadAndDescribedButNotSet) {
   // A table without system_mode still answers for the mode switch.
   EXPECT_EQ(answerTo(R"({"msg_id":1,"token":1,"type":"system_mode"})", state)->text,
             R"({"msg_id":1,"rval":0,"type":"system_mode","param":"capture"})");
+}
+
+// A setting that takes text of its own, or whose options the camera would not
+// list, takes any text; one with a list takes only what it lists.
+TEST(CameraProtocol, FreeTextAndUnlistedOptionsTakeAnyText) {
+  CameraState state = compactCamera();
+  std::string problem;
+  ASSERT_TRUE(parseCameraSettings(R"({"format":"tovrin-camera-settings","version":1,"settings":[
+      {"name":"camera_clock","value":"","permission":"settable","options":[],"free_text":true},
+      {"name":"wifi_name","value":"cam","permission":"settable","options":[],
+       "options_unknown":true},
+      {"name":"osd_enable","value":"on","permission":"settable","options":["on","off"]}]})",
+                                  state.settings, problem))
+      << problem;
+  state.token = 1;
+  const struct {
+    const char* request;
+    int rval;
+  } rows[] = {
+      {R"({"msg_id":2,"token":1,"type":"camera_clock","param":"2026-12-25 16:00:00"})", 0},
+      {R"({"msg_id":2,"token":1,"type":"wifi_name","param":"desk"})", 0},
+      {R"({"msg_id":2,"token":1,"type":"osd_enable","param":"dim"})", kInvalidValue},
+      {R"({"msg_id":2,"token":1,"type":"camera_clock","param":5})", kInvalidValue},
+  };
+  for (const auto& row : rows) {
+    const std::optional<Answer> answer = answerTo(row.request, state);
+    ASSERT_TRUE(answer.has_value()) << row.request;
+    EXPECT_EQ(answer->rval, row.rval) << row.request;
+  }
+  EXPECT_EQ(state.settings.find("camera_clock")->value, "2026-12-25 16:00:00");
+}
+
+// The answers a camera gives or not by its kind: each request on each kind.
+struct KindExchange {
+  const char* name;
+  bool answersOptions;
+  bool notifiesModeChange;
+  const char* request;
+  const char* answer;
+  const char* then;  // what follows the answer, "" for nothing
+};
+
+// clang-format off
+const KindExchange kKinds[] = {
+    {"OneSettingListed", true, false, R"({"msg_id":3,"token":5,"param":"osd_enable"})",
+     R"({"msg_id":3,"rval":0,"param":[{"osd_enable":"settable:on#off"}]})", ""},
+    {"OneReadOnlySettingListed", true, false, R"({"msg_id":3,"token":5,"param":"serial"})",
+     R"({"msg_id":3,"rval":0,"param":[{"serial":"readonly"}]})", ""},
+    {"OneUnknownSettingListed", true, false, R"({"msg_id":3,"token":5,"param":"low_light"})",
+     R"({"msg_id":3,"rval":-9})", ""},
+    {"Battery", true, false, R"({"msg_id":13,"token":5})",
+     R"({"msg_id":13,"rval":0,"type":"battery","param":"86"})", ""},
+    {"OptionsAnswered", true, false, R"({"msg_id":9,"token":5,"param":"osd_enable"})",
+     R"({"msg_id":9,"rval":0,"param":"osd_enable","permission":"settable","options":["on","off"]})", ""},
+    {"OptionsUnknownToThisCamera", false, false, R"({"msg_id":9,"token":5,"param":"osd_enable"})",
+     R"({"msg_id":9,"rval":-23})", ""},
+    {"ModeChangeQuiet", true, false, R"({"msg_id":2,"token":5,"type":"system_mode","param":"capture"})",
+     R"({"msg_id":2,"rval":0,"type":"system_mode"})", ""},
+    {"ModeChangeNotified", true, true, R"({"msg_id":2,"token":5,"type":"system_mode","param":"capture"})",
+     R"({"msg_id":2,"rval":0,"type":"system_mode"})", R"({"msg_id":7,"type":"switch_to_cap_mode"})"},
+    {"OtherChangeNotNotified", true, true, R"({"msg_id":2,"token":5,"type":"osd_enable","param":"off"})",
+     R"({"msg_id":2,"rval":0,"type":"osd_enable"})", ""},
+};
+// clang-format on
+
+TEST(CameraProtocol, AnswersAsItsKindOfCameraDoes) {
+  const char* const camera = R"({"format":"tovrin-camera-settings","version":1,"settings":[
+      {"name":"system_mode","value":"record","permission":"settable","options":["capture","record"]},
+      {"name":"osd_enable","value":"on","permission":"settable","options":["on","off"]},
+      {"name":"serial","value":"A1","permission":"readonly","options":[]}]})";
+  for (const KindExchange& e : kKinds) {
+    SCOPED_TRACE(e.name);
+    CameraState state = compactCamera();
+    std::string problem;
+    ASSERT_TRUE(parseCameraSettings(camera, state.settings, problem)) << problem;
+    state.mode = CameraMode::Record;
+    state.token = 5;
+    state.answersOptions = e.answersOptions;
+    state.notifiesModeChange = e.notifiesModeChange;
+    const std::optional<Answer> answer = answerTo(e.request, state);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->text, e.answer);
+    EXPECT_EQ(answer->then, e.then);
+  }
 }
 
 TEST(CameraProtocol, WhatIsNotAnObjectWithAnIntegerIdGetsNoAnswer) {
@@ -169,13 +260,79 @@ TEST(CameraProtocol, DeeplyNestedObjectIsRefusedWithoutCrashing) {
 }
 
 TEST(CameraProtocol, NoticesTheCameraSendsOnItsOwn) {
-  EXPECT_EQ(switchNotice(CameraMode::Capture), R"({"msg_id":7,"type":"switch_to_cap_mode"})");
-  EXPECT_EQ(switchNotice(CameraMode::Record), R"({"msg_id":7,"type":"switch_to_rec_mode"})");
-  EXPECT_EQ(clientDisconnectedNotice(), R"({"msg_id":1793})");
-  EXPECT_EQ(notification("battery", "81"), R"({"msg_id":7,"type":"battery","param":"81"})");
-  EXPECT_EQ(notification("wifi_will_shutdown", ""), R"({"msg_id":7,"type":"wifi_will_shutdown"})");
-  EXPECT_EQ(notification("video_record_complete", "/tmp/a \"b\".mp4"),
+  const ReplyStyle compact = ReplyStyle::Compact;
+  EXPECT_EQ(switchNotice(CameraMode::Capture, compact),
+            R"({"msg_id":7,"type":"switch_to_cap_mode"})");
+  EXPECT_EQ(switchNotice(CameraMode::Record, compact),
+            R"({"msg_id":7,"type":"switch_to_rec_mode"})");
+  EXPECT_EQ(clientDisconnectedNotice(compact), R"({"msg_id":1793})");
+  EXPECT_EQ(notification("battery", "81", compact),
+            R"({"msg_id":7,"type":"battery","param":"81"})");
+  EXPECT_EQ(notification("wifi_will_shutdown", "", compact),
+            R"({"msg_id":7,"type":"wifi_will_shutdown"})");
+  EXPECT_EQ(notification("video_record_complete", "/tmp/a \"b\".mp4", compact),
             R"({"msg_id":7,"type":"video_record_complete","param":"/tmp/a \"b\".mp4"})");
+}
+
+// Each answer in both texts: the firmware's by default (a space after '{', ':'
+// and ',' and before '}', rval first, '/' escaped), the compact one as an option.
+struct StyledExchange {
+  const char* name;
+  const char* request;
+  const char* firmware;
+  const char* compact;
+};
+
+// clang-format off
+const StyledExchange kStyled[] = {
+    {"Grant", R"({"msg_id":257,"token":0})",
+     R"({ "rval": 0, "msg_id": 257, "param": 6 })", R"({"msg_id":257,"rval":0,"param":6})"},
+    {"StaleToken", R"({"msg_id":1,"token":4,"type":"system_mode"})",
+     R"({ "rval": -4, "msg_id": 1 })", R"({"msg_id":1,"rval":-4})"},
+    {"Query", R"({"msg_id":1,"token":5,"type":"burst"})",
+     R"({ "rval": 0, "msg_id": 1, "type": "burst", "param": "7 p \/ s" })",
+     R"({"msg_id":1,"rval":0,"type":"burst","param":"7 p / s"})"},
+    {"Set", R"({"msg_id":2,"token":5,"type":"burst","param":"3 p / s"})",
+     R"({ "rval": 0, "msg_id": 2, "type": "burst" })", R"({"msg_id":2,"rval":0,"type":"burst"})"},
+    {"Options", R"({"msg_id":9,"token":5,"param":"burst"})",
+     R"({ "rval": 0, "msg_id": 9, "param": "burst", "permission": "settable", "options": ["7 p \/ s", "3 p \/ s"] })",
+     R"({"msg_id":9,"rval":0,"param":"burst","permission":"settable","options":["7 p / s","3 p / s"]})"},
+    {"ListAll", R"({"msg_id":3,"token":5})",
+     R"({ "rval": 0, "msg_id": 3, "param": [{ "burst": "7 p \/ s" }, { "system_mode": "record" }] })",
+     R"({"msg_id":3,"rval":0,"param":[{"burst":"7 p / s"},{"system_mode":"record"}]})"},
+    {"UnknownId", R"({"msg_id":513,"token":5})",
+     R"({ "rval": -23, "msg_id": 513 })", R"({"msg_id":513,"rval":-23})"},
+};
+// clang-format on
+
+TEST(CameraProtocol, AnswersInTheFirmwaresTextOrCompactly) {
+  const char* const camera = R"({"format":"tovrin-camera-settings","version":1,"settings":[
+      {"name":"burst","value":"7 p / s","permission":"settable","options":["7 p / s","3 p / s"]},
+      {"name":"system_mode","value":"record","permission":"settable",
+       "options":["capture","record"]}]})";
+  for (const StyledExchange& e : kStyled) {
+    SCOPED_TRACE(e.name);
+    for (const ReplyStyle style : {ReplyStyle::Firmware, ReplyStyle::Compact}) {
+      CameraState state;
+      EXPECT_EQ(state.replies, ReplyStyle::Firmware) << "the firmware's text by default";
+      std::string problem;
+      ASSERT_TRUE(parseCameraSettings(camera, state.settings, problem)) << problem;
+      state.replies = style;
+      state.mode = CameraMode::Record;
+      state.token = 5;
+      state.nextToken = 6;
+      const std::optional<Answer> answer = answerTo(e.request, state);
+      ASSERT_TRUE(answer.has_value());
+      EXPECT_EQ(answer->text, style == ReplyStyle::Firmware ? e.firmware : e.compact);
+    }
+  }
+  const ReplyStyle firmware = ReplyStyle::Firmware;
+  EXPECT_EQ(switchNotice(CameraMode::Record, firmware),
+            R"({ "msg_id": 7, "type": "switch_to_rec_mode" })");
+  EXPECT_EQ(clientDisconnectedNotice(firmware), R"({ "msg_id": 1793 })");
+  EXPECT_EQ(refusalReply(257, kSessionTaken, firmware), R"({ "rval": -3, "msg_id": 257 })");
+  EXPECT_EQ(notification("video_record_complete", "/tmp/a.mp4", firmware),
+            R"({ "msg_id": 7, "type": "video_record_complete", "param": "\/tmp\/a.mp4" })");
 }
 
 }  // namespace

@@ -64,4 +64,22 @@ TEST(SimOptions, ConfigModeGpioSvgAndLog) {
   EXPECT_TRUE(options.run.empty());
 }
 
+// Unset, both leave the choice to the camera's document.
+TEST(SimOptions, HowTheCameraSharesItsSessionAndWritesItsReplies) {
+  Options unset;
+  std::string problem;
+  ASSERT_TRUE(parse({"-s", "a.sim"}, unset, problem)) << problem;
+  EXPECT_FALSE(unset.reading);
+  EXPECT_FALSE(unset.replies);
+  Options options;
+  ASSERT_TRUE(parse({"--other-client", "refusal", "--replies=compact"}, options, problem))
+      << problem;
+  EXPECT_EQ(options.reading, SessionReading::Refusal);
+  EXPECT_EQ(options.replies, ReplyStyle::Compact);
+  ASSERT_TRUE(parse({"--other-client=question", "--replies", "firmware"}, options, problem))
+      << problem;
+  EXPECT_EQ(options.reading, SessionReading::Question);
+  EXPECT_EQ(options.replies, ReplyStyle::Firmware);
+}
+
 }  // namespace

@@ -60,10 +60,14 @@ TEST(Script, ClientAndNotifyCommandsCarryWhatTheCameraDoesOnItsOwn) {
       "notify battery 81\n"
       "notify wifi_will_shutdown   # no param\n"
       "notify video_record_complete /tmp/DCIM/100MEDIA/a b.mp4\n"
-      "client leave\n");
+      "client leave\n"
+      "client ask\n"
+      "client ignore\n"
+      "client answer\n"
+      "client send {\"msg_id\":2,  \"type\":\"osd_enable\", \"param\":\"on\"}  # its own\n");
   ASSERT_TRUE(script.errors.empty()) << describe(script);
   const std::vector<ScriptCommand>& c = script.commands;
-  ASSERT_EQ(c.size(), 5u);
+  ASSERT_EQ(c.size(), 9u);
   EXPECT_EQ(c[0].kind, CommandKind::Client);
   EXPECT_TRUE(c[0].take);
   EXPECT_EQ(c[1].kind, CommandKind::Notify);
@@ -74,6 +78,15 @@ TEST(Script, ClientAndNotifyCommandsCarryWhatTheCameraDoesOnItsOwn) {
   EXPECT_EQ(c[3].param, "/tmp/DCIM/100MEDIA/a b.mp4");
   EXPECT_EQ(c[4].kind, CommandKind::Client);
   EXPECT_FALSE(c[4].take);
+  const ClientAction actions[] = {ClientAction::Take,   ClientAction::Leave,  ClientAction::Ask,
+                                  ClientAction::Ignore, ClientAction::Answer, ClientAction::Send};
+  const std::size_t at[] = {0, 4, 5, 6, 7, 8};
+  for (std::size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(c[at[i]].kind, CommandKind::Client) << i;
+    EXPECT_EQ(c[at[i]].client, actions[i]) << i;
+  }
+  // Its words joined by one space; the comment left out.
+  EXPECT_EQ(c[8].text, R"({"msg_id":2, "type":"osd_enable", "param":"on"})");
 }
 
 TEST(Script, SendKeepsGarbageAndPartialMessagesAsTheyAre) {
@@ -165,9 +178,11 @@ TEST(Script, BadLineIsRejectedWithItsLineAndColumn) {
       {"disconnect now", 12, "disconnect takes no argument"},
       {"close 5", 7, "close takes no argument"},
       {"reset hard", 7, "reset takes no argument"},
-      {"client", 7, "client needs take or leave"},
-      {"client takes", 8, "client needs take or leave"},
-      {"client take now", 13, "client needs take or leave"},
+      {"client", 7, "client needs take, leave, ask, answer, ignore or send TEXT"},
+      {"client takes", 8, "client needs take, leave, ask, answer, ignore or send TEXT"},
+      {"client take now", 13, "client needs take, leave, ask, answer, ignore or send TEXT"},
+      {"client ignore 1793", 15, "client needs take, leave, ask, answer, ignore or send TEXT"},
+      {"client send", 8, "client send needs the message to send"},
       {"notify", 7, "notify needs a type, e.g. battery"},
       {"notify # battery", 7, "notify needs a type, e.g. battery"},
       {"send", 5, "send needs the text to send"},

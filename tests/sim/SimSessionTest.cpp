@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,9 @@ class ScriptedSim : public ::testing::Test {
 
   void startSim(const std::string& script, const std::vector<std::string>& arguments = {}) {
     ASSERT_TRUE(writeFile(folder.file("session.sim"), script));
-    std::vector<std::string> command = {"--script", folder.file("session.sim")};
+    // These tests read the compact text; the firmware's, the default, has its own.
+    std::vector<std::string> command = {"--script", folder.file("session.sim"), "--replies",
+                                        "compact"};
     command.insert(command.end(), arguments.begin(), arguments.end());
     ASSERT_TRUE(startSimulatorWithErrorsApart(sim, command));
     ASSERT_TRUE(sim.waitForLine(kListening, 5000)) << sim.output();
@@ -100,13 +103,21 @@ TEST_F(ScriptedSim, AnswersAtOnceDuringWaitsAndPlaysTheScriptOnTime) {
   EXPECT_GE(timeOf(sim.lines(), "closed") - connected, 500) << sim.output();
 }
 
+// Connects `client` and has it granted the session with `token`.
+::testing::AssertionResult openSession(CameraClient& client, int token) {
+  if (!client.connect() || !client.send(R"({"msg_id":257,"token":0})")) {
+    return ::testing::AssertionFailure() << "could not reach the simulator";
+  }
+  const std::string grant = R"({"msg_id":257,"rval":0,"param":)" + std::to_string(token) + "}";
+  const std::string got = client.receive(grant.size(), 2000);
+  if (got != grant) return ::testing::AssertionFailure() << "got " << got << ", not " << grant;
+  return ::testing::AssertionSuccess();
+}
+
 TEST_F(ScriptedSim, DisconnectWithdrawsTheTokenAndTheNextGrantIsNew) {
   startSim("wait 200\ndisconnect\nmode record\nwait 300\nclose\n");
   CameraClient client;
-  ASSERT_TRUE(client.connect());
-  ASSERT_TRUE(client.send(R"({"msg_id":257,"token":0})"));
-  const std::string grant = R"({"msg_id":257,"rval":0,"param":1})";
-  EXPECT_EQ(client.receive(grant.size(), 2000), grant);
+  ASSERT_TRUE(openSession(client, 1));
   const std::string disconnected = R"({"msg_id":1793})";
   EXPECT_EQ(client.receive(disconnected.size(), 2000), disconnected);
   ASSERT_TRUE(
@@ -117,10 +128,12 @@ TEST_F(ScriptedSim, DisconnectWithdrawsTheTokenAndTheNextGrantIsNew) {
   finishSim();
 }
 
-// Another client (the phone app) takes the session: the holder is told, its
-// token is void, and token requests are refused until that client leaves.
+// Under the refusal reading another client (the phone app) takes the session:
+// the holder is told, its token is void, and token requests are refused until
+// that client leaves. Its session took token 2.
 TEST_F(ScriptedSim, AnotherClientTakesTheSessionUntilItLeaves) {
-  startSim("wait 200\nclient take\nnotify battery 81\nwait 400\nclient leave\nwait 1000\nclose\n");
+  startSim("wait 200\nclient take\nnotify battery 81\nwait 400\nclient leave\nwait 1000\nclose\n",
+           {"--other-client", "refusal"});
   CameraClient client;
   ASSERT_TRUE(client.connect());
   ASSERT_TRUE(client.send(R"({"msg_id":257,"token":0})"));
@@ -134,7 +147,7 @@ TEST_F(ScriptedSim, AnotherClientTakesTheSessionUntilItLeaves) {
   EXPECT_EQ(client.receive(refusals.size(), 2000), refusals);
   usleep(500 * 1000);  // past "client leave"
   ASSERT_TRUE(client.send(R"({"msg_id":257,"token":0})"));
-  const std::string again = R"({"msg_id":257,"rval":0,"param":2})";
+  const std::string again = R"({"msg_id":257,"rval":0,"param":3})";
   EXPECT_EQ(client.receive(again.size(), 2000), again);
   finishSim();
 
@@ -144,6 +157,252 @@ TEST_F(ScriptedSim, AnotherClientTakesTheSessionUntilItLeaves) {
         R"(refused -4, no valid session token, a new one is needed: {"msg_id":3,"token":1})"}) {
     EXPECT_EQ(std::count(events.begin(), events.end(), refusal), 1) << sim.output();
   }
+}
+
+// Two real connections under the question reading: a newcomer's token request
+// asks the holder with 1793; the holder keeps the session by answering within
+// 1 s, and loses it to the newcomer (its token then void) when it does not.
+TEST_F(ScriptedSim, ASecondConnectionAsksTheHolderWhichKeepsTheSessionOnlyByAnswering) {
+  startSim("wait 6000\nclose\n");
+  CameraClient holder;
+  ASSERT_TRUE(openSession(holder, 1));
+  ASSERT_TRUE(waitForReceived(sim, "257", 2000)) << sim.output();
+
+  CameraClient newcomer;
+  ASSERT_TRUE(newcomer.connect());
+  ASSERT_TRUE(newcomer.send(R"({"msg_id":257,"token":0})"));
+  const std::string question = R"({"msg_id":1793})";
+  ASSERT_EQ(holder.receive(question.size(), 2000), question);
+  ASSERT_TRUE(holder.send(question));
+  const std::string refused = R"({"msg_id":257,"rval":-3})";
+  EXPECT_EQ(newcomer.receive(refused.size(), 2000), refused);
+  ASSERT_TRUE(holder.send(R"({"msg_id":1,"token":1,"type":"system_mode"})"));
+  const std::string kept = R"({"msg_id":1,"rval":0,"type":"system_mode","param":"capture"})";
+  EXPECT_EQ(holder.receive(kept.size(), 2000), kept);
+
+  // Asked again, the holder stays silent: after 1 s the newcomer has it.
+  ASSERT_TRUE(newcomer.send(R"({"msg_id":257,"token":0})"));
+  EXPECT_EQ(holder.receive(question.size(), 2000), question);
+  EXPECT_EQ(newcomer.receive(100, 300), "") << "granted before the holder had its second";
+  const std::string second = R"({"msg_id":257,"rval":0,"param":2})";
+  EXPECT_EQ(newcomer.receive(second.size(), 2000), second);
+  ASSERT_TRUE(holder.send(R"({"msg_id":1,"token":1,"type":"system_mode"})"));
+  const std::string voided = R"({"msg_id":1,"rval":-4})";
+  EXPECT_EQ(holder.receive(voided.size(), 2000), voided);
+  ASSERT_TRUE(newcomer.send(R"({"msg_id":1,"token":2,"type":"system_mode"})"));
+  EXPECT_EQ(newcomer.receive(kept.size(), 2000), kept);
+  holder.close();
+  finishSim();
+
+  const std::vector<std::string> events = timelineEvents(sim.lines());
+  EXPECT_EQ(std::count(events.begin(), events.end(), "client connection 1 connected"), 1)
+      << sim.output();
+  EXPECT_EQ(std::count(events.begin(), events.end(), "client connection 1 got " + second), 1)
+      << sim.output();
+}
+
+// The other client a script plays, under each reading, against a client this
+// test plays: it sends, or expects exactly this within the time given (an empty
+// text: nothing at all in that time).
+struct ClientStep {
+  bool sends;
+  const char* text;
+  int withinMs;
+};
+
+struct ScriptClientCase {
+  const char* name;
+  const char* reading;
+  const char* script;
+  std::vector<ClientStep> steps;
+};
+
+const char* const kAsk = R"({"msg_id":257,"token":0})";
+const char* const kRefused = R"({"msg_id":257,"rval":-3})";
+const char* const kQuestion = R"({"msg_id":1793})";
+
+TEST_F(ScriptedSim, TheScriptsOtherClientPlaysEitherReading) {
+  // clang-format off
+  const ScriptClientCase cases[] = {
+      {"it holds and answers the question: the request is refused", "question",
+       "client take\nwait 1500\nclose\n",
+       {{true, kAsk, 0}, {false, kRefused, 500}, {true, kAsk, 0}, {false, kRefused, 500}}},
+      {"it holds and ignores the question: the session passes after 1 s", "question",
+       "client ignore\nclient take\nwait 2500\nclose\n",
+       {{true, kAsk, 0}, {false, "", 800}, {false, R"({"msg_id":257,"rval":0,"param":2})", 1000},
+        {true, R"({"msg_id":1,"token":2,"type":"system_mode"})", 0},
+        {false, R"({"msg_id":1,"rval":0,"type":"system_mode","param":"capture"})", 500}}},
+      {"it asks while the program holds: 1793, then the program's token is void", "question",
+       "wait 300\nclient ask\nwait 2000\nclose\n",
+       {{true, kAsk, 0}, {false, R"({"msg_id":257,"rval":0,"param":1})", 500},
+        {false, kQuestion, 800}, {false, "", 1200},
+        {true, R"({"msg_id":1,"token":1,"type":"system_mode"})", 0},
+        {false, R"({"msg_id":1,"rval":-4})", 500}}},
+      {"refusal reading: it holds, the request is refused without a question", "refusal",
+       "client ignore\nclient take\nwait 2000\nclose\n",
+       {{true, kAsk, 0}, {false, kRefused, 500}, {false, "", 1200}, {true, kAsk, 0},
+        {false, kRefused, 500}}},
+      {"refusal reading: its request while the program holds takes nothing", "refusal",
+       "wait 300\nclient ask\nwait 1500\nclose\n",
+       {{true, kAsk, 0}, {false, R"({"msg_id":257,"rval":0,"param":1})", 500}, {false, "", 1500},
+        {true, R"({"msg_id":1,"token":1,"type":"system_mode"})", 0},
+        {false, R"({"msg_id":1,"rval":0,"type":"system_mode","param":"capture"})", 500}}},
+      {"refusal reading: take sends 1793 at once and voids the token", "refusal",
+       "wait 300\nclient take\nwait 1500\nclose\n",
+       {{true, kAsk, 0}, {false, R"({"msg_id":257,"rval":0,"param":1})", 500},
+        {false, kQuestion, 500}, {true, kAsk, 0}, {false, kRefused, 500}}},
+  };
+  // clang-format on
+  for (const ScriptClientCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(writeFile(folder.file("session.sim"), c.script));
+    Process camera;
+    ASSERT_TRUE(
+        startSimulatorWithErrorsApart(camera, {"--script", folder.file("session.sim"), "--replies",
+                                               "compact", "--other-client", c.reading}));
+    ASSERT_TRUE(camera.waitForLine(kListening, 5000)) << camera.output();
+    CameraClient program;
+    ASSERT_TRUE(program.connect());
+    for (const ClientStep& step : c.steps) {
+      const std::string text = step.text;
+      if (step.sends) {
+        ASSERT_TRUE(program.send(text));
+      } else {
+        EXPECT_EQ(program.receive(text.empty() ? 1 : text.size(), step.withinMs), text)
+            << camera.output();
+      }
+    }
+    program.close();
+    ASSERT_TRUE(camera.waitForExit(15000)) << camera.output();
+    EXPECT_EQ(camera.exitCode(), 0) << camera.output();
+  }
+}
+
+// The reading comes from the camera's document unless --other-client says: the
+// other client asking while the program holds the session sends the program
+// 1793 under the question reading, nothing under the refusal reading.
+TEST_F(ScriptedSim, TheReadingIsTheCameraDocumentsUnlessTheOptionSays) {
+  const struct {
+    const char* name;
+    const char* member;  // in the camera document
+    std::vector<std::string> option;
+    std::string expected;
+  } rows[] = {
+      {"DocumentSaysRefusal", R"(, "session_sharing": "refusal")", {}, ""},
+      {"DocumentSaysQuestion", R"(, "session_sharing": "question")", {}, kQuestion},
+      {"DocumentSilent", "", {}, kQuestion},
+      {"OptionOverDocument",
+       R"(, "session_sharing": "refusal")",
+       {"--other-client", "question"},
+       kQuestion},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(writeFile(folder.file("camera.json"),
+                          std::string(R"({"format": "tovrin-camera-settings", "version": 1,)"
+                                      R"( "settings": [])") +
+                              row.member + "}"));
+    ASSERT_TRUE(writeFile(folder.file("session.sim"), "wait 300\nclient ask\nwait 800\nclose\n"));
+    std::vector<std::string> arguments = {"--script",  folder.file("session.sim"),
+                                          "--replies", "compact",
+                                          "--camera",  folder.file("camera.json")};
+    arguments.insert(arguments.end(), row.option.begin(), row.option.end());
+    Process camera;
+    ASSERT_TRUE(startSimulatorWithErrorsApart(camera, arguments));
+    ASSERT_TRUE(camera.waitForLine(kListening, 5000)) << camera.output();
+    CameraClient program;
+    ASSERT_TRUE(openSession(program, 1));
+    EXPECT_EQ(program.receive(row.expected.empty() ? 1 : row.expected.size(), 700), row.expected)
+        << camera.output();
+    program.close();
+    ASSERT_TRUE(camera.waitForExit(15000)) << camera.output();
+  }
+}
+
+// A client that finds values by matching the firmware's exact text works
+// against the desk camera as it is: the grant's token and a setting's value
+// with its '/' escaped, by a pattern on `"param": (.+) }`. --replies compact
+// takes the camera's compact text, and the document's word is overridden too.
+TEST(SimReplyText, TheFirmwaresTextByDefaultAndCompactAsAnOption) {
+  REQUIRE_PRIVATE_NETWORK();
+  TempFolder folder;
+  ASSERT_TRUE(writeFile(folder.file("session.sim"), "wait 1500\nclose\n"));
+  ASSERT_TRUE(
+      writeFile(folder.file("compact.json"),
+                R"({"format": "tovrin-camera-settings", "version": 1, "reply_text": "compact",
+                            "settings": [{"name": "burst_capture_number", "value": "7 p / s",
+                                          "permission": "settable", "options": ["7 p / s"]}]})"));
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+    std::string grant;
+    std::string value;
+  } rows[] = {
+      {"Default",
+       {},
+       R"({ "rval": 0, "msg_id": 257, "param": 1 })",
+       R"({ "rval": 0, "msg_id": 1, "type": "burst_capture_number", "param": "7 p \/ s" })"},
+      {"Compact",
+       {"--replies", "compact"},
+       R"({"msg_id":257,"rval":0,"param":1})",
+       R"({"msg_id":1,"rval":0,"type":"burst_capture_number","param":"7 p / s"})"},
+      {"DocumentSaysCompact",
+       {"--camera", folder.file("compact.json")},
+       R"({"msg_id":257,"rval":0,"param":1})",
+       R"({"msg_id":1,"rval":0,"type":"burst_capture_number","param":"7 p / s"})"},
+      {"OptionOverDocument",
+       {"--camera", folder.file("compact.json"), "--replies", "firmware"},
+       R"({ "rval": 0, "msg_id": 257, "param": 1 })",
+       R"({ "rval": 0, "msg_id": 1, "type": "burst_capture_number", "param": "7 p \/ s" })"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::string> arguments = {"--script", folder.file("session.sim")};
+    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+    Process sim;
+    ASSERT_TRUE(startSimulatorWithErrorsApart(sim, arguments));
+    ASSERT_TRUE(sim.waitForLine(kListening, 5000)) << sim.output();
+    CameraClient client;
+    ASSERT_TRUE(client.connect());
+    ASSERT_TRUE(client.send(R"({"msg_id":257,"token":0})"));
+    const std::string grant = client.receive(row.grant.size(), 2000);
+    EXPECT_EQ(grant, row.grant);
+    ASSERT_TRUE(client.send(R"({"msg_id":1,"token":1,"type":"burst_capture_number"})"));
+    const std::string value = client.receive(row.value.size(), 2000);
+    EXPECT_EQ(value, row.value);
+    if (row.grant.find(": ") != std::string::npos) {
+      const std::regex param(R"re("param": (.+) \})re");
+      std::smatch found;
+      ASSERT_TRUE(std::regex_search(grant, found, param)) << grant;
+      EXPECT_EQ(found[1].str(), "1");
+      ASSERT_TRUE(std::regex_search(value, found, param)) << value;
+      EXPECT_EQ(found[1].str(), R"("7 p \/ s")");
+    }
+    client.close();
+    ASSERT_TRUE(sim.waitForExit(15000)) << sim.output();
+  }
+}
+
+// A camera document's words for its kind reach the camera it plays: no msg_id 9,
+// and the switch notification after a system_mode change.
+TEST_F(ScriptedSim, TheCameraDocumentSaysWhichAnswersItGives) {
+  ASSERT_TRUE(
+      writeFile(folder.file("camera.json"),
+                R"({"format": "tovrin-camera-settings", "version": 1, "options_query": "unknown",
+          "mode_change": "notified", "settings": [{"name": "system_mode", "value": "capture",
+          "permission": "settable", "options": ["capture", "record"]}]})"));
+  startSim("wait 1500\nclose\n", {"--camera", folder.file("camera.json")});
+  CameraClient client;
+  ASSERT_TRUE(openSession(client, 1));
+  ASSERT_TRUE(client.send(R"({"msg_id":9,"token":1,"param":"system_mode"})"));
+  const std::string unknown = R"({"msg_id":9,"rval":-23})";
+  EXPECT_EQ(client.receive(unknown.size(), 2000), unknown);
+  ASSERT_TRUE(client.send(R"({"msg_id":2,"token":1,"type":"system_mode","param":"record"})"));
+  const std::string changed =
+      R"({"msg_id":2,"rval":0,"type":"system_mode"}{"msg_id":7,"type":"switch_to_rec_mode"})";
+  EXPECT_EQ(client.receive(changed.size(), 2000), changed);
+  client.close();
+  finishSim();
 }
 
 TEST_F(ScriptedSim, ProgramClosingFirstStopsTheScript) {
@@ -295,6 +554,8 @@ TEST(SimCommandLine, UsageMistakeIsOneLineAndStatusTwo) {
       {{"-t"}, "option --token needs a value (--token=N)"},
       {{"--log=yes"}, "option --log takes no value"},
       {{"--mode", "video"}, "--mode takes capture or record, not 'video'"},
+      {{"--other-client", "takeover"}, "--other-client takes question or refusal, not 'takeover'"},
+      {{"--replies", "spaced"}, "--replies takes firmware or compact, not 'spaced'"},
       {{"--token=-1"}, "--token takes a whole number from 0 on, not '-1'"},
       {{"-t", "x"}, "--token takes a whole number from 0 on, not 'x'"},
       {{"--run"}, "--run needs a program"},
@@ -313,8 +574,10 @@ TEST(SimCommandLine, UsageMistakeIsOneLineAndStatusTwo) {
 
 // A camera settings file of the test's own: a read-only setting, and a
 // resolution list without the built-in camera's current value.
+// It writes compact replies, which the test reads.
 const char* const kOtherCamera = R"({
   "format": "tovrin-camera-settings", "version": 1, "probed": "ignored member",
+  "reply_text": "compact",
   "settings": [
     { "name": "video_resolution", "value": "1280x720 60P 16:9", "permission": "settable",
       "options": ["1280x720 60P 16:9"] },
@@ -371,7 +634,7 @@ TEST(SimCommandLine, BadCameraFileStopsBeforeListening) {
   TempFolder folder;
   const std::string good = R"({"name":"a","value":"x","permission":"settable","options":["x"]})";
   const std::string titled =
-      R"({"name":"\u001b]0;owned\u0007","value":"x","permission":"settable","options":["x"]})";
+      R"({"name":"\u001b]0;owned\u0007","value":"x","permission":"rw","options":["x"]})";
   const struct {
     const char* name;
     std::string document;
@@ -396,14 +659,11 @@ TEST(SimCommandLine, BadCameraFileStopsBeforeListening) {
       {"value.json",
        R"({"format":"tovrin-camera-settings","version":1,"settings":[{"name":"a","value":5,"permission":"settable","options":[]}]})",
        "settings[0] (a): \"value\" must be a text"},
-      {"twice.json",
-       R"({"format":"tovrin-camera-settings","version":1,"settings":[)" + good + "," + good + "]}",
-       "settings[1]: \"a\" is listed twice"},
       // A name that would set the terminal's title is shown, not obeyed.
       {"title.json",
-       R"({"format":"tovrin-camera-settings","version":1,"settings":[)" + titled + "," + titled +
+       R"({"format":"tovrin-camera-settings","version":1,"settings":[)" + good + "," + titled +
            "]}",
-       "settings[1]: \"\\x1B]0;owned\\x07\" is listed twice"},
+       "settings[1] (\\x1B]0;owned\\x07): \"permission\" must be \"settable\" or \"readonly\""},
   };
   ASSERT_TRUE(writeFile(folder.file("session.sim"), "close\n"));
   for (const auto& bad : cases) {

@@ -54,3 +54,10 @@ std::vector<std::string> commandFor(const std::string& exe) {
   command.push_back(exe);
   return command;
 }
+
+std::string preloadOptions() {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  // A sanitized program wants its runtime first among the loaded libraries.
+  return std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
+         "verify_asan_link_order=0";
+}

@@ -18,6 +18,10 @@ int scaledMs(int ms);
 // plus a loop pass, plus the simulator's own reading delay.
 int timingSlackMs();
 
+// The environment word (for env) that lets a sanitized program start with a
+// library preloaded before the sanitizer's runtime.
+std::string preloadOptions();
+
 std::string simulatorExe();
 std::string previewExe();
 std::string sampleConfig();

@@ -56,9 +56,12 @@ void checkMessage(const Json::Value& message, const std::vector<CameraSetting>& 
     std::vector<std::string> names;
     for (const CameraSetting& known : camera) names.push_back(known.name);
     const std::string* closest = closestOf(type.asString(), names, kNearSettingEdits);
-    warn(type, "the camera has no setting " + quoted(type.asString()) +
+    // Real cameras take some settings they do not list (camera_clock): not listed
+    // is not refused.
+    warn(type, "the camera does not list a setting " + quoted(type.asString()) +
                    (closest ? "; did you mean " + quoted(*closest) + "?" : "") +
-                   ": it refuses this message");
+                   ": it may take it all the same, as cameras take some settings they do not "
+                   "list, or refuse this message");
     return;
   }
   if (setting->readOnly) {
@@ -67,6 +70,8 @@ void checkMessage(const Json::Value& message, const std::vector<CameraSetting>& 
     return;
   }
   const Json::Value& param = memberOf(message, "param");
+  // Text of its own, or values the camera would not list: nothing to hold it to.
+  if (param.isString() && (setting->freeText || setting->optionsUnknown)) return;
   if (param.isString()) {
     for (const std::string& option : setting->options) {
       if (option == param.asString()) return;

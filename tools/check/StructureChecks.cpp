@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "link/CameraProtocol.h"
 #include "presets/PresetEffect.h"
 #include "tools/check/ProgramRules.h"
 #include "tools/check/Quote.h"
@@ -439,7 +440,66 @@ class Checker {
     }
   }
 
+  // The mode a setting change sets system_mode to ("capture", "record"), or "".
+  static std::string modeSet(const Json::Value& message) {
+    if (!message.isObject()) return "";
+    const Json::Value& msgId = memberOf(message, "msg_id");
+    const Json::Value& type = memberOf(message, "type");
+    const Json::Value& param = memberOf(message, "param");
+    if (!isMessageId(msgId) || !msgId.isInt64() || msgId.asInt64() != kSetSettingId ||
+        !type.isString() || type.asString() != "system_mode" || !param.isString()) {
+      return "";
+    }
+    const std::string mode = param.asString();
+    return mode == "capture" || mode == "record" ? mode : "";
+  }
+
+  // The first message of each preset of `mode` that sets system_mode, by preset.
+  std::vector<const Json::Value*> modeSetters(const std::string& mode, const std::string& to) {
+    std::vector<const Json::Value*> setters;
+    const Json::Value& presets = memberOf(memberOf(root, mode), "modes");
+    if (!presets.isArray()) return setters;
+    for (const Json::Value& preset : presets) {
+      const Json::Value* found = nullptr;
+      const Json::Value& messages = memberOf(preset, "messages");
+      if (messages.isArray()) {
+        for (const Json::Value& message : messages) {
+          if (!found && modeSet(message) == to) found = &message;
+        }
+      }
+      setters.push_back(found);
+    }
+    return setters;
+  }
+
+ public:
+  // A capture preset that sets record and a record preset that sets capture:
+  // on a camera that notifies such a change as a switch, each applies the other.
+  void checkModePingPong() {
+    const std::vector<const Json::Value*> toRecord = modeSetters("capture", "record");
+    const std::vector<const Json::Value*> toCapture = modeSetters("record", "capture");
+    for (std::size_t i = 0; i < toRecord.size(); ++i) {
+      for (std::size_t j = 0; j < toCapture.size(); ++j) {
+        if (!toRecord[i] || !toCapture[j]) continue;
+        error(*toRecord[i], "preset " + std::to_string(i) +
+                                " of \"capture\" sets record and preset " + std::to_string(j) +
+                                " of \"record\" sets capture: on a camera that notifies the "
+                                "change as a switch, once both are current each applies the "
+                                "other, and the camera switches back and forth for ever");
+      }
+    }
+  }
+
+ private:
   void checkSentMessage(const Json::Value& message) {
+    const std::string mode = modeSet(message);
+    if (!mode.empty()) {
+      warning(memberOf(message, "param"),
+              "this message sets system_mode to " + quoted(mode) +
+                  ": some cameras then send the switch notification as for the mode switch, "
+                  "so it acts as a switch to " +
+                  mode + " (a click, and the current preset of " + quoted(mode) + " applied)");
+    }
     checkMessageId(message);
     checkNumbersSent(message, &message);
     checkEscapesSent(message);
@@ -456,5 +516,6 @@ class Checker {
 std::vector<Finding> checkStructure(const LoadedConfig& loaded) {
   Checker checker(loaded);
   checker.checkRoot();
+  if (loaded.root.isObject()) checker.checkModePingPong();
   return checker.findings;
 }

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <memory>
 #include <new>
-#include <set>
 #include <stdexcept>
 
 namespace {
@@ -94,11 +93,19 @@ bool readSetting(const Json::Value& entry, unsigned index, CameraSetting& settin
       return fail(problem, at + ": \"options\" must be an array of texts");
     setting.options.push_back(std::move(text));
   }
+  for (const auto& flag : {std::make_pair("options_unknown", &CameraSetting::optionsUnknown),
+                           std::make_pair("free_text", &CameraSetting::freeText)}) {
+    if (!entry.isMember(flag.first)) continue;
+    if (!entry[flag.first].isBool()) {
+      return fail(problem, at + ": \"" + flag.first + "\" must be true or false");
+    }
+    setting.*flag.second = entry[flag.first].asBool();
+  }
   return true;
 }
 
 bool readDocument(const std::string& text, std::vector<CameraSetting>& settings,
-                  std::string& problem) {
+                  std::string& problem, CameraBehaviour* behaviour) {
   Json::CharReaderBuilder builder;
   Json::CharReaderBuilder::strictMode(&builder.settings_);
   builder["stackLimit"] = kMaxDepth;
@@ -135,18 +142,36 @@ bool readDocument(const std::string& text, std::vector<CameraSetting>& settings,
     return fail(problem, std::to_string(list.size()) + " settings, more than the " +
                              std::to_string(kMaxCameraSettings) + " a document may hold");
   }
+  CameraBehaviour described;
+  // Each optional word of the camera's behaviour, with the two it may be.
+  const struct {
+    const char* member;
+    const char* first;
+    const char* second;
+    std::string CameraBehaviour::*into;
+  } words[] = {{"session_sharing", "question", "refusal", &CameraBehaviour::sessionSharing},
+               {"reply_text", "firmware", "compact", &CameraBehaviour::replyText},
+               {"options_query", "answered", "unknown", &CameraBehaviour::optionsQuery},
+               {"mode_change", "quiet", "notified", &CameraBehaviour::modeChange}};
+  for (const auto& word : words) {
+    if (!root.isMember(word.member)) continue;
+    const Json::Value& value = root[word.member];
+    if (!value.isString() || (value.asString() != word.first && value.asString() != word.second)) {
+      return fail(problem, std::string("\"") + word.member + "\" must be \"" + word.first +
+                               "\" or \"" + word.second + "\"");
+    }
+    described.*word.into = value.asString();
+  }
+  // Every entry is kept, one named twice too: real cameras list some settings
+  // more than once, and the document is what the camera listed.
   std::vector<CameraSetting> read;
-  std::set<std::string> names;
   for (unsigned i = 0; i < list.size(); ++i) {
     CameraSetting setting;
     if (!readSetting(list[i], i, setting, problem)) return false;
-    if (!names.insert(setting.name).second) {
-      return fail(problem,
-                  "settings[" + std::to_string(i) + "]: \"" + setting.name + "\" is listed twice");
-    }
     read.push_back(std::move(setting));
   }
   settings = std::move(read);
+  if (behaviour) *behaviour = described;
   return true;
 }
 
@@ -170,18 +195,18 @@ std::string hexDigits(const std::string& bytes) {
 }
 
 bool readSettingsDocument(const std::string& text, std::vector<CameraSetting>& settings,
-                          std::string& problem) {
+                          std::string& problem, CameraBehaviour* behaviour) {
   if (text.size() > kMaxSettingsDocumentBytes) return fail(problem, tooLarge());
   // Within the bound a machine that is short of memory is the one case left.
   try {
-    return readDocument(text, settings, problem);
+    return readDocument(text, settings, problem, behaviour);
   } catch (const std::bad_alloc&) {
     return fail(problem, "not enough memory to read it");
   }
 }
 
 bool loadSettingsDocument(const std::string& path, std::vector<CameraSetting>& settings,
-                          std::string& problem) {
+                          std::string& problem, CameraBehaviour* behaviour) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return fail(problem, std::string("cannot read it: ") + std::strerror(errno));
   // One byte past the bound tells a document too large from one just at it.
@@ -189,5 +214,5 @@ bool loadSettingsDocument(const std::string& path, std::vector<CameraSetting>& s
   in.read(&text[0], static_cast<std::streamsize>(text.size()));
   if (in.bad()) return fail(problem, std::string("cannot read it: ") + std::strerror(errno));
   text.resize(static_cast<std::size_t>(in.gcount()));
-  return readSettingsDocument(text, settings, problem);
+  return readSettingsDocument(text, settings, problem, behaviour);
 }

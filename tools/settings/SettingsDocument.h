@@ -12,7 +12,12 @@
 //
 //   { "format": "tovrin-camera-settings", "version": 1,
 //     "settings": [ { "name": T, "value": T, "permission": "settable"|"readonly",
-//                     "options": [ T, ... ] }, ... ] }
+//                     "options": [ T, ... ],
+//                     "options_unknown": true, "free_text": true }, ... ],  (both optional)
+//     "session_sharing": "question"|"refusal",         (optional)
+//     "reply_text": "firmware"|"compact",              (optional)
+//     "options_query": "answered"|"unknown",           (optional)
+//     "mode_change": "quiet"|"notified" }              (optional)
 //
 // Settings stand in the camera's own order; a text T is the firmware's own bytes:
 // a JSON string when they are UTF-8, else {"hex": "..."} with every byte as two
@@ -33,6 +38,29 @@ struct CameraSetting {
   std::string value;
   bool readOnly = false;
   std::vector<std::string> options;  // empty when the camera listed none
+  // Neither msg_id 9 nor msg_id 3 with the setting's name listed its options: it
+  // may take values the document cannot name ("options_unknown": true).
+  bool optionsUnknown = false;
+  // Settable with no options listed: it takes text of its own, such as a date
+  // and time ("free_text": true).
+  bool freeText = false;
+};
+
+// How the camera behaves beyond its settings, where the document says; a probe
+// cannot see it, so a document written by one leaves it out.
+struct CameraBehaviour {
+  // What a session request (257) gets while another client holds the session:
+  // "question" (the holder is sent 1793 and keeps the session by answering it),
+  // "refusal" (-3), or empty when the document does not say.
+  std::string sessionSharing;
+  // How its replies are written: "firmware" (spaced, rval first, '/' escaped),
+  // "compact", or empty when the document does not say.
+  std::string replyText;
+  // Whether it answers msg_id 9 ("answered") or knows no such msg_id ("unknown").
+  std::string optionsQuery;
+  // Whether a system_mode change by msg_id 2 is followed by the switch
+  // notification ("notified") or not ("quiet").
+  std::string modeChange;
 };
 
 // `bytes` as two lower-case hex digits each: the "hex" form of a text.
@@ -40,11 +68,12 @@ std::string hexDigits(const std::string& bytes);
 
 // Reads a document; false with one line in `problem` when it is not one this
 // version reads (not strict JSON, past a bound, a member missing or of the wrong
-// kind, a setting listed twice). `settings` is left alone then.
+// kind). Every entry is kept, a setting the camera listed more than once as
+// often as it did. `settings` is left alone on failure.
 bool readSettingsDocument(const std::string& text, std::vector<CameraSetting>& settings,
-                          std::string& problem);
+                          std::string& problem, CameraBehaviour* behaviour = nullptr);
 
 // The same for a file, of which no more than the bound is read (a device or a
 // FIFO would be read without end). `problem` does not name the file.
 bool loadSettingsDocument(const std::string& path, std::vector<CameraSetting>& settings,
-                          std::string& problem);
+                          std::string& problem, CameraBehaviour* behaviour = nullptr);

@@ -35,12 +35,58 @@ std::string compactJson(const Json::Value& value) {
 
 std::string quoted(const std::string& text) { return compactJson(Json::Value(text)); }
 
-Answer refused(const std::string& id, int rval, const std::string& why) {
-  return Answer{"{\"msg_id\":" + id + ",\"rval\":" + std::to_string(rval) + "}", rval, why};
+// A member's name and its value as JSON text, written in either style.
+using Members = std::vector<std::pair<std::string, std::string>>;
+
+// An object of `members` in `style`.
+std::string objectText(const Members& members, ReplyStyle style) {
+  const bool firmware = style == ReplyStyle::Firmware;
+  std::string text = firmware ? "{ " : "{";
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (i > 0) text += firmware ? ", " : ",";
+    text += quoted(members[i].first) + (firmware ? ": " : ":") + members[i].second;
+  }
+  return text + (firmware ? " }" : "}");
 }
 
-Answer succeeded(const std::string& id, const std::string& members) {
-  return Answer{"{\"msg_id\":" + id + ",\"rval\":0" + members + "}", 0, ""};
+// What goes out: the firmware escapes every '/', which stands only inside
+// strings in JSON.
+std::string sent(const std::string& text, ReplyStyle style) {
+  if (style != ReplyStyle::Firmware) return text;
+  std::string escaped;
+  for (const char c : text) {
+    if (c == '/') escaped += '\\';
+    escaped += c;
+  }
+  return escaped;
+}
+
+std::string arrayText(const std::vector<std::string>& items, ReplyStyle style) {
+  const bool firmware = style == ReplyStyle::Firmware;
+  std::string text = "[";
+  for (std::size_t i = 0; i < items.size(); ++i)
+    text += (i > 0 ? (firmware ? ", " : ",") : "") + items[i];
+  return text + "]";
+}
+
+// A reply: msg_id and rval (in the style's order), then `members`.
+std::string replyText(const std::string& id, int rval, const Members& members, ReplyStyle style) {
+  Members all;
+  if (style == ReplyStyle::Firmware) {
+    all = {{"rval", std::to_string(rval)}, {"msg_id", id}};
+  } else {
+    all = {{"msg_id", id}, {"rval", std::to_string(rval)}};
+  }
+  all.insert(all.end(), members.begin(), members.end());
+  return sent(objectText(all, style), style);
+}
+
+Answer refused(const std::string& id, int rval, const std::string& why, ReplyStyle style) {
+  return Answer{replyText(id, rval, {}, style), rval, why, ""};
+}
+
+Answer succeeded(const std::string& id, const Members& members, ReplyStyle style) {
+  return Answer{replyText(id, 0, members, style), 0, "", ""};
 }
 
 bool holdsToken(const Json::Value& request, const CameraState& state) {
@@ -58,7 +104,9 @@ PlayedSetting* namedSetting(const Json::Value& request, const char* member, cons
                             CameraState& state, Answer& refusal) {
   const Json::Value& name = request.get(member, Json::Value());
   PlayedSetting* setting = name.isString() ? state.settings.find(name.asString()) : nullptr;
-  if (!setting) refusal = refused(id, kInvalidCommand, "not a setting this camera has");
+  if (!setting) {
+    refusal = refused(id, kInvalidCommand, "not a setting this camera has", state.replies);
+  }
   return setting;
 }
 
@@ -66,57 +114,90 @@ Answer query(const Json::Value& request, const std::string& id, CameraState& sta
   // The switch always has a position, listed in the table or not.
   const Json::Value& type = request.get("type", Json::Value());
   if (type.isString() && type.asString() == kSystemMode && !state.settings.find(kSystemMode)) {
-    return succeeded(id, ",\"type\":\"system_mode\",\"param\":" + quoted(reportedMode(state)));
+    return succeeded(id, {{"type", quoted(kSystemMode)}, {"param", quoted(reportedMode(state))}},
+                     state.replies);
   }
   Answer refusal;
   const PlayedSetting* setting = namedSetting(request, "type", id, state, refusal);
   if (!setting) return refusal;
-  return succeeded(id, ",\"type\":" + quoted(setting->name) +
-                           ",\"param\":" + quoted(currentValue(*setting, state)));
+  return succeeded(
+      id, {{"type", quoted(setting->name)}, {"param", quoted(currentValue(*setting, state))}},
+      state.replies);
 }
 
 Answer set(const Json::Value& request, const std::string& id, CameraState& state) {
   Answer refusal;
   PlayedSetting* setting = namedSetting(request, "type", id, state, refusal);
   if (!setting) return refusal;
-  if (setting->readonly) return refused(id, kInvalidValue, "a read-only setting");
+  if (setting->readonly) return refused(id, kInvalidValue, "a read-only setting", state.replies);
   const Json::Value& param = request.get("param", Json::Value());
   const std::vector<std::string>& options = setting->options;
-  if (!param.isString() ||
-      std::find(options.begin(), options.end(), param.asString()) == options.end()) {
-    return refused(id, kInvalidValue, "not a value this camera offers");
+  if (!param.isString() || (!setting->anyText && std::find(options.begin(), options.end(),
+                                                           param.asString()) == options.end())) {
+    return refused(id, kInvalidValue, "not a value this camera offers", state.replies);
   }
   if (setting->name == kSystemMode) {
     const std::optional<CameraMode> mode = parseMode(param.asString());
-    if (!mode) return refused(id, kInvalidValue, "not a value this camera offers");
+    if (!mode) return refused(id, kInvalidValue, "not a value this camera offers", state.replies);
     state.mode = *mode;
     state.otherMode.clear();
   }
   setting->value = param.asString();
-  return succeeded(id, ",\"type\":" + quoted(setting->name));
+  Answer done = succeeded(id, {{"type", quoted(setting->name)}}, state.replies);
+  if (setting->name == kSystemMode && state.notifiesModeChange) {
+    done.then = switchNotice(state.mode, state.replies);
+  }
+  return done;
 }
 
 Answer listAll(const std::string& id, const CameraState& state) {
-  std::string list;
+  std::vector<std::string> list;
   for (const PlayedSetting& setting : state.settings.settings) {
-    if (!list.empty()) list += ',';
-    list += "{" + quoted(setting.name) + ":" + quoted(currentValue(setting, state)) + "}";
+    list.push_back(
+        objectText({{setting.name, quoted(currentValue(setting, state))}}, state.replies));
   }
-  return succeeded(id, ",\"param\":[" + list + "]");
+  return succeeded(id, {{"param", arrayText(list, state.replies)}}, state.replies);
 }
 
-Answer options(const Json::Value& request, const std::string& id, CameraState& state) {
+// msg_id 3 with a setting's name: its options as one text, "settable:V1#V2", or
+// "readonly".
+Answer listOne(const Json::Value& request, const std::string& id, CameraState& state) {
   Answer refusal;
   const PlayedSetting* setting = namedSetting(request, "param", id, state, refusal);
   if (!setting) return refusal;
-  std::string list;
-  for (const std::string& option : setting->options) {
-    if (!list.empty()) list += ',';
-    list += quoted(option);
+  std::string listed = "readonly";
+  if (!setting->readonly) {
+    listed = "settable:";
+    for (std::size_t i = 0; i < setting->options.size(); ++i) {
+      listed += (i > 0 ? "#" : "") + setting->options[i];
+    }
   }
-  return succeeded(id, ",\"param\":" + quoted(setting->name) + ",\"permission\":" +
-                           (setting->readonly ? "\"readonly\"" : "\"settable\"") +
-                           ",\"options\":[" + list + "]");
+  return succeeded(
+      id,
+      {{"param",
+        arrayText({objectText({{setting->name, quoted(listed)}}, state.replies)}, state.replies)}},
+      state.replies);
+}
+
+Answer battery(const std::string& id, const CameraState& state) {
+  return succeeded(
+      id,
+      {{"type", state.onAdapter ? "\"adapter\"" : "\"battery\""}, {"param", quoted(state.charge)}},
+      state.replies);
+}
+
+Answer options(const Json::Value& request, const std::string& id, CameraState& state) {
+  if (!state.answersOptions) return refused(id, kUnknownId, "unknown msg_id", state.replies);
+  Answer refusal;
+  const PlayedSetting* setting = namedSetting(request, "param", id, state, refusal);
+  if (!setting) return refusal;
+  std::vector<std::string> list;
+  for (const std::string& option : setting->options) list.push_back(quoted(option));
+  return succeeded(id,
+                   {{"param", quoted(setting->name)},
+                    {"permission", setting->readonly ? "\"readonly\"" : "\"settable\""},
+                    {"options", arrayText(list, state.replies)}},
+                   state.replies);
 }
 
 }  // namespace
@@ -129,40 +210,54 @@ std::optional<Answer> answerTo(const std::string& text, CameraState& state) {
 
   if (id == std::to_string(kTokenRequestId)) {
     if (state.otherClientHolds) {
-      return refused(id, kSessionTaken, "another client holds the session");
+      return refused(id, kSessionTaken, "another client holds the session", state.replies);
     }
     state.token = state.nextToken++;
-    return succeeded(id, ",\"param\":" + std::to_string(*state.token));
+    state.holder = 0;  // the page's one client
+    return succeeded(id, {{"param", std::to_string(*state.token)}}, state.replies);
   }
   if (!holdsToken(request, state)) {
-    return refused(id, kInvalidToken, "no valid session token, a new one is needed");
+    return refused(id, kInvalidToken, "no valid session token, a new one is needed", state.replies);
   }
   if (id == std::to_string(kEndSessionId)) {
     state.token.reset();
-    return succeeded(id, "");
+    return succeeded(id, {}, state.replies);
   }
   if (id == std::to_string(kQueryId)) return query(request, id, state);
   if (id == std::to_string(kSetId)) return set(request, id, state);
-  if (id == std::to_string(kListAllId)) return listAll(id, state);
+  if (id == std::to_string(kListAllId)) {
+    return request.isMember("param") ? listOne(request, id, state) : listAll(id, state);
+  }
+  if (id == std::to_string(kBatteryId)) return battery(id, state);
   if (id == std::to_string(kOptionsId)) return options(request, id, state);
-  return refused(id, kUnknownId, "unknown msg_id");
+  return refused(id, kUnknownId, "unknown msg_id", state.replies);
+}
+
+std::string tokenGrant(int64_t token, ReplyStyle style) {
+  return replyText(std::to_string(kTokenRequestId), 0, {{"param", std::to_string(token)}}, style);
+}
+
+std::string refusalReply(int id, int rval, ReplyStyle style) {
+  return replyText(std::to_string(id), rval, {}, style);
 }
 
 std::string refusalText(const Answer& answer) {
   return std::to_string(answer.rval) + ", " + answer.why;
 }
 
-std::string switchNotice(CameraMode now) {
-  return std::string("{\"msg_id\":7,\"type\":\"") +
-         (now == CameraMode::Capture ? "switch_to_cap_mode" : "switch_to_rec_mode") + "\"}";
+std::string switchNotice(CameraMode now, ReplyStyle style) {
+  return notification(now == CameraMode::Capture ? "switch_to_cap_mode" : "switch_to_rec_mode", "",
+                      style);
 }
 
-std::string clientDisconnectedNotice() { return "{\"msg_id\":1793}"; }
+std::string clientDisconnectedNotice(ReplyStyle style) {
+  return sent(objectText({{"msg_id", std::to_string(kClientDisconnectedId)}}, style), style);
+}
 
-std::string notification(const std::string& type, const std::string& param) {
-  std::string text = "{\"msg_id\":7,\"type\":" + quoted(type);
-  if (!param.empty()) text += ",\"param\":" + quoted(param);
-  return text + "}";
+std::string notification(const std::string& type, const std::string& param, ReplyStyle style) {
+  Members members = {{"msg_id", std::to_string(kNotificationId)}, {"type", quoted(type)}};
+  if (!param.empty()) members.push_back({"param", quoted(param)});
+  return sent(objectText(members, style), style);
 }
 
 std::string reportedMode(const CameraState& state) {

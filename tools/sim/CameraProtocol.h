@@ -13,6 +13,7 @@ constexpr int kSetId = 2;
 constexpr int kListAllId = 3;
 constexpr int kNotificationId = 7;
 constexpr int kOptionsId = 9;
+constexpr int kBatteryId = 13;
 constexpr int kTokenRequestId = 257;
 constexpr int kEndSessionId = 258;
 constexpr int kClientDisconnectedId = 1793;
@@ -27,6 +28,15 @@ constexpr int kUnknownId = -23;
 // The setting the mode switch moves; its value is always the switch's position.
 constexpr const char* kSystemMode = "system_mode";
 
+// How the camera treats a token request while another client holds the session
+// (tools/sim/SharedSession.h): it asks the holder with 1793, or refuses with -3.
+enum class SessionReading { Question, Refusal };
+
+// The text of what the camera sends: as the firmware writes it (a space after
+// '{', ':' and ',' and before '}', rval before msg_id, '/' escaped as "\/"), or
+// compact with msg_id first.
+enum class ReplyStyle { Firmware, Compact };
+
 struct CameraState {
   CameraMode mode = CameraMode::Capture;  // where the mode switch stands
   // A mode of another name the camera reports (a script's "mode NAME") until
@@ -37,7 +47,23 @@ struct CameraState {
   // The session token in force, if one was granted and not withdrawn since.
   std::optional<int64_t> token;
   // Another client (the phone app) holds the session: token requests are refused.
+  // The studio page's short form; the simulator keeps it equal to holder being
+  // the script's client.
   bool otherClientHolds = false;
+  SessionReading reading = SessionReading::Question;
+  ReplyStyle replies = ReplyStyle::Firmware;
+  // Whether msg_id 9 is answered (else -23), and whether a system_mode change by
+  // msg_id 2 is followed by the switch notification, as some firmware does.
+  bool answersOptions = true;
+  bool notifiesModeChange = false;
+  // The charge msg_id 13 reports, in percent, and whether on the adapter.
+  std::string charge = "86";
+  bool onAdapter = false;
+  // Who holds the session, and who waits for the holder's answer to 1793 since
+  // when (SharedSession.h's client numbers; -1 for none).
+  int holder = -1;
+  int asking = -1;
+  int64_t askedAtMs = 0;
   CameraSettings settings = defaultCameraSettings();
 };
 
@@ -46,6 +72,8 @@ struct Answer {
   int rval = 0;
   // For a refusal: why, in words, e.g. "not a value this camera offers".
   std::string why;
+  // Sent right after the reply: the switch notification after a mode change.
+  std::string then;
 };
 
 // The name the camera gives as its system mode.
@@ -59,8 +87,12 @@ std::optional<Answer> answerTo(const std::string& text, CameraState& state);
 // "-13, not a value this camera offers": how the desk shows a refusal.
 std::string refusalText(const Answer& answer);
 
+// A token grant, and a refusal of a request with msg_id `id`.
+std::string tokenGrant(int64_t token, ReplyStyle style);
+std::string refusalReply(int id, int rval, ReplyStyle style);
+
 // What the camera sends on its own.
-std::string switchNotice(CameraMode now);
-std::string clientDisconnectedNotice();
+std::string switchNotice(CameraMode now, ReplyStyle style);
+std::string clientDisconnectedNotice(ReplyStyle style);
 // A notification of any type; no "param" member when `param` is empty.
-std::string notification(const std::string& type, const std::string& param);
+std::string notification(const std::string& type, const std::string& param, ReplyStyle style);

@@ -41,12 +41,14 @@ CameraSession::CameraSession(SessionSetup setup, std::function<void(const SimEve
 CameraSession::~CameraSession() {
   stopListening();
   if (connectionFd_ >= 0) close(connectionFd_);
+  closePeers();
 }
 
 int CameraSession::run() {
   while (!finished()) {
     const SimClock::time_point now = SimClock::now();
     runDueCommands(now);
+    deliver(expireQuestion(status_.camera, sinceListeningMs()));
     driveProgramStop(now);
     if (finished()) break;
     onIdle_();
@@ -72,6 +74,8 @@ int CameraSession::pollTimeoutMs(SimClock::time_point now) const {
   if (status_.phase == ConnectionPhase::Connected && (!pending_.empty() || !setup_.live)) {
     consider(resumeAt_);
   }
+  const int64_t questionDue = questionDueMs(status_.camera);
+  if (questionDue >= 0) consider(setup_.listeningSince + milliseconds(questionDue));
   if (stopStarted_ && !terminateSent_) consider(terminateAt_);
   if (terminateSent_ && !killSent_) consider(killAt_);
   if (!due) return -1;
@@ -82,13 +86,15 @@ int CameraSession::pollTimeoutMs(SimClock::time_point now) const {
 }
 
 void CameraSession::pollOnce(SimClock::time_point now) {
-  enum Source { Signals, Listen, Connection, Gpio, Output, Keys };
+  enum Source { Signals, Listen, Connection, Gpio, Output, Keys, PeerConnection };
   std::vector<pollfd> fds;
   std::vector<Source> sources;
-  auto watch = [&](int fd, short events, Source source) {
+  std::vector<std::size_t> peerIndex;
+  auto watch = [&](int fd, short events, Source source, std::size_t index = 0) {
     if (fd < 0) return;
     fds.push_back(pollfd{fd, events, 0});
     sources.push_back(source);
+    peerIndex.push_back(index);
   };
   watch(setup_.signals ? setup_.signals->readFd() : -1, POLLIN, Signals);
   watch(setup_.listenFd, POLLIN, Listen);
@@ -96,6 +102,7 @@ void CameraSession::pollOnce(SimClock::time_point now) {
   watch(setup_.gpioFd, POLLIN, Gpio);
   watch(setup_.program ? setup_.program->outputFd() : -1, POLLIN, Output);
   watch(setup_.live ? setup_.keysFd : -1, POLLIN, Keys);
+  for (std::size_t i = 0; i < peers_.size(); ++i) watch(peers_[i].fd, POLLIN, PeerConnection, i);
 
   const int ready = poll(fds.data(), fds.size(), pollTimeoutMs(now));
   if (ready <= 0) return;  // timeout, or EINTR: the loop looks at the clock again
@@ -125,6 +132,11 @@ void CameraSession::pollOnce(SimClock::time_point now) {
       case Keys:
         readKeys(SimClock::now());
         break;
+      case PeerConnection:
+        if (peerIndex[i] < peers_.size() && peers_[peerIndex[i]].fd == fds[i].fd) {
+          readPeer(peerIndex[i]);
+        }
+        break;
     }
   }
 }
@@ -134,8 +146,16 @@ void CameraSession::pollOnce(SimClock::time_point now) {
 void CameraSession::acceptProgram(SimClock::time_point now) {
   const int fd = acceptConnection(setup_.listenFd);
   if (fd < 0) return;
-  // One connection is served; the program does not reconnect.
-  stopListening();
+  // The first connection is the program's, whose end ends the session; every
+  // later one is another client of the same camera.
+  if (status_.phase == ConnectionPhase::Connected) {
+    Peer peer;
+    peer.client = nextPeer_++;
+    peer.fd = fd;
+    peers_.push_back(std::move(peer));
+    emit(EventKind::Client, "connection " + std::to_string(peers_.back().client) + " connected");
+    return;
+  }
   connectionFd_ = fd;
   status_.phase = ConnectionPhase::Connected;
   emit(EventKind::Connected, "");
@@ -165,13 +185,156 @@ void CameraSession::handleFrames(const std::vector<Frame>& frames, bool answer) 
   for (const Frame& frame : frames) {
     emit(EventKind::Recv, frame.text);
     if (!answer || !frame.isObject) continue;
-    const std::optional<Answer> reply = answerTo(frame.text, status_.camera);
-    if (!reply) continue;
-    sendText(reply->text);
-    // Shown with the request it refuses, so a preset the camera would not take
-    // is seen on the desk.
-    if (reply->rval != 0) emit(EventKind::Refused, refusalText(*reply) + ": " + frame.text);
+    answerFrame(kProgramClient, frame);
   }
+}
+
+void CameraSession::answerFrame(int client, const Frame& frame) {
+  if (isSessionRequest(frame.text)) {
+    if (client == kProgramClient) lastSessionRequest_ = frame.text;
+    deliver(requestSession(status_.camera, client, sinceListeningMs()));
+    return;
+  }
+  // The holder's answer that keeps the session; from anyone else, nothing.
+  if (isQuestionAnswer(frame.text)) {
+    deliver(answerQuestion(status_.camera, client));
+    return;
+  }
+  const std::optional<Answer> reply = answerTo(frame.text, status_.camera);
+  if (!reply) return;
+  if (status_.camera.holder == client && !status_.camera.token) {
+    leaveSession(status_.camera, client);  // it ended its session (258)
+  }
+  deliver({{client, reply->text}});
+  if (!reply->then.empty()) deliver({{client, reply->then}});
+  // Shown with the request it refuses, so a preset the camera would not take
+  // is seen on the desk.
+  if (client == kProgramClient && reply->rval != 0) {
+    emit(EventKind::Refused, refusalText(*reply) + ": " + frame.text);
+  }
+}
+
+void CameraSession::deliver(const std::vector<Delivery>& deliveries) {
+  for (const Delivery& delivery : deliveries) {
+    if (delivery.client == kProgramClient) {
+      sendText(delivery.text);
+      if (delivery.text == refusalReply(kTokenRequestId, kSessionTaken, status_.camera.replies)) {
+        emit(EventKind::Refused, std::to_string(kSessionTaken) +
+                                     ", another client holds the session: " + lastSessionRequest_);
+      }
+    } else if (delivery.client == kScriptClient) {
+      scriptClientGets(delivery.text);
+    } else {
+      for (Peer& peer : peers_) {
+        if (peer.client == delivery.client) sendToPeer(peer, delivery.text);
+      }
+    }
+  }
+}
+
+void CameraSession::scriptClientGets(const std::string& text) {
+  emit(EventKind::Client, "other client got " + text);
+  if (text != clientDisconnectedNotice(status_.camera.replies)) return;
+  if (!scriptClientAnswers_ || status_.camera.asking == kNobody) {
+    // No question pending: the session was taken from it.
+    if (status_.camera.asking == kNobody) leaveSession(status_.camera, kScriptClient);
+    return;
+  }
+  emit(EventKind::Client, "other client sent " + clientDisconnectedNotice(status_.camera.replies));
+  deliver(answerQuestion(status_.camera, kScriptClient));
+}
+
+void CameraSession::playClient(const ScriptCommand& command) {
+  CameraState& camera = status_.camera;
+  switch (command.client) {
+    case ClientAction::Take:
+      emit(EventKind::Client, "other client takes the session");
+      if (camera.reading == SessionReading::Refusal) {
+        deliver(takeSession(camera, kScriptClient));
+      } else {
+        deliver(requestSession(camera, kScriptClient, sinceListeningMs()));
+      }
+      return;
+    case ClientAction::Ask:
+      emit(EventKind::Client, "other client sent {\"msg_id\":257,\"token\":0}");
+      deliver(requestSession(camera, kScriptClient, sinceListeningMs()));
+      return;
+    case ClientAction::Answer:
+    case ClientAction::Ignore:
+      scriptClientAnswers_ = command.client == ClientAction::Answer;
+      emit(EventKind::Client,
+           std::string("other client ") + (scriptClientAnswers_ ? "answers" : "ignores") + " 1793");
+      return;
+    case ClientAction::Send: {
+      // Stamped with its token when it holds the session, as a client does.
+      std::string text = command.text;
+      const std::size_t open = text.find('{');
+      if (camera.holder == kScriptClient && camera.token && open != std::string::npos &&
+          text.find("\"token\"") == std::string::npos) {
+        const std::string rest = text.substr(open + 1);
+        const bool empty = rest.find_first_not_of(" \t") == rest.find('}');
+        text = text.substr(0, open + 1) + "\"token\":" + std::to_string(*camera.token) +
+               (empty ? "" : ",") + rest;
+      }
+      emit(EventKind::Client, "other client sent " + text);
+      if (isSessionRequest(text)) {
+        deliver(requestSession(camera, kScriptClient, sinceListeningMs()));
+      } else if (isQuestionAnswer(text)) {
+        deliver(answerQuestion(camera, kScriptClient));
+      } else if (const std::optional<Answer> reply = answerTo(text, camera)) {
+        scriptClientGets(reply->text);
+      }
+      return;
+    }
+    case ClientAction::Leave:
+      emit(EventKind::Client, "other client leaves");
+      leaveSession(camera, kScriptClient);
+      return;
+  }
+}
+
+void CameraSession::readPeer(std::size_t index) {
+  Peer& peer = peers_[index];
+  const std::string who = "connection " + std::to_string(peer.client);
+  char buffer[kReadChunk];
+  const ssize_t count = recv(peer.fd, buffer, sizeof buffer, 0);
+  if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+  if (count <= 0) {
+    close(peer.fd);
+    leaveSession(status_.camera, peer.client);
+    emit(EventKind::Client, who + " closed");
+    peers_.erase(peers_.begin() + static_cast<std::ptrdiff_t>(index));
+    return;
+  }
+  std::vector<Frame> frames;
+  peer.framer.feed(buffer, static_cast<std::size_t>(count), frames);
+  const int client = peer.client;  // answering may add or drop peers
+  for (const Frame& frame : frames) {
+    emit(EventKind::Client, who + " sent " + frame.text);
+    if (frame.isObject) answerFrame(client, frame);
+  }
+}
+
+void CameraSession::sendToPeer(Peer& peer, const std::string& text) {
+  emit(EventKind::Client, "connection " + std::to_string(peer.client) + " got " + text);
+  // Another client reads what it is sent; one that does not is not waited for.
+  peer.unsent += text;
+  while (!peer.unsent.empty()) {
+    const ssize_t count =
+        send(peer.fd, peer.unsent.data(), peer.unsent.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    peer.unsent.erase(0, static_cast<std::size_t>(count));
+  }
+}
+
+void CameraSession::closePeers() {
+  for (Peer& peer : peers_) close(peer.fd);
+  peers_.clear();
+}
+
+int64_t CameraSession::sinceListeningMs() const {
+  return std::chrono::duration_cast<milliseconds>(SimClock::now() - setup_.listeningSince).count();
 }
 
 void CameraSession::sendText(const std::string& text) {
@@ -205,6 +368,8 @@ void CameraSession::programClosedConnection() {
   connectionFd_ = -1;
   unsent_.clear();
   pending_.clear();
+  stopListening();
+  closePeers();
   status_.phase = ConnectionPhase::Ended;
   emit(EventKind::Closed, "by program");
 }
@@ -233,6 +398,8 @@ void CameraSession::endConnection(EventKind how) {
   connectionFd_ = -1;
   unsent_.clear();
   pending_.clear();
+  stopListening();
+  closePeers();
   status_.phase = ConnectionPhase::Ended;
   emit(how, "");
 }
@@ -267,6 +434,9 @@ void CameraSession::execute(const ScriptCommand& command) {
       break;
     case CommandKind::Reset:
       endConnection(EventKind::Reset);
+      break;
+    case CommandKind::Client:
+      playClient(command);
       break;
     default:
       if (const std::optional<std::string> text = playOnCamera(command, status_.camera))

@@ -12,6 +12,7 @@
 #include "tools/sim/GpioRecords.h"
 #include "tools/sim/LineSplitter.h"
 #include "tools/sim/Script.h"
+#include "tools/sim/SharedSession.h"
 #include "tools/sim/SignalPipe.h"
 #include "tools/sim/SimEvent.h"
 #include "tools/sim/StreamFramer.h"
@@ -66,9 +67,26 @@ class CameraSession {
   void pollOnce(SimClock::time_point now);
   int pollTimeoutMs(SimClock::time_point now) const;
 
+  // Another connection beside the program's: its own bytes and session state.
+  struct Peer {
+    int client = 0;  // its number in SharedSession.h
+    int fd = -1;
+    StreamFramer framer;
+    std::string unsent;
+  };
+
   void acceptProgram(SimClock::time_point now);
   void readConnection();
   void handleFrames(const std::vector<Frame>& frames, bool answer);
+  // One message from `client`, answered through the shared session.
+  void answerFrame(int client, const Frame& frame);
+  void deliver(const std::vector<Delivery>& deliveries);
+  void scriptClientGets(const std::string& text);
+  void playClient(const ScriptCommand& command);
+  void readPeer(std::size_t index);
+  void sendToPeer(Peer& peer, const std::string& text);
+  void closePeers();
+  int64_t sinceListeningMs() const;
   void sendText(const std::string& text);
   void flushOutput();
   void programClosedConnection();
@@ -101,6 +119,13 @@ class CameraSession {
   int connectionFd_ = -1;
   StreamFramer framer_;
   std::string unsent_;
+
+  std::vector<Peer> peers_;
+  int nextPeer_ = 1;
+  // The other client a script plays: whether it answers 1793 questions.
+  bool scriptClientAnswers_ = true;
+  // The program's last token request, shown with a refusal sent later.
+  std::string lastSessionRequest_;
 
   std::deque<ScriptCommand> pending_;
   SimClock::time_point resumeAt_;

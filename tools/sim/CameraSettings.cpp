@@ -8,11 +8,17 @@
 namespace {
 
 // The document's reader is the one every desk tool shares, bounds and all.
-void play(std::vector<CameraSetting>&& read, CameraSettings& settings) {
+void play(std::vector<CameraSetting>&& read, const CameraBehaviour& behaviour,
+          CameraSettings& settings) {
   CameraSettings played;
+  played.sessionSharing = behaviour.sessionSharing;
+  played.replyText = behaviour.replyText;
+  played.optionsQuery = behaviour.optionsQuery;
+  played.modeChange = behaviour.modeChange;
   for (CameraSetting& setting : read) {
     played.settings.push_back({std::move(setting.name), std::move(setting.value), setting.readOnly,
-                               std::move(setting.options)});
+                               std::move(setting.options),
+                               setting.freeText || setting.optionsUnknown});
   }
   settings = std::move(played);
 }
@@ -32,18 +38,20 @@ const PlayedSetting* CameraSettings::find(const std::string& name) const {
 
 bool parseCameraSettings(const std::string& text, CameraSettings& settings, std::string& problem) {
   std::vector<CameraSetting> read;
-  if (!readSettingsDocument(text, read, problem)) return false;
-  play(std::move(read), settings);
+  CameraBehaviour behaviour;
+  if (!readSettingsDocument(text, read, problem, &behaviour)) return false;
+  play(std::move(read), behaviour, settings);
   return true;
 }
 
 bool loadCameraSettings(const std::string& path, CameraSettings& settings, std::string& problem) {
   std::vector<CameraSetting> read;
-  if (!loadSettingsDocument(path, read, problem)) {
+  CameraBehaviour behaviour;
+  if (!loadSettingsDocument(path, read, problem, &behaviour)) {
     problem = path + ": " + problem;
     return false;
   }
-  play(std::move(read), settings);
+  play(std::move(read), behaviour, settings);
   return true;
 }
 

@@ -11,10 +11,19 @@ struct PlayedSetting {
   std::string value;  // the firmware's own text
   bool readonly = false;
   std::vector<std::string> options;  // may be empty
+  // Takes any text: free text, or options the camera would not list.
+  bool anyText = false;
 };
 
 struct CameraSettings {
   std::vector<PlayedSetting> settings;  // in the camera's own order
+  // The document's "session_sharing": "question", "refusal", or empty.
+  std::string sessionSharing;
+  // Its "reply_text": "firmware", "compact", or empty.
+  std::string replyText;
+  // Its "options_query" and "mode_change" words, or empty.
+  std::string optionsQuery;
+  std::string modeChange;
 
   PlayedSetting* find(const std::string& name);
   const PlayedSetting* find(const std::string& name) const;

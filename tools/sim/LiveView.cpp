@@ -55,6 +55,9 @@ void LiveView::onEvent(const SimEvent& event) {
         history_.received.back().refusal = event.text.substr(0, event.text.find(": "));
       }
       break;
+    case EventKind::Client:
+      history_.lastEvent = event.text;
+      break;
     case EventKind::Send:
     case EventKind::Led:
       break;

@@ -20,6 +20,21 @@ bool parseToken(const std::string& text, int64_t& token) {
 }
 
 // The simulator's options; `options` is filled as they are read.
+// One of two words for an option: its value into `into`, or what is wrong.
+template <typename Value>
+bool chooseWord(const std::string& word, const char* option,
+                const std::pair<const char*, Value> (&words)[2], std::optional<Value>& into,
+                std::string& problem) {
+  for (const auto& choice : words) {
+    if (word == choice.first) into = choice.second;
+  }
+  if (!into) {
+    problem = std::string(option) + " takes " + words[0].first + " or " + words[1].first +
+              ", not '" + word + "'";
+  }
+  return into.has_value();
+}
+
 std::vector<ToolOption> optionTable(Options& options) {
   return {
       {"script", 's', "FILE",
@@ -51,6 +66,28 @@ std::vector<ToolOption> optionTable(Options& options) {
          if (parseToken(value, options.firstToken)) return true;
          problem = "--token takes a whole number from 0 on, not '" + std::string(value) + "'";
          return false;
+       }},
+      {"other-client", 0, "READING",
+       "what a token request gets while another client holds\n"
+       "the session: question (the holder is sent 1793 and\n"
+       "keeps the session by answering it within 1 s) or\n"
+       "refusal (-3; only a takeover sends 1793); default: the\n"
+       "camera document's \"session_sharing\", else question",
+       [&options](const char* value, std::string& problem) {
+         return chooseWord(
+             value, "--other-client",
+             {{"question", SessionReading::Question}, {"refusal", SessionReading::Refusal}},
+             options.reading, problem);
+       }},
+      {"replies", 0, "TEXT",
+       "how the camera writes what it sends: firmware (a space\n"
+       "after '{', ':' and ',', rval first, '/' as \"\\/\") or\n"
+       "compact; default: the camera document's \"reply_text\",\n"
+       "else firmware",
+       [&options](const char* value, std::string& problem) {
+         return chooseWord(value, "--replies",
+                           {{"firmware", ReplyStyle::Firmware}, {"compact", ReplyStyle::Compact}},
+                           options.replies, problem);
        }},
       {"gpio", 'g', "PATH",
        "make PATH a FIFO and show the pin writes the program\n"
@@ -123,7 +160,7 @@ const std::string& usageText() {
       "       tovrin-sim [OPTIONS]\n"
       "\n"
       "A simulated camera for tovrin: serves the firmware's JSON command service on\n"
-      "127.0.0.1:7878 to one connection, starts PROGRAM once listening and shows what\n"
+      "127.0.0.1:7878 to any number of connections, starts PROGRAM once listening and shows what\n"
       "it does. Without --gpio, PROGRAM runs in a private folder that holds the FIFO\n"
       "\"" TOVRIN_PREVIEW_GPIO_FILE
       "\", where the preview build writes its pin records.\n"
@@ -142,8 +179,11 @@ const std::string& usageText() {
       "  mode NAME               change the mode the camera reports without notifying;\n"
       "                          NAME may be any word, such as a third section's\n"
       "  send TEXT               send the rest of the line as it stands\n"
-      "  client take|leave       another client takes the session (the program gets\n"
-      "                          1793, token requests get -3 until it leaves)\n"
+      "  client ACTION           another client (the phone app): ask asks for the\n"
+      "                          session, take asks and under --other-client refusal\n"
+      "                          takes it over, answer or ignore (the default is\n"
+      "                          answer) what it does with 1793, send TEXT sends a\n"
+      "                          command with its token, leave ends its session\n"
       "  notify TYPE [PARAM]     send a notification (msg_id 7) of any type, e.g.\n"
       "                          notify battery 81\n"
       "  close                   close the connection; the script ends\n"
@@ -159,7 +199,8 @@ const std::string& usageText() {
       "The timeline on standard output: \"listening on 127.0.0.1:7878\", then one\n"
       "line per event, \"T+<ms since listening> <kind> <text>\", the kinds being\n"
       "connected, recv, send, refused (\"<rval>, <why>: <request>\" after each\n"
-      "answer that is not 0), led, log, closed (\"closed by program\" when the\n"
+      "answer that is not 0), client (what another client or connection did and\n"
+      "got), led, log, closed (\"closed by program\" when the\n"
       "program closed first), reset and exit (the started program's status).\n"
       "\n"
       "Live view keys: c capture, r record, d double switch, x client disconnected,\n"

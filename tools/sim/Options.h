@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/sim/CameraMode.h"
+#include "tools/sim/CameraProtocol.h"
 
 // The file name the preview build of the program writes its pin records to, in
 // its working directory. CMake sets it once (TOVRIN_PREVIEW_GPIO_FILE) for both.
@@ -17,6 +18,12 @@ struct Options {
   std::optional<std::string> configPath;
   CameraMode mode = CameraMode::Capture;
   int64_t firstToken = 1;
+  // How a token request is treated while another client holds the session; none
+  // given: the camera document's, else the question reading.
+  std::optional<SessionReading> reading;
+  // The text of the camera's replies; none given: the camera document's, else the
+  // firmware's.
+  std::optional<ReplyStyle> replies;
   std::optional<std::string> gpioPath;
   // With a script: the file the timeline is drawn into, as an SVG picture.
   std::optional<std::string> svgPath;

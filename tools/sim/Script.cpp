@@ -186,10 +186,31 @@ std::optional<LineProblem> parseWords(const std::vector<Word>& words, std::size_
   }
   if (name == "client") {
     command.kind = CommandKind::Client;
-    if (arguments != 1 || (words[1].text != "take" && words[1].text != "leave")) {
-      return LineProblem{"client needs take or leave", arguments > 1 ? extraAt : argumentAt};
+    static const struct {
+      const char* word;
+      ClientAction action;
+    } kActions[] = {{"take", ClientAction::Take},     {"leave", ClientAction::Leave},
+                    {"ask", ClientAction::Ask},       {"answer", ClientAction::Answer},
+                    {"ignore", ClientAction::Ignore}, {"send", ClientAction::Send}};
+    const char* const rule = "client needs take, leave, ask, answer, ignore or send TEXT";
+    if (arguments == 0) return LineProblem{rule, argumentAt};
+    bool known = false;
+    for (const auto& action : kActions) {
+      if (words[1].text != action.word) continue;
+      known = true;
+      command.client = action.action;
     }
-    command.take = words[1].text == "take";
+    if (!known) return LineProblem{rule, argumentAt};
+    if (command.client == ClientAction::Send) {
+      if (arguments == 1) return LineProblem{"client send needs the message to send", extraAt};
+      // Words joined by one space: the message is JSON, where spacing means nothing.
+      for (std::size_t i = 2; i < words.size(); ++i) {
+        command.text += (i > 2 ? " " : "") + words[i].text;
+      }
+    } else if (arguments > 1) {
+      return LineProblem{rule, extraAt};
+    }
+    command.take = command.client == ClientAction::Take;
     return std::nullopt;
   }
   if (name == "notify") {

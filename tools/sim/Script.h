@@ -14,11 +14,16 @@ enum class CommandKind {
   Disconnect,  // disconnect: report the client session ended
   SetMode,     // mode NAME: change the mode the camera reports, without notifying
   Send,        // send TEXT: raw bytes
-  Client,      // client take|leave: another client takes the session, or leaves it
+  Client,      // client ACTION: what the other client a script plays does (ClientAction)
   Notify,      // notify TYPE [PARAM]: a notification (msg_id 7) of any type
   Close,       // close: end the connection normally
   Reset,       // reset: end it with a TCP reset
 };
+
+// What the other client (the phone app) does: asks for the session, takes it
+// (the short form: asks, and under the refusal reading takes it over), answers
+// or ignores the camera's 1793, sends a command, or leaves.
+enum class ClientAction { Take, Leave, Ask, Answer, Ignore, Send };
 
 struct ScriptCommand {
   CommandKind kind = CommandKind::Wait;
@@ -26,9 +31,10 @@ struct ScriptCommand {
   int ms = 0;                             // Wait, Double
   CameraMode mode = CameraMode::Capture;  // Switch, SetMode to capture or record
   std::string modeName;                   // SetMode: any other name, else empty
-  std::string text;                       // Send; Notify: the type
+  std::string text;                       // Send, client send; Notify: the type
   std::string param;                      // Notify: the param, "" for none
-  bool take = false;                      // Client: take (true) or leave
+  bool take = false;                      // Client: take (true) or anything else
+  ClientAction client = ClientAction::Leave;
 };
 
 constexpr int kDefaultDoubleGapMs = 100;

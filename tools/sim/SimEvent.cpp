@@ -12,6 +12,8 @@ const char* eventKindName(EventKind kind) {
       return "send";
     case EventKind::Refused:
       return "refused";
+    case EventKind::Client:
+      return "client";
     case EventKind::Led:
       return "led";
     case EventKind::Log:

@@ -8,6 +8,7 @@ enum class EventKind {
   Recv,       // one framed message (or garbage) from the program
   Send,       // bytes the simulator sent
   Refused,    // the camera refused a request: "<rval>, <why>: <request>"
+  Client,     // another client or connection: "<who> <what>"
   Led,        // a pin write read from the GPIO file
   Log,        // a line of the program's output
   Closed,     // the connection ended; text "by program" when the program ended it

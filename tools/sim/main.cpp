@@ -153,6 +153,15 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   setup.camera.nextToken = options.firstToken;
+  // The option over the camera's document, the question reading when neither says.
+  if (setup.camera.settings.sessionSharing == "refusal") {
+    setup.camera.reading = SessionReading::Refusal;
+  }
+  if (options.reading) setup.camera.reading = *options.reading;
+  if (setup.camera.settings.replyText == "compact") setup.camera.replies = ReplyStyle::Compact;
+  if (options.replies) setup.camera.replies = *options.replies;
+  setup.camera.answersOptions = setup.camera.settings.optionsQuery != "unknown";
+  setup.camera.notifiesModeChange = setup.camera.settings.modeChange == "notified";
 
   SignalPipe signals;
   if (!signals.install(problem)) {
