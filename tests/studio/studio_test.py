@@ -377,7 +377,8 @@ class ScriptedSessions(unittest.TestCase):
         log = element("log").text
         self.assertIn("Switching record to: video", log)
         sent = [item.text for item in browser.find_elements(By.CSS_SELECTOR, "#messages li")]
-        self.assertIn('send {"msg_id":7,"type":"switch_to_rec_mode"}',
+        # In the firmware's own text, as the page's camera writes what it sends.
+        self.assertIn('send { "msg_id": 7, "type": "switch_to_rec_mode" }',
                       [re.sub(r"^T\+\d+ ", "", s) for s in sent])
 
     def test_single_key_shortcuts_can_be_switched_off(self):
@@ -404,8 +405,12 @@ class ScriptedSessions(unittest.TestCase):
         # The program asked again and was refused: one grant, at the start.
         self.assertEqual(log.count(" GOT A TOKEN!!! "), 1)
         self.assertEqual(log.count("TOKEN RESPONSE"), 2)
+        # Refused once more, the program waits twice as long before it asks again.
+        self.assertIn("Next token request in 10 s: the camera refused a session", log)
         element("act-other").click()
         step_to(12000)
+        self.assertEqual(element("log").text.count(" GOT A TOKEN!!! "), 1)
+        step_to(17000)
         self.assertEqual(element("log").text.count(" GOT A TOKEN!!! "), 2)
 
 
@@ -714,7 +719,8 @@ class TheirCamera(unittest.TestCase):
     def test_the_camera_plays_the_document(self):
         refused = self.camera_answers(None)
         self.assertTrue(any("1920x1080 30P" in line for line in refused), refused)
-        self.assertTrue(any("camera_clock" in line for line in refused), refused)
+        # The page's own camera takes the clock as free text, as real ones do.
+        self.assertFalse(any("camera_clock" in line for line in refused), refused)
         taken = self.camera_answers(PROBE_DOCUMENT)
         self.assertFalse(any("1920x1080 30P" in line for line in taken), taken)
         # It does list the clock, if with no values: it refuses the change.
