@@ -46,8 +46,7 @@ struct Exchange {
 };
 
 // Puts the built-in camera on the other video standard.
-constexpr const char* kToPal =
-    R"({"msg_id":2,"token":5,"type":"video_standard","param":"PAL"})";
+constexpr const char* kToPal = R"({"msg_id":2,"token":5,"type":"video_standard","param":"PAL"})";
 
 // One row per request kind with the right token, a wrong or missing one, and a
 // valid and an invalid value where the kind takes one.
