@@ -193,6 +193,31 @@ TEST_F(CheckExecutable, SampleHasNothingTheDefaultCameraRefuses) {
   EXPECT_EQ("", sample.err);
 }
 
+// A PAL camera offers other resolutions: it refuses the record presets' NTSC
+// ones, and nothing else in the sample.
+TEST_F(CheckExecutable, SampleOnAPalCameraDrawsWarningsForItsNtscResolutionsOnly) {
+  const Outcome sample = run({"--quiet", "--camera", TOVRIN_PAL_CAMERA, TOVRIN_SAMPLE_CONFIG});
+  EXPECT_EQ(0, sample.status) << sample.err;
+  EXPECT_EQ("", sample.err);
+  // Each preset's NTSC resolution, with the PAL one nearest it.
+  const std::vector<std::string> expected = {
+      "\"1920x1080 30P 16:9\" is not among the camera's values for \"video_resolution\": it "
+      "refuses this message; the closest it offers is \"1920x1080 48P 16:9\"",
+      "\"1280x720 120P 16:9\" is not among the camera's values for \"video_resolution\": it "
+      "refuses this message; the closest it offers is \"1280x720 48P 16:9\"",
+      "\"1920x1080 30P 16:9\" is not among the camera's values for \"video_resolution\": it "
+      "refuses this message; the closest it offers is \"1920x1080 48P 16:9\""};
+  std::vector<std::string> warned;
+  std::istringstream lines(sample.out);
+  for (std::string line; std::getline(lines, line);) {
+    const std::string mark = ": warning: ";
+    const std::size_t at = line.find(mark);
+    ASSERT_NE(std::string::npos, at) << line;
+    warned.push_back(line.substr(at + mark.size()));
+  }
+  EXPECT_EQ(expected, warned) << sample.out;
+}
+
 // A camera settings document the checker cannot judge by stops it before any
 // finding: checking against half a camera would pass what that camera refuses.
 TEST_F(CheckExecutable, CameraSettingsItCannotReadExitTwo) {

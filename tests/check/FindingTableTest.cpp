@@ -82,6 +82,15 @@ const char kCamera[] = R"({"format": "tovrin-camera-settings", "version": 1, "se
    "free_text": true},
   {"name": "wifi_name", "value": "cam", "permission": "settable", "options": [],
    "options_unknown": true}]})";
+// A PAL camera whose plain options are the NTSC ones: only its options under
+// its own video_standard value hold.
+const char kPalCamera[] = R"({"format": "tovrin-camera-settings", "version": 1, "settings": [
+  {"name": "video_standard", "value": "PAL", "permission": "settable", "options": ["PAL", "NTSC"]},
+  {"name": "video_resolution", "value": "1920x1080 48P 16:9", "permission": "settable",
+   "options": ["1920x1080 60P 16:9", "1280x720 120P 16:9"],
+   "options_when": [
+     {"setting": "video_standard", "value": "NTSC", "options": ["1920x1080 60P 16:9", "1280x720 120P 16:9"]},
+     {"setting": "video_standard", "value": "PAL", "options": ["1920x1080 48P 16:9", "1280x720 48P 16:9"]}]}]})";
 // What goes out or plays otherwise than it is written: each row says the form
 // the camera or the LED gets.
 void addSentDifferentlyCases(std::vector<Case>& all) {
@@ -484,6 +493,14 @@ std::vector<Case> cases() {
        inMessages("  {\"msg_id\": 1, \"type\": \"low_light\"}, {\"msg_id\": 9, \"param\": \"x\"},\n"
                   "  {\"type\": \"x\",\n   \"msg_id\": 2.0}"),
        {{4, 14, W, "is a real number, not an integer"}}, kCamera},
+      // Values under the camera's own video standard, not the plain list.
+      {"PalCameraTakesAPalResolution",
+       inMessages("  {\"msg_id\": 2, \"type\": \"video_resolution\",\n   \"param\": \"1280x720 48P 16:9\"}"), {},
+       kPalCamera},
+      {"PalCameraRefusesAnNtscResolution",
+       inMessages("  {\"msg_id\": 2, \"type\": \"video_resolution\",\n   \"param\": \"1280x720 120P 16:9\"}"),
+       {{3, 13, W, "\"1280x720 120P 16:9\" is not among the camera's values for \"video_resolution\": it "
+                   "refuses this message; the closest it offers is \"1280x720 48P 16:9\""}}, kPalCamera},
       {"CameraAbsentChecksNoSetting", inMessages("  {\"msg_id\": 2, \"type\": \"low_light\", \"param\": 1}"), {}},
 
       {"CarriageReturnsAndComments",

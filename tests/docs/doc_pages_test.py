@@ -202,6 +202,10 @@ COMMANDS = {
         all_of(exits(0), json_names_file("tovrin.json"))),
     f"{CHECKER} --camera tools/sim/default-camera.json tovrin.json": run_here(
         all_of(exits(0), prints_no("warning"))),
+    # The PAL camera refuses the record presets' NTSC resolutions.
+    f"{CHECKER} --camera tools/sim/default-camera-pal.json tovrin.json": run_here(
+        all_of(exits(0), prints('warning: "1280x720 120P 16:9" is not among the camera\'s '
+                                'values for "video_resolution"'))),
     # camera-settings.json is the settings document shown in docs/formats.md, a
     # camera with two settings: the sample's other settings draw warnings.
     f"{CHECKER} --camera camera-settings.json tovrin.json": run_here(
@@ -211,6 +215,8 @@ COMMANDS = {
     f"{SIM} -s tools/sim/demo.sim build/tovrin-preview": run_here(
         all_of(exits(0), prints(TIMELINE_EXIT)), desk_camera=True),
     f"{SIM} --config tovrin.json": run_here(all_of(exits(0), prints("LEDs")), terminal=True),
+    f"{SIM} --camera tools/sim/default-camera-pal.json --config tovrin.json": run_here(
+        all_of(exits(0), prints("LEDs")), terminal=True),
     f"{SIM} --script tools/sim/demo.sim --svg docs/demo-timeline.svg --run build/tovrin-preview":
         run_here(all_of(exits(0), prints(TIMELINE_EXIT), writes_svg("docs/demo-timeline.svg")),
                  desk_camera=True),

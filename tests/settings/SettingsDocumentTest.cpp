@@ -88,6 +88,13 @@ std::string describedAs(const std::string& member) {
   return R"({"format": "tovrin-camera-settings", "version": 1, "settings": [], )" + member + "}";
 }
 
+// Setting "a" with `list` as its "options_when".
+std::string optionsWhen(const std::string& list) {
+  return R"({"name": "a", "value": "v", "permission": "settable", "options": [],)"
+         R"( "options_when": )" +
+         list + "}";
+}
+
 struct Refused {
   const char* name;
   std::string document;
@@ -103,7 +110,7 @@ TEST(SettingsDocument, RefusesWhatIsNotOneAndSaysWhy) {
       {"TrailingText", withSettings("") + " []", "not valid JSON: Line 1, Column"},
       {"Comment", withSettings("") + " // probed", "not valid JSON"},
       {"NestedTooDeep", withSettings(setting("\"a\"", nested)),
-       "not valid JSON: nested more than 8 levels deep"},
+       "not valid JSON: nested more than 10 levels deep"},
       {"NotAnObject", "[]", "not a JSON object"},
       {"AnotherFormat", R"({"format": "camera", "version": 1, "settings": []})",
        "not a camera settings document"},
@@ -149,6 +156,23 @@ TEST(SettingsDocument, RefusesWhatIsNotOneAndSaysWhy) {
        "\"mode_change\" must be \"quiet\" or \"notified\""},
       {"ReplyTextOfAnotherWord", describedAs(R"("reply_text": "spaced")"),
        "\"reply_text\" must be \"firmware\" or \"compact\""},
+      {"OptionsWhenNotAnArray", withSettings(optionsWhen(R"({"setting": "s", "value": "v"})")),
+       "settings[0] (a): \"options_when\" must be an array"},
+      {"OptionsWhenEntryNotAnObject", withSettings(optionsWhen(R"(["PAL"])")),
+       "settings[0] (a): options_when[0] is not an object"},
+      {"OptionsWhenWithoutSetting",
+       withSettings(optionsWhen(R"([{"value": "PAL", "options": []}])")),
+       "settings[0] (a): options_when[0]: \"setting\" must be a non-empty text"},
+      {"OptionsWhenOnItself",
+       withSettings(optionsWhen(R"([{"setting": "a", "value": "PAL", "options": []}])")),
+       "settings[0] (a): options_when[0]: \"setting\" names the setting itself"},
+      {"OptionsWhenValueNotAText",
+       withSettings(optionsWhen(R"([{"setting": "s", "value": 1, "options": []}])")),
+       "settings[0] (a): options_when[0]: \"value\" must be a text"},
+      {"OptionsWhenOptionNotAText",
+       withSettings(optionsWhen(R"([{"setting": "s", "value": "PAL", "options": []},)"
+                                R"( {"setting": "s", "value": "NTSC", "options": [2]}])")),
+       "settings[0] (a): options_when[1]: \"options\" must be an array of texts"},
   };
   for (const Refused& row : rows) {
     SCOPED_TRACE(row.name);
@@ -217,6 +241,46 @@ TEST(SettingsDocument, KeepsEveryEntryOfASettingListedMoreThanOnce) {
   ASSERT_EQ(played.settings.size(), 4u);
   ASSERT_NE(played.find("photo_size"), nullptr);
   EXPECT_EQ(played.find("photo_size")->value, "16M");
+}
+
+// Options under another setting's value read as written, hex texts at the
+// deepest nesting too, and the first rule whose value is in force wins.
+TEST(SettingsDocument, ReadsOptionsUnderAnotherSettingsValue) {
+  const std::string document = withSettings(
+      setting(R"("video_standard")", R"(["PAL", "NTSC"])") + "," +
+      optionsWhen(R"([{"setting": "video_standard", "value": "PAL", "options": [{"hex": "e9"}]},)"
+                  R"( {"setting": "video_standard", "value": "NTSC", "options": ["n1", "n2"]},)"
+                  R"( {"setting": "video_standard", "value": "NTSC", "options": ["late"]}])"));
+  std::vector<CameraSetting> read;
+  std::string problem;
+  ASSERT_TRUE(readSettingsDocument(document, read, problem)) << problem;
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_TRUE(read[0].optionsWhen.empty());
+  const std::vector<OptionsWhen>& when = read[1].optionsWhen;
+  ASSERT_EQ(when.size(), 3u);
+  EXPECT_EQ(when[0].setting, "video_standard");
+  EXPECT_EQ(when[0].value, "PAL");
+  EXPECT_EQ(when[0].options, std::vector<std::string>{"\xe9"});
+  EXPECT_EQ(when[1].value, "NTSC");
+
+  const struct {
+    const char* name;
+    const char* standard;  // null: the camera has no video_standard
+    std::vector<std::string> inForce;
+  } rows[] = {
+      {"Pal", "PAL", {"\xe9"}},
+      {"NtscFirstRuleWins", "NTSC", {"n1", "n2"}},
+      {"OtherValueKeepsTheOptions", "SECAM", {}},
+      {"NoSuchSettingKeepsTheOptions", nullptr, {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string standard = row.standard ? row.standard : "";
+    const auto valueOf = [&](const std::string& name) -> const std::string* {
+      return row.standard && name == "video_standard" ? &standard : nullptr;
+    };
+    EXPECT_EQ(optionsInForce(read[1].options, when, valueOf), row.inForce);
+  }
 }
 
 // Each bound takes what is at it and refuses one more.

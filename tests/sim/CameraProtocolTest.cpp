@@ -41,7 +41,12 @@ struct Exchange {
   const char* modeAfter;
   const char* setting;  // one to read back after the exchange, or nullptr
   const char* valueAfter;
+  // A request answered first, with the same token, or nullptr.
+  const char* before = nullptr;
 };
+
+// Puts the built-in camera on the other video standard.
+constexpr const char* kToPal = R"({"msg_id":2,"token":5,"type":"video_standard","param":"PAL"})";
 
 // One row per request kind with the right token, a wrong or missing one, and a
 // valid and an invalid value where the kind takes one.
@@ -64,6 +69,13 @@ const Exchange kExchanges[] = {
     {"SetUnknownSetting", R"({"msg_id":2,"token":5,"type":"burst_rate","param":"10/1s"})", R"({"msg_id":2,"rval":-9})", "not a setting this camera has", 5, "record", nullptr, nullptr},
     {"SetSystemMode", R"({"msg_id":2,"token":5,"type":"system_mode","param":"capture"})", R"({"msg_id":2,"rval":0,"type":"system_mode"})", "", 5, "capture", "system_mode", "capture"},
     {"ListAll", R"({"msg_id":3,"token":5})", R"x({"msg_id":3,"rval":0,"param":[{"camera_clock":"2008-03-23 00:54:08"},{"video_standard":"NTSC"},{"app_status":"idle"},{"video_resolution":"1920x1080 60P 16:9"},{"video_stamp":"off"},{"video_quality":"S.Fine"},{"timelapse_video":"10"},{"capture_mode":"precise quality"},{"photo_size":"16M (4608x3456 4:3)"},{"photo_stamp":"off"},{"photo_quality":"S.Fine"},{"timelapse_photo":"60"},{"preview_status":"on"},{"buzzer_volume":"low"},{"buzzer_ring":"off"},{"capture_default_mode":"precise quality"},{"precise_cont_time":"60.0 sec"},{"burst_capture_number":"7 p / s"},{"wifi_ssid":"CAM_3098638"},{"wifi_password":"*"},{"led_mode":"all enable"},{"meter_mode":"center"},{"sd_card_status":"insert"},{"video_output_dev_type":"hdmi"},{"sw_version":"FW_1.3.0_build-20160524143845"},{"hw_version":"HW_v25"},{"dual_stream_status":"on"},{"streaming_status":"off"},{"precise_cont_capturing":"off"},{"piv_enable":"off"},{"auto_low_light":"on"},{"loop_record":"off"},{"warp_enable":"off"},{"support_auto_low_light":"on"},{"precise_selftime":"5s"},{"precise_self_running":"off"},{"auto_power_off":"3 minutes"},{"serial_number":"*"},{"system_mode":"record"},{"system_default_mode":"record"},{"start_wifi_while_booted":"off"},{"quick_record_time":"0"},{"precise_self_remain_time":"0"},{"sdcard_need_format":"no-need"},{"video_rotate":"off"},{"emergency_file_backup":"off"},{"osd_enable":"off"},{"rec_default_mode":"record"},{"rec_mode":"record"},{"record_photo_time":"5"},{"dev_functions":"7743"},{"rc_button_mode":"mode_shutter"},{"timelapse_video_duration":"6s"},{"timelapse_video_resolution":"1920x1080 60P 16:9"},{"save_log":"off"}]})x", "", 5, "record", nullptr, nullptr},
+    {"NtscRefusesAPalResolution", R"({"msg_id":2,"token":5,"type":"video_resolution","param":"1920x1080 48P 16:9"})", R"({"msg_id":2,"rval":-13})", "not a value this camera offers", 5, "record", "video_resolution", "1920x1080 60P 16:9"},
+    {"PalOffersAPalResolution", R"({"msg_id":2,"token":5,"type":"video_resolution","param":"1920x1080 48P 16:9"})", R"({"msg_id":2,"rval":0,"type":"video_resolution"})", "", 5, "record", "video_resolution", "1920x1080 48P 16:9", kToPal},
+    {"PalRefusesAnNtscResolution", R"({"msg_id":2,"token":5,"type":"video_resolution","param":"1280x720 120P 16:9"})", R"({"msg_id":2,"rval":-13})", "not a value this camera offers", 5, "record", "video_resolution", "1920x1080 60P 16:9", kToPal},
+    {"BackToNtscOffersNtscAgain", R"({"msg_id":2,"token":5,"type":"video_resolution","param":"848x480 240P 16:9"})", R"({"msg_id":2,"rval":0,"type":"video_resolution"})", "", 5, "record", "video_resolution", "848x480 240P 16:9", R"({"msg_id":2,"token":5,"type":"video_standard","param":"NTSC"})"},
+    {"OptionsUnderNtsc", R"({"msg_id":9,"token":5,"param":"video_resolution"})", R"({"msg_id":9,"rval":0,"param":"video_resolution","permission":"settable","options":["1920x1080 60P 16:9","1920x1080 30P 16:9","1280x960 60P 4:3","1280x720 60P 16:9","1280x720 120P 16:9","848x480 240P 16:9"]})", "", 5, "record", nullptr, nullptr},
+    {"OptionsUnderPal", R"({"msg_id":9,"token":5,"param":"video_resolution"})", R"({"msg_id":9,"rval":0,"param":"video_resolution","permission":"settable","options":["1920x1080 48P 16:9","1920x1080 24P 16:9","1280x960 48P 4:3","1280x720 48P 16:9"]})", "", 5, "record", nullptr, nullptr, kToPal},
+    {"OneListedUnderPal", R"({"msg_id":3,"token":5,"param":"video_resolution"})", R"({"msg_id":3,"rval":0,"param":[{"video_resolution":"settable:1920x1080 48P 16:9#1920x1080 24P 16:9#1280x960 48P 4:3#1280x720 48P 16:9"}]})", "", 5, "record", nullptr, nullptr, kToPal},
     {"ListAllStaleToken", R"({"msg_id":3,"token":6})", R"({"msg_id":3,"rval":-4})", "no valid session token, a new one is needed", 5, "record", nullptr, nullptr},
     {"Options", R"({"msg_id":9,"token":5,"param":"osd_enable"})", R"({"msg_id":9,"rval":0,"param":"osd_enable","permission":"settable","options":["on","off"]})", "", 5, "record", nullptr, nullptr},
     {"OptionsStaleToken", R"({"msg_id":9,"token":0,"param":"osd_enable"})", R"({"msg_id":9,"rval":-4})", "no valid session token, a new one is needed", 5, "record", nullptr, nullptr},
@@ -85,6 +97,11 @@ TEST_P(CameraAnswers, AsTheFirmwareDoes) {
   state.mode = CameraMode::Record;
   state.token = 5;
   state.nextToken = 6;
+  if (e.before) {
+    const std::optional<Answer> first = answerTo(e.before, state);
+    ASSERT_TRUE(first.has_value());
+    ASSERT_EQ(first->rval, 0) << first->text;
+  }
   const std::optional<Answer> answer = answerTo(e.request, state);
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ(answer->text, e.answer);

@@ -72,21 +72,27 @@ void checkMessage(const Json::Value& message, const std::vector<CameraSetting>& 
   const Json::Value& param = memberOf(message, "param");
   // Text of its own, or values the camera would not list: nothing to hold it to.
   if (param.isString() && (setting->freeText || setting->optionsUnknown)) return;
+  // Under the document's own values: video_resolution's under its video_standard.
+  const std::vector<std::string>& options =
+      optionsInForce(setting->options, setting->optionsWhen, [&camera](const std::string& name) {
+        const CameraSetting* other = settingNamed(camera, name);
+        return other ? &other->value : nullptr;
+      });
   if (param.isString()) {
-    for (const std::string& option : setting->options) {
+    for (const std::string& option : options) {
       if (option == param.asString()) return;
     }
   }
   const Json::Value& at = message.isMember("param") ? param : message;
   const std::string value =
       message.isMember("param") ? describeValue(param) : std::string("no \"param\"");
-  if (setting->options.empty()) {
+  if (options.empty()) {
     warn(at, value + " is not a value the camera offers for " + quoted(setting->name) +
                  ": it lists none, and refuses this message");
     return;
   }
   const std::string* closest =
-      closestOf(param.isString() ? param.asString() : "", setting->options, kNearValueEdits);
+      closestOf(param.isString() ? param.asString() : "", options, kNearValueEdits);
   warn(at, value + " is not among the camera's values for " + quoted(setting->name) +
                ": it refuses this message; " +
                (closest ? "the closest it offers is " + quoted(*closest)

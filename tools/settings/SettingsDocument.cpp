@@ -12,9 +12,9 @@
 
 namespace {
 
-// Deeper than any document goes: the root, the list, a setting, its options, a
-// text in its hex form and the digits.
-constexpr int kMaxDepth = 8;
+// Deeper than any document goes: the root, the list, a setting, its
+// options_when, one entry, its options, a text in its hex form and the digits.
+constexpr int kMaxDepth = 10;
 
 bool fail(std::string& problem, const std::string& what) {
   problem = what;
@@ -68,6 +68,42 @@ bool readText(const Json::Value& value, std::string& out) {
   return true;
 }
 
+bool readTexts(const Json::Value& list, std::vector<std::string>& out) {
+  if (!list.isArray()) return false;
+  for (const Json::Value& item : list) {
+    std::string text;
+    if (!readText(item, text)) return false;
+    out.push_back(std::move(text));
+  }
+  return true;
+}
+
+// "options_when": [{"setting": T, "value": T, "options": [T, ...]}, ...].
+bool readOptionsWhen(const Json::Value& list, const std::string& at, CameraSetting& setting,
+                     std::string& problem) {
+  if (!list.isArray()) return fail(problem, at + ": \"options_when\" must be an array");
+  for (unsigned i = 0; i < list.size(); ++i) {
+    const Json::Value& entry = list[i];
+    const std::string where = at + ": options_when[" + std::to_string(i) + "]";
+    if (!entry.isObject()) return fail(problem, where + " is not an object");
+    OptionsWhen rule;
+    if (!readText(entry["setting"], rule.setting) || rule.setting.empty()) {
+      return fail(problem, where + ": \"setting\" must be a non-empty text");
+    }
+    if (rule.setting == setting.name) {
+      return fail(problem, where + ": \"setting\" names the setting itself");
+    }
+    if (!readText(entry["value"], rule.value)) {
+      return fail(problem, where + ": \"value\" must be a text");
+    }
+    if (!readTexts(entry["options"], rule.options)) {
+      return fail(problem, where + ": \"options\" must be an array of texts");
+    }
+    setting.optionsWhen.push_back(std::move(rule));
+  }
+  return true;
+}
+
 bool readSetting(const Json::Value& entry, unsigned index, CameraSetting& setting,
                  std::string& problem) {
   const std::string where = "settings[" + std::to_string(index) + "]";
@@ -86,12 +122,8 @@ bool readSetting(const Json::Value& entry, unsigned index, CameraSetting& settin
   }
   setting.readOnly = permission.asString() == "readonly";
   const Json::Value& options = entry["options"];
-  if (!options.isArray()) return fail(problem, at + ": \"options\" must be an array of texts");
-  for (const Json::Value& option : options) {
-    std::string text;
-    if (!readText(option, text))
-      return fail(problem, at + ": \"options\" must be an array of texts");
-    setting.options.push_back(std::move(text));
+  if (!readTexts(options, setting.options)) {
+    return fail(problem, at + ": \"options\" must be an array of texts");
   }
   for (const auto& flag : {std::make_pair("options_unknown", &CameraSetting::optionsUnknown),
                            std::make_pair("free_text", &CameraSetting::freeText)}) {
@@ -100,6 +132,9 @@ bool readSetting(const Json::Value& entry, unsigned index, CameraSetting& settin
       return fail(problem, at + ": \"" + flag.first + "\" must be true or false");
     }
     setting.*flag.second = entry[flag.first].asBool();
+  }
+  if (entry.isMember("options_when")) {
+    return readOptionsWhen(entry["options_when"], at, setting, problem);
   }
   return true;
 }

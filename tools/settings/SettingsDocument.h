@@ -13,7 +13,9 @@
 //   { "format": "tovrin-camera-settings", "version": 1,
 //     "settings": [ { "name": T, "value": T, "permission": "settable"|"readonly",
 //                     "options": [ T, ... ],
-//                     "options_unknown": true, "free_text": true }, ... ],  (both optional)
+//                     "options_unknown": true, "free_text": true,           (optional)
+//                     "options_when": [ { "setting": T, "value": T,         (optional)
+//                                         "options": [ T, ... ] }, ... ] }, ... ],
 //     "session_sharing": "question"|"refusal",         (optional)
 //     "reply_text": "firmware"|"compact",              (optional)
 //     "options_query": "answered"|"unknown",           (optional)
@@ -33,6 +35,14 @@ constexpr int kSettingsVersion = 1;
 constexpr std::size_t kMaxSettingsDocumentBytes = 1 << 20;
 constexpr unsigned kMaxCameraSettings = 1000;
 
+// The options a setting offers instead while another setting has one value:
+// video_resolution's under video_standard "PAL" and under "NTSC".
+struct OptionsWhen {
+  std::string setting;
+  std::string value;
+  std::vector<std::string> options;
+};
+
 struct CameraSetting {
   std::string name;
   std::string value;
@@ -44,7 +54,24 @@ struct CameraSetting {
   // Settable with no options listed: it takes text of its own, such as a date
   // and time ("free_text": true).
   bool freeText = false;
+  // Options in force while another setting has a given value, first match wins;
+  // `options` holds when none matches ("options_when").
+  std::vector<OptionsWhen> optionsWhen = {};
 };
+
+// The options in force for a setting: those of the first of `when` whose setting
+// `valueOf(name)` (a const std::string*, null for one the camera lacks) says has
+// its value, else `options`. The checker and the simulator judge by this alike.
+template <typename ValueOf>
+const std::vector<std::string>& optionsInForce(const std::vector<std::string>& options,
+                                               const std::vector<OptionsWhen>& when,
+                                               ValueOf valueOf) {
+  for (const OptionsWhen& rule : when) {
+    const std::string* current = valueOf(rule.setting);
+    if (current && *current == rule.value) return rule.options;
+  }
+  return options;
+}
 
 // How the camera behaves beyond its settings, where the document says; a probe
 // cannot see it, so a document written by one leaves it out.

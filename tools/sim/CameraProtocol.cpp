@@ -131,7 +131,7 @@ Answer set(const Json::Value& request, const std::string& id, CameraState& state
   if (!setting) return refusal;
   if (setting->readonly) return refused(id, kInvalidValue, "a read-only setting", state.replies);
   const Json::Value& param = request.get("param", Json::Value());
-  const std::vector<std::string>& options = setting->options;
+  const std::vector<std::string>& options = state.settings.optionsOf(*setting);
   if (!param.isString() || (!setting->anyText && std::find(options.begin(), options.end(),
                                                            param.asString()) == options.end())) {
     return refused(id, kInvalidValue, "not a value this camera offers", state.replies);
@@ -168,8 +168,9 @@ Answer listOne(const Json::Value& request, const std::string& id, CameraState& s
   std::string listed = "readonly";
   if (!setting->readonly) {
     listed = "settable:";
-    for (std::size_t i = 0; i < setting->options.size(); ++i) {
-      listed += (i > 0 ? "#" : "") + setting->options[i];
+    const std::vector<std::string>& options = state.settings.optionsOf(*setting);
+    for (std::size_t i = 0; i < options.size(); ++i) {
+      listed += (i > 0 ? "#" : "") + options[i];
     }
   }
   return succeeded(
@@ -192,7 +193,9 @@ Answer options(const Json::Value& request, const std::string& id, CameraState& s
   const PlayedSetting* setting = namedSetting(request, "param", id, state, refusal);
   if (!setting) return refusal;
   std::vector<std::string> list;
-  for (const std::string& option : setting->options) list.push_back(quoted(option));
+  for (const std::string& option : state.settings.optionsOf(*setting)) {
+    list.push_back(quoted(option));
+  }
   return succeeded(id,
                    {{"param", quoted(setting->name)},
                     {"permission", setting->readonly ? "\"readonly\"" : "\"settable\""},

@@ -18,7 +18,8 @@ void play(std::vector<CameraSetting>&& read, const CameraBehaviour& behaviour,
   for (CameraSetting& setting : read) {
     played.settings.push_back({std::move(setting.name), std::move(setting.value), setting.readOnly,
                                std::move(setting.options),
-                               setting.freeText || setting.optionsUnknown});
+                               setting.freeText || setting.optionsUnknown,
+                               std::move(setting.optionsWhen)});
   }
   settings = std::move(played);
 }
@@ -34,6 +35,14 @@ PlayedSetting* CameraSettings::find(const std::string& name) {
 
 const PlayedSetting* CameraSettings::find(const std::string& name) const {
   return const_cast<CameraSettings*>(this)->find(name);
+}
+
+const std::vector<std::string>& CameraSettings::optionsOf(const PlayedSetting& setting) const {
+  return optionsInForce(setting.options, setting.optionsWhen,
+                        [this](const std::string& name) -> const std::string* {
+                          const PlayedSetting* other = find(name);
+                          return other ? &other->value : nullptr;
+                        });
 }
 
 bool parseCameraSettings(const std::string& text, CameraSettings& settings, std::string& problem) {

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/settings/SettingsDocument.h"
+
 // A camera's settings table: what msg_id 1, 2, 3 and 9 answer from. It is read
 // from a camera settings document (format "tovrin-camera-settings", version 1),
 // the same document a probe of a real camera writes (tools/settings reads it).
@@ -13,6 +15,8 @@ struct PlayedSetting {
   std::vector<std::string> options;  // may be empty
   // Takes any text: free text, or options the camera would not list.
   bool anyText = false;
+  // Options in force instead while another setting has a given value.
+  std::vector<OptionsWhen> optionsWhen = {};
 };
 
 struct CameraSettings {
@@ -27,6 +31,8 @@ struct CameraSettings {
 
   PlayedSetting* find(const std::string& name);
   const PlayedSetting* find(const std::string& name) const;
+  // The options `setting` offers under the current values of the others.
+  const std::vector<std::string>& optionsOf(const PlayedSetting& setting) const;
 };
 
 // Reads a camera settings document; false, with what is wrong in `problem`, for
