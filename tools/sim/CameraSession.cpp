@@ -364,6 +364,11 @@ void CameraSession::programClosedConnection() {
   std::vector<Frame> frames;
   framer_.finish(frames);
   handleFrames(frames, false);
+  closeProgramConnection();
+  emit(EventKind::Closed, "by program");
+}
+
+void CameraSession::closeProgramConnection() {
   close(connectionFd_);
   connectionFd_ = -1;
   unsent_.clear();
@@ -371,7 +376,6 @@ void CameraSession::programClosedConnection() {
   stopListening();
   closePeers();
   status_.phase = ConnectionPhase::Ended;
-  emit(EventKind::Closed, "by program");
 }
 
 void CameraSession::endConnection(EventKind how) {
@@ -394,13 +398,7 @@ void CameraSession::endConnection(EventKind how) {
     const linger abortive{1, 0};
     setsockopt(connectionFd_, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
   }
-  close(connectionFd_);
-  connectionFd_ = -1;
-  unsent_.clear();
-  pending_.clear();
-  stopListening();
-  closePeers();
-  status_.phase = ConnectionPhase::Ended;
+  closeProgramConnection();
   emit(how, "");
 }
 

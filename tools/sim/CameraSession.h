@@ -91,6 +91,9 @@ class CameraSession {
   void flushOutput();
   void programClosedConnection();
   void endConnection(EventKind how);
+  // Closes the program's connection; the session ends with it, and so do what
+  // waited to be sent and the other clients' connections.
+  void closeProgramConnection();
   void stopListening();
 
   void runDueCommands(SimClock::time_point now);
