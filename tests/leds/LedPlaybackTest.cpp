@@ -75,13 +75,18 @@ const LedCase kLedCases[] = {
 };
 // clang-format on
 
+// The row's presets as the record mode's, which is the mode the camera is in.
+void loadRecordPresets(ModeController& controller, const LedCase& ledCase) {
+  controller.presets.useConfig(
+      configFrom(std::string(R"({ "record": { "modes": )") + ledCase.presets + " } }"));
+  controller.presets.setMode("record");
+}
+
 TEST(LedPlayback, PatternsPlayOnTheFiveMillisecondTick) {
   for (const LedCase& ledCase : kLedCases) {
     SCOPED_TRACE(ledCase.what);
     ModeController controller;
-    controller.presets.useConfig(
-        configFrom(std::string(R"({ "record": { "modes": )") + ledCase.presets + " } }"));
-    controller.presets.setMode("record");
+    loadRecordPresets(controller, ledCase);
     clearPinWrites();
     std::size_t nextApply = 0;
     for (uint32_t ms = ledCase.firstMs; ms <= ledCase.lastMs; ++ms) {
@@ -103,9 +108,7 @@ TEST(LedPlayback, AWaitUntilTheNextDueStepWritesNoLaterThanATickEachMs) {
   for (const LedCase& ledCase : kLedCases) {
     SCOPED_TRACE(ledCase.what);
     ModeController controller;
-    controller.presets.useConfig(
-        configFrom(std::string(R"({ "record": { "modes": )") + ledCase.presets + " } }"));
-    controller.presets.setMode("record");
+    loadRecordPresets(controller, ledCase);
     // A session held: no token request is due.
     controller.camera.useToken(1);
     clearPinWrites();
