@@ -23,14 +23,24 @@ void ModeController::run() {
 
 void ModeController::runPass() {
   retryLogAfterFailedWrite();
+  // One clock reading a pass. The click check and the LED tick act on what fell
+  // due during the last pass's wait, then the token upkeep and this pass's wait
+  // start from the same reading: over time the same order of work as checking
+  // right after each wait, with one reading instead of two.
+  passMs = elapsedMs();
+  bool tookTime = checkSingleClick(passMs);
+  updateLeds(passMs);
   camera.sendWaiting();
   // Here, not in the signal handler: a reload reads a file, logs and sends. Any
   // number of signals since the last pass make one reload.
   if (reloadRequested != 0) {
     reloadRequested = 0;
     reloadConfig();
+    tookTime = true;
   }
-  passMs = elapsedMs();
+  // Applying a preset or reading the file may have taken a while; the wait must
+  // not start from before it.
+  if (tookTime) passMs = elapsedMs();
   if (!camera.hasToken()) camera.requestToken(passMs);
   MessageQueue queue;
   if (camera.receive(queue, realWaitMs(msUntilNextDue(passMs)))) {
@@ -41,10 +51,6 @@ void ModeController::runPass() {
       handleMessage(message);
     }
   }
-  // Read again: the wait and the messages took time.
-  const uint32_t afterWaitMs = elapsedMs();
-  checkSingleClick(afterWaitMs);
-  updateLeds(afterWaitMs);
 }
 
 uint32_t ModeController::msUntilNextDue(uint32_t nowMs) const {
@@ -65,13 +71,13 @@ void ModeController::onModeSwitch() {
   if (clicks.switchAt(elapsedMs())) nextPreset();
 }
 
-void ModeController::checkSingleClick(uint32_t nowMs) {
-  if (!clicks.singleClickDueAt(nowMs)) return;
+bool ModeController::checkSingleClick(uint32_t nowMs) {
+  if (!clicks.singleClickDueAt(nowMs)) return false;
   std::cout << "single click!" << std::endl;
   // A disconnect inside the window left no mode to apply a preset of; the next
   // session's system-mode reply applies it.
-  if (presets.mode().empty()) return;
-  applyPreset(presets.currentPresetIndex());
+  if (!presets.mode().empty()) applyPreset(presets.currentPresetIndex());
+  return true;
 }
 
 void ModeController::nextPreset() {

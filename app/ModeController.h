@@ -27,11 +27,12 @@ class ModeController {
   ModeController();
   ~ModeController();
 
-  // app/ModeController.cpp: the run loop, whose every pass hands the camera what
-  // waits to be sent, checks for a reload, asks for a token while there is none,
-  // waits for the camera's messages until the next thing is due and dispatches
-  // them, checks for a single click and steps the LEDs. The clock is read before
-  // the wait and after it.
+  // app/ModeController.cpp: the run loop, whose every pass checks for a single
+  // click and steps the LEDs (what fell due in the last wait), hands the camera
+  // what waits to be sent, checks for a reload, asks for a token while there is
+  // none, waits for the camera's messages until the next thing is due and
+  // dispatches them. The clock is read once a pass, again only after a reload or
+  // a single click's preset.
   void run();
   void runPass();
   uint32_t elapsedMs() const;
@@ -44,8 +45,9 @@ class ModeController {
   // The clicks of the mode switch: a double click steps to the mode's next preset,
   // a single click applies the current one again.
   void onModeSwitch();
-  void checkSingleClick() { checkSingleClick(elapsedMs()); }
-  void checkSingleClick(uint32_t nowMs);
+  // True when a single click fell due (and its preset was applied).
+  bool checkSingleClick() { return checkSingleClick(elapsedMs()); }
+  bool checkSingleClick(uint32_t nowMs);
   void nextPreset();
   void updateLeds() { updateLeds(elapsedMs()); }
   void updateLeds(uint32_t nowMs);

@@ -4,6 +4,7 @@
 namespace {
 
 uint32_t currentMs = 0;
+unsigned readings = 0;
 
 }  // namespace
 
@@ -11,7 +12,10 @@ void setFakeElapsedMs(uint32_t ms) { currentMs = ms; }
 
 uint32_t fakeElapsedMs() { return currentMs; }
 
+unsigned fakeClockReadings() { return readings; }
+
 ClockReading readClock() {
+  ++readings;
   ClockReading reading;
   reading.seconds = currentMs / 1000;
   reading.microseconds = static_cast<int64_t>(currentMs % 1000) * 1000;

@@ -11,6 +11,8 @@
 // a controller whose run() has not started reads elapsedMs() == ms.
 void setFakeElapsedMs(uint32_t ms);
 uint32_t fakeElapsedMs();
+// How many times readClock() has been called since the process started.
+unsigned fakeClockReadings();
 
 struct PinWrite {
   uint8_t pin;
