@@ -49,6 +49,7 @@ add_compile_options(
 # stay beside it in NAME.symbols, for the instruction-count benchmark to tell
 # where the library's routines lie; they never go onto the card.
 function(tovrin_camera_program target)
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/platform/TerminateHandler.cpp)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${target}> $<TARGET_FILE:${target}>.symbols
     COMMAND ${CMAKE_STRIP} --strip-all --remove-section=.comment $<TARGET_FILE:${target}>

@@ -10,6 +10,8 @@
 #                                          no FPU needed
 #   check-camera-exe.sh size EXE LIMIT     no larger than LIMIT bytes
 #   check-camera-exe.sh gpio-path EXE PATH writes its pins to PATH
+#   check-camera-exe.sh no-demangler EXE   carries no C++ name demangler (the
+#                                          default terminate handler's, some 37 KB)
 #   check-camera-exe.sh runs EXE QEMU CPU  starts under qemu-user program QEMU as
 #                                          CPU, loads its configuration, gives up
 #                                          without a camera service and exits 0
@@ -75,6 +77,12 @@ case "$check" in
   gpio-path)
     path=$3
     grep -aqF "$path" "$exe" || fail "$exe does not contain the GPIO path $path"
+    ;;
+
+  no-demangler)
+    # Text only the demangler's tables hold.
+    ! grep -aqF "(anonymous namespace)" "$exe" ||
+      fail "$exe carries the C++ demangler: libstdc++'s default terminate handler was linked in"
     ;;
 
   runs)
