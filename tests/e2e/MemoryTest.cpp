@@ -23,8 +23,9 @@ constexpr long kMostKeptKiB = 64;
 // Resident KiB of process `pid`, summed over its mappings: exact, where the
 // status file's figure may lag by some pages. Under emulation the process is
 // qemu with the program in mappings of its own, and qemu's own heap (its
-// "[heap]"; the program's is a mapping qemu makes) is left out: it grows as qemu
-// records each new mapping of the program's, which a camera has no part of.
+// "[heap]"; the program's is a mapping qemu makes) is left out: it grows with
+// qemu's bookkeeping of the pages the program maps, 50 to 100 KB for the
+// burst's, which a camera has none of.
 // -1 when it cannot be read.
 long residentKiB(const FreshProc& proc, pid_t pid) {
   std::ifstream smaps(proc.entryOf(pid, "smaps"));
