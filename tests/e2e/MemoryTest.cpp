@@ -76,7 +76,7 @@ TEST(Memory, AfterAMessageOfAMebibyteResidentMemoryComesBackToTheIdleFigure) {
   FreshProc proc;
   if (!proc.problem().empty()) STOP_WITHOUT_PRIVATE_WORLD(proc.problem());
 
-  // Just under the most the receive buffer holds, so that it is read, not dropped.
+  // As long as the longest message the program reads, so that it is read, not dropped.
   const std::size_t burst = 1024 * 1024;
   // The same paths run first with a smaller long message, so that what qemu
   // translates for them the first time counts in the idle figure, not after.
