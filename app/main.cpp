@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <cstdio>
 
 #include "TovrinVersion.h"
@@ -13,10 +15,24 @@ namespace {
 // The empty asm statement keeps the text through --gc-sections.
 const char kIdentification[] = "tovrin " TOVRIN_VERSION_TEXT;
 
+// A long message must not stay resident once it is handled. glibc maps a block
+// of 128 KiB or more on its own, but each time such a block is freed it raises
+// that threshold to the block's size (up to 32 MiB on a 64-bit camera, 512 KiB
+// on a 32-bit one) and its trim threshold to twice that: after the first long
+// message the next ones come from the heap, which keeps them, up to 4 MB after a
+// 1 MiB message. Fixed, every such block goes back to the system when it is
+// freed, at one mapping call more per long message, and nothing in the loop.
+void giveLargeBlocksBack() {
+#ifdef M_MMAP_THRESHOLD
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   asm volatile("" : : "r"(kIdentification));
+  giveLargeBlocksBack();
   keepStandardDescriptorsOpen();
   const CommandLineOutcome commandLine = readCommandLine(argc, argv);
   if (!commandLine.run) return commandLine.status;

@@ -16,16 +16,6 @@
 
 namespace {
 
-// AddressSanitizer reserves terabytes of shadow address space at start, which no
-// limit a camera's memory sets can hold.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-constexpr bool kSanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // About what a small camera leaves the program.
 constexpr const char* kAddressSpaceLimit = "--as=314572800";
 
@@ -68,7 +58,7 @@ std::string deepConfig() {
 TEST(InputBounds, DeeplyNestedMessagesAreLeftOutAndTheRestIsSent) {
   REQUIRE_PRIVATE_WORLD();
   if (underEmulation()) GTEST_SKIP() << "the limit would bind the emulator, not the program";
-  if (kSanitized) GTEST_SKIP() << "the limit cannot hold the sanitizer's shadow memory";
+  if (kSanitizedBuild) GTEST_SKIP() << "the limit cannot hold the sanitizer's shadow memory";
   const std::string config = deepConfig();
   ProgramRun session;
   ASSERT_TRUE(startLimited(session, config, "wait 1000\nclose\n"));
@@ -104,7 +94,7 @@ TEST(InputBounds, DeeplyNestedMessagesAreLeftOutAndTheRestIsSent) {
 TEST(InputBounds, ADeeplyNestedCameraMessageIsDroppedWithALine) {
   REQUIRE_PRIVATE_WORLD();
   if (underEmulation()) GTEST_SKIP() << "the limit would bind the emulator, not the program";
-  if (kSanitized) GTEST_SKIP() << "the limit cannot hold the sanitizer's shadow memory";
+  if (kSanitizedBuild) GTEST_SKIP() << "the limit cannot hold the sanitizer's shadow memory";
   const std::string deep = R"({"msg_id":7,"param":)" + nested(990, "1") + "}";
   std::string script = "wait 300\n";
   for (int i = 0; i < 20; ++i) script += "send " + deep + "\n";

@@ -18,6 +18,17 @@ int scaledMs(int ms);
 // plus a loop pass, plus the simulator's own reading delay.
 int timingSlackMs();
 
+// True when the suite is built with AddressSanitizer, as the program under test
+// is then: it reserves terabytes of shadow address space at start and keeps
+// freed memory in quarantine, so no memory figure of the program holds.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitizedBuild = true;
+#elif defined(__has_feature)
+inline constexpr bool kSanitizedBuild = __has_feature(address_sanitizer);
+#else
+inline constexpr bool kSanitizedBuild = false;
+#endif
+
 // The environment word (for env) that lets a sanitized program start with a
 // library preloaded before the sanitizer's runtime.
 std::string preloadOptions();
