@@ -9,7 +9,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "app/ModeController.h"
@@ -90,6 +92,27 @@ TEST_F(IdleController, LedTickWithoutStepChangeAllocatesNothing) {
   EXPECT_EQ(controller.lights.channel(kWifi).lastStep, 0u);
 }
 
+// What the GPIO file holds: the last record written.
+std::string contentsOf(const char* path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// A step change writes four pins through the GPIO file, with system calls only.
+TEST_F(IdleController, LedTickThatChangesStepsAllocatesNothing) {
+  startFourPatterns(5);
+  const std::string before = contentsOf(gpioFile.path());
+  const HeapCalls calls = heapCallsDuring([&] {
+    setFakeElapsedMs(1005);
+    controller.updateLeds();
+  });
+  EXPECT_EQ(calls.total(), 0) << describe(calls);
+  EXPECT_EQ(controller.lights.channel(kBluePower).lastStep, 1u);
+  const std::string after = contentsOf(gpioFile.path());
+  EXPECT_EQ(after.size(), 6u);
+  EXPECT_NE(after, before);
+}
+
 // The counter has to see what the program does allocate, or the tests above
 // would pass whatever the loop did.
 TEST_F(IdleController, AllocatingWorkIsCounted) {
@@ -108,12 +131,6 @@ TEST_F(IdleController, AllocatingWorkIsCounted) {
        [&] {
          setFakeElapsedMs(600);
          controller.runPass();
-       }},
-      {"an LED tick that changes a step (the pin write opens the file)",
-       [&] { startFourPatterns(605); },
-       [&] {
-         setFakeElapsedMs(1605);
-         controller.updateLeds();
        }},
   };
   for (const Case& c : cases) {
