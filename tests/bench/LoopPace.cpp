@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "tests/bench/FigureTable.h"
+#include "tests/support/BusyConfigs.h"
 #include "tests/support/FreshProc.h"
 #include "tests/support/PrivateWorld.h"
 #include "tests/support/ProgramRun.h"
@@ -36,12 +37,7 @@ const PaceCase kPaceCases[] = {
     {"idle, no pattern running", "[]", 1},
     // The four pins change together at each of 10 steps a second, with the look
     // round besides.
-    {"four LEDs blinking in 100 ms steps",
-     R"([ { "id": "bluepower", "pattern": "10", "interval": 100 },
-          { "id": "redpower",  "pattern": "01", "interval": 100 },
-          { "id": "shutter",   "pattern": "10", "interval": 100 },
-          { "id": "wifi",      "pattern": "01", "interval": 100 } ])",
-     10 + 1},
+    {"four LEDs blinking in 100 ms steps", kFourLedsStepping100Ms, 10 + 1},
 };
 // clang-format on
 

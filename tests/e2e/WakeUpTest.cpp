@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/BusyConfigs.h"
 #include "tests/support/FreshProc.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/PrivateWorld.h"
@@ -32,12 +33,7 @@ const WakeCase kWakeCases[] = {
     // Nothing due but the one-a-second look round.
     {"no pattern running", "[]", 3000, 3 + 5},
     // Four LEDs stepping together every 100 ms: one wake-up per step.
-    {"four LEDs blinking in 100 ms steps",
-     R"([ { "id": "bluepower", "pattern": "10", "interval": 100 },
-          { "id": "redpower",  "pattern": "01", "interval": 100 },
-          { "id": "shutter",   "pattern": "10", "interval": 100 },
-          { "id": "wifi",      "pattern": "01", "interval": 100 } ])",
-     2000, 20 + 10},
+    {"four LEDs blinking in 100 ms steps", kFourLedsStepping100Ms, 2000, 20 + 10},
 };
 // clang-format on
 

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "tests/bench/FigureTable.h"
+#include "tests/support/BusyConfigs.h"
 #include "tests/support/PrivateWorld.h"
 #include "tests/support/Process.h"
 #include "tests/support/ProgramRun.h"
@@ -75,11 +76,8 @@ std::string fourLedsConfig() {
 
 // Four LEDs stepping together every 100 ms.
 std::string blinkingTogetherConfig() {
-  return R"({ "record": { "modes": [ { "name": "blink", "leds": [
-    { "id": "bluepower", "pattern": "10", "interval": 100 },
-    { "id": "redpower", "pattern": "01", "interval": 100 },
-    { "id": "shutter", "pattern": "10", "interval": 100 },
-    { "id": "wifi", "pattern": "01", "interval": 100 } ] } ] } })";
+  return std::string(R"({ "record": { "modes": [ { "name": "blink", "leds": )") +
+         kFourLedsStepping100Ms + " } ] } }";
 }
 
 std::string burstScript() {
