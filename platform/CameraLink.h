@@ -3,7 +3,8 @@
 #include <cstddef>
 
 // The program's way to the camera's command service, and the wait of each pass
-// of its loop. The program links the TCP ones (platform/SocketLink.cpp); the
+// of its loop. The program links the TCP ones (platform/SocketLink.cpp, the wait
+// in platform/WaitUntilDue.cpp or, for the benchmark, FixedPaceWait.cpp); the
 // studio page links ones that talk to the camera the page plays.
 
 // A connected link, or -1; `created` is false when not even a socket was made,

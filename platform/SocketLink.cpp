@@ -1,8 +1,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -10,7 +8,6 @@
 #include <cstring>
 
 #include "platform/CameraLink.h"
-#include "platform/StopFlags.h"
 
 namespace {
 
@@ -43,35 +40,6 @@ int openCameraLink(bool& created) {
 void closeCameraLink(int link) {
   shutdown(link, SHUT_RD);
   close(link);
-}
-
-// The stop and reload signals are held off from the first wait on, for good, and
-// let through only inside ppoll, which swaps the mask in and out atomically: one
-// that lands while a pass works stays pending and cuts the next wait short at
-// once, instead of leaving the loop asleep until its next due time. Held once,
-// not around each wait: two mask changes a pass cost more than the idle pass's
-// own work on a 64-bit camera.
-LinkWait waitForCameraBytes(int link, int timeoutMs, bool toSend) {
-  static sigset_t letThrough;
-  static bool held = false;
-  if (!held) {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGHUP);
-    sigprocmask(SIG_BLOCK, &signals, &letThrough);
-    held = true;
-  }
-  if (stopRequested != 0 || reloadRequested != 0) return LinkWait::Interrupted;
-  pollfd camera{link, static_cast<short>(POLLIN | (toSend ? POLLOUT : 0)), 0};
-  const timespec limit{timeoutMs / 1000, static_cast<long>(timeoutMs % 1000) * 1000000L};
-  const int ready = ppoll(&camera, 1, &limit, &letThrough);
-  if (ready == -1) return errno == EINTR ? LinkWait::Interrupted : LinkWait::Failed;
-  if (ready == 0) return LinkWait::Nothing;
-  if ((camera.revents & POLLNVAL) != 0) return LinkWait::Failed;
-  return (camera.revents & (POLLIN | POLLHUP | POLLERR)) != 0 ? LinkWait::Readable
-                                                              : LinkWait::Writable;
 }
 
 long receiveCameraBytes(int link, char* into, std::size_t size) {

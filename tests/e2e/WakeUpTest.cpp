@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/support/BusyConfigs.h"
 #include "tests/support/FreshProc.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/PrivateWorld.h"
@@ -18,17 +18,6 @@
 #include "tests/support/Simulator.h"
 
 namespace {
-
-// The times process `pid` slept of its own accord so far; -1 when it cannot be read.
-long voluntarySwitches(const FreshProc& proc, pid_t pid) {
-  std::ifstream status(proc.entryOf(pid, "status"));
-  const std::string key = "voluntary_ctxt_switches:";
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.compare(0, key.size(), key) == 0) return std::stol(line.substr(key.size()));
-  }
-  return -1;
-}
 
 struct WakeCase {
   const char* what;
@@ -44,12 +33,7 @@ const WakeCase kWakeCases[] = {
     // Nothing due but the one-a-second look round.
     {"no pattern running", "[]", 3000, 3 + 5},
     // Four LEDs stepping together every 100 ms: one wake-up per step.
-    {"four LEDs blinking in 100 ms steps",
-     R"([ { "id": "bluepower", "pattern": "10", "interval": 100 },
-          { "id": "redpower",  "pattern": "01", "interval": 100 },
-          { "id": "shutter",   "pattern": "10", "interval": 100 },
-          { "id": "wifi",      "pattern": "01", "interval": 100 } ])",
-     2000, 20 + 10},
+    {"four LEDs blinking in 100 ms steps", kFourLedsStepping100Ms, 2000, 20 + 10},
 };
 // clang-format on
 
@@ -71,9 +55,9 @@ TEST(WakeUps, WhileTheSessionIsHeldTheProgramWakesOnlyWhenSomethingIsDue) {
     ASSERT_TRUE(waitForReceived(session.sim, "\"still\"", scaledMs(5000))) << describeRun(session);
     // The camera's answer to the preset's message, and the start-up, out of the way.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const long before = voluntarySwitches(proc, session.program.pid());
+    const long before = proc.voluntarySwitches(session.program.pid());
     std::this_thread::sleep_for(std::chrono::milliseconds(row.watchMs));
-    const long after = voluntarySwitches(proc, session.program.pid());
+    const long after = proc.voluntarySwitches(session.program.pid());
     ASSERT_GE(before, 0) << "cannot read the program's status";
     std::cout << row.what << ": " << after - before << " wake-ups in " << row.watchMs << " ms"
               << std::endl;

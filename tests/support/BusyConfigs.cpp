@@ -21,3 +21,9 @@ std::string blinkingConfig() {
 }
 )";
 }
+
+const char* const kFourLedsStepping100Ms =
+    R"([ { "id": "bluepower", "pattern": "10", "interval": 100 },
+         { "id": "redpower",  "pattern": "01", "interval": 100 },
+         { "id": "shutter",   "pattern": "10", "interval": 100 },
+         { "id": "wifi",      "pattern": "01", "interval": 100 } ])";

@@ -10,3 +10,7 @@ std::string floodConfig(int count, int size);
 
 // A configuration whose presets play fast LED patterns and send one message.
 std::string blinkingConfig();
+
+// The "leds" array of a preset with four LEDs stepping together every 100 ms, two
+// lit at each step: all four pins change ten times a second.
+extern const char* const kFourLedsStepping100Ms;

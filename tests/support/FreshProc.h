@@ -23,6 +23,13 @@ class FreshProc {
   bool hasOpen(pid_t pid, const std::string& suffix) const;
   // The path of `entry` ("status") of process `pid` in this proc.
   std::string entryOf(pid_t pid, const std::string& entry) const;
+  // The times `pid` gave up the processor of its own accord so far: its
+  // wake-ups. -1 when they cannot be read.
+  long voluntarySwitches(pid_t pid) const;
+  // The processor time `pid` has used so far, in nanoseconds: the scheduler's
+  // own tally where the kernel shows it, else user and system time in clock
+  // ticks. -1 when neither can be read.
+  double cpuNs(pid_t pid) const;
 
  private:
   TempFolder dir_;

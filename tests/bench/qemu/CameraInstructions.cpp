@@ -1,10 +1,13 @@
 // Counts the guest instructions the camera builds execute under qemu-user on the
 // oldest CPU model of their family, against the simulator, in a few scenarios,
 // and prints instructions per loop pass and per scenario beside the budgets.
-// Wall time under emulation means nothing; executed instructions do.
+// Wall time under emulation means nothing; executed instructions do. With the
+// build of the old loop's pace (tovrin-fixed-pace), also the loop's instructions
+// a second in both, idle and with four LEDs blinking, and the ratio of the two
+// beside its budget.
 //
 //   tovrin_camera_instructions --family arm|arm64 --exe TOVRIN --plugin LIB
-//                              [--range START-END]...
+//                              [--range START-END]... [--fixed-pace-exe TOVRIN]
 //
 // --range gives, in hex, where the library's software division lies in TOVRIN
 // (from its symbols); none may run in an idle pass. Exits 1 when a budget is
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "tests/bench/FigureTable.h"
+#include "tests/support/BusyConfigs.h"
 #include "tests/support/PrivateWorld.h"
 #include "tests/support/Process.h"
 #include "tests/support/ProgramRun.h"
@@ -33,16 +37,19 @@ struct Family {
   const char* name;
   const char* qemu;
   const char* cpu;
-  // The system calls of the one wait of a loop pass.
+  // The system calls of the one wait of a loop pass, in the program and in the
+  // old loop's pace.
   std::vector<int> passSyscalls;
+  std::vector<int> fixedPacePassSyscalls;
   // What an idle pass may cost, in instructions.
   double idlePassBudget;
 };
 
-// arm: ppoll, ppoll_time64; arm64: ppoll.
+// arm: ppoll, ppoll_time64, and pselect6, pselect6_time64; arm64: ppoll, and
+// pselect6.
 const Family kFamilies[] = {
-    {"arm", "qemu-arm", "arm926", {336, 414}, 750},
-    {"arm64", "qemu-aarch64", "cortex-a53", {73}, 420},
+    {"arm", "qemu-arm", "arm926", {336, 414}, {335, 413}, 750},
+    {"arm64", "qemu-aarch64", "cortex-a53", {73}, {72}, 420},
 };
 
 struct Scenario {
@@ -52,6 +59,8 @@ struct Scenario {
   // The handshake and what the first reply applies. An idle pass comes once a
   // second, a blinking one once a step.
   int skipPasses;
+  // The same in time, for a loop that turns at a fixed pace.
+  int skipMs;
   // The log shows the scenario happened: at least this many lines that start so.
   const char* logLine;
   int logLines;
@@ -63,6 +72,12 @@ std::string fourLedsConfig() {
     { "id": "redpower", "pattern": "1100", "interval": 50 },
     { "id": "shutter", "pattern": "10", "interval": 250 },
     { "id": "wifi", "pattern": "1110", "interval": 40 } ] } ] } })";
+}
+
+// Four LEDs stepping together every 100 ms.
+std::string blinkingTogetherConfig() {
+  return std::string(R"({ "record": { "modes": [ { "name": "blink", "leds": )") +
+         kFourLedsStepping100Ms + " } ] } }";
 }
 
 std::string burstScript() {
@@ -96,13 +111,32 @@ std::string doublesScript() {
 
 std::vector<Scenario> scenarios() {
   return {
-      {"idle", "{}", "wait 10000\nclose\n", 4, "SUCCESS", 1},
-      {"four LEDs blinking", fourLedsConfig(), "wait 4000\nclose\n", 20,
+      {"idle", "{}", "wait 10000\nclose\n", 4, 0, "SUCCESS", 1},
+      {"four LEDs blinking", fourLedsConfig(), "wait 4000\nclose\n", 20, 0,
        "Switching record to: blink", 1},
-      {"1,000 notifications and one 1 MiB message", "{}", burstScript(), 100,
+      {"1,000 notifications and one 1 MiB message", "{}", burstScript(), 100, 0,
        "handleMessage: ", 1000 + 1 + 2},
       // The first reply applies the first preset, then each double switch steps on.
-      {"50 double switches", doublesConfig(), doublesScript(), 20, "Switching record to: ", 1 + 50},
+      {"50 double switches", doublesConfig(), doublesScript(), 20, 0,
+       "Switching record to: ", 1 + 50},
+  };
+}
+
+// Run by the program and by the old loop's pace: start-up is left out by time,
+// as the two take it in different numbers of passes.
+struct PaceScenario {
+  Scenario scenario;
+  // The program's instructions a second may be at most this share of the old
+  // pace's.
+  double ratioBudget;
+};
+
+std::vector<PaceScenario> paceScenarios() {
+  return {
+      {{"idle", "{}", "wait 10000\nclose\n", 0, 3000, "SUCCESS", 1}, 0.02},
+      {{"four LEDs blinking in 100 ms steps", blinkingTogetherConfig(), "wait 7000\nclose\n", 0,
+        2000, "Switching record to: blink", 1},
+       0.25},
   };
 }
 
@@ -123,7 +157,8 @@ bool readCounts(const std::string& path, Counts& counts) {
 }
 
 bool run(const Family& family, const Scenario& scenario, const std::string& exe,
-         const std::string& plugin, const std::vector<std::string>& ranges, Counts& counts) {
+         const std::vector<int>& passSyscalls, const std::string& plugin,
+         const std::vector<std::string>& ranges, Counts& counts) {
   const std::string problem = preparePrivateWorldForTest();
   if (!problem.empty()) {
     std::fprintf(stderr, "no private world: %s\n", problem.c_str());
@@ -131,8 +166,9 @@ bool run(const Family& family, const Scenario& scenario, const std::string& exe,
   }
   ProgramRun session;
   const std::string out = session.dir.file("counts.txt");
-  std::string options = plugin + ",out=" + out + ",skip=" + std::to_string(scenario.skipPasses);
-  for (int syscall : family.passSyscalls) options += ",pass=" + std::to_string(syscall);
+  std::string options = plugin + ",out=" + out + ",skip=" + std::to_string(scenario.skipPasses) +
+                        ",skipms=" + std::to_string(scenario.skipMs);
+  for (int syscall : passSyscalls) options += ",pass=" + std::to_string(syscall);
   for (const std::string& range : ranges) options += ",range=" + range;
 
   // The family's own qemu with the counting plugin, in place of TOVRIN_RUNNER.
@@ -168,11 +204,53 @@ bool run(const Family& family, const Scenario& scenario, const std::string& exe,
   return true;
 }
 
+// The loop's instructions a second over the counted passes; 0 when they span
+// too little time to tell.
+double instructionsPerSecond(const Counts& counts) {
+  const double seconds = counts["loop_ns"] / 1e9;
+  return seconds < 1 ? 0 : counts["loop_executed"] / seconds;
+}
+
+// Both builds through each pace scenario: a row for each, the program's with the
+// ratio beside its budget. The exit status: 1 when a budget is not met, 2 when
+// it cannot measure.
+int paceFigures(const Family& family, const std::string& where, const std::string& exe,
+                const std::string& fixedPaceExe, const std::string& plugin) {
+  int status = 0;
+  for (const PaceScenario& pace : paceScenarios()) {
+    Counts program, fixedPace;
+    if (!run(family, pace.scenario, exe, family.passSyscalls, plugin, {}, program) ||
+        !run(family, pace.scenario, fixedPaceExe, family.fixedPacePassSyscalls, plugin, {},
+             fixedPace)) {
+      return 2;
+    }
+    const double ours = instructionsPerSecond(program);
+    const double old = instructionsPerSecond(fixedPace);
+    if (ours <= 0 || old <= 0) {
+      std::fprintf(stderr, "%s: the counted passes span less than a second\n", pace.scenario.name);
+      return 2;
+    }
+    const std::string what = where + ", " + pace.scenario.name + ": loop instructions a second";
+    printFigure({what + ", old loop's pace (1 ms select, 500 us sleep)",
+                 format("%.3g (%.0f passes in %.1f s)", old, fixedPace["counted_passes"],
+                        fixedPace["loop_ns"] / 1e9),
+                 "", 0});
+    const double ratio = ours / old;
+    Figure figure{what,
+                  format("%.3g (%.0f passes in %.1f s); %.4fx the old pace's", ours,
+                         program["counted_passes"], program["loop_ns"] / 1e9, ratio),
+                  format("%.2fx the old pace's", pace.ratioBudget), ratio / pace.ratioBudget};
+    if (figure.ratioToLimit > 1) status = 1;
+    printFigure(figure);
+  }
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const Family* family = nullptr;
-  std::string exe, plugin;
+  std::string exe, fixedPaceExe, plugin;
   std::vector<std::string> ranges;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string option = argv[i];
@@ -183,6 +261,8 @@ int main(int argc, char** argv) {
       }
     } else if (option == "--exe") {
       exe = value;
+    } else if (option == "--fixed-pace-exe") {
+      fixedPaceExe = value;
     } else if (option == "--plugin") {
       plugin = value;
     } else if (option == "--range") {
@@ -192,7 +272,7 @@ int main(int argc, char** argv) {
   if (!family || exe.empty() || plugin.empty()) {
     std::fprintf(stderr,
                  "usage: tovrin_camera_instructions --family arm|arm64 --exe TOVRIN --plugin LIB "
-                 "[--range START-END]...\n");
+                 "[--range START-END]... [--fixed-pace-exe TOVRIN]\n");
     return 2;
   }
   if (!enterPrivateWorld()) {
@@ -205,7 +285,7 @@ int main(int argc, char** argv) {
   const std::string where = std::string(family->name) + " (" + family->cpu + ")";
   for (const Scenario& scenario : scenarios()) {
     Counts counts;
-    if (!run(*family, scenario, exe, plugin, ranges, counts)) return 2;
+    if (!run(*family, scenario, exe, family->passSyscalls, plugin, ranges, counts)) return 2;
     const double passes = counts["counted_passes"];
     if (passes < 1) {
       std::fprintf(stderr, "%s: no loop passes counted\n", scenario.name);
@@ -236,5 +316,8 @@ int main(int argc, char** argv) {
       printFigure(division);
     }
   }
-  return withinBudget ? 0 : 1;
+  const int paceStatus =
+      fixedPaceExe.empty() ? 0 : paceFigures(*family, where, exe, fixedPaceExe, plugin);
+  if (paceStatus == 2) return 2;
+  return withinBudget && paceStatus == 0 ? 0 : 1;
 }
