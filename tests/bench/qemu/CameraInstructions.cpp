@@ -41,15 +41,17 @@ struct Family {
   // old loop's pace.
   std::vector<int> passSyscalls;
   std::vector<int> fixedPacePassSyscalls;
-  // What an idle pass may cost, in instructions.
+  // What an idle pass may cost, in instructions: some 15% above what it took
+  // when written (394 and 288), where the loop that read the clock twice and
+  // waited in select and usleep took about 690 and 410.
   double idlePassBudget;
 };
 
 // arm: ppoll, ppoll_time64, and pselect6, pselect6_time64; arm64: ppoll, and
 // pselect6.
 const Family kFamilies[] = {
-    {"arm", "qemu-arm", "arm926", {336, 414}, {335, 413}, 750},
-    {"arm64", "qemu-aarch64", "cortex-a53", {73}, {72}, 420},
+    {"arm", "qemu-arm", "arm926", {336, 414}, {335, 413}, 460},
+    {"arm64", "qemu-aarch64", "cortex-a53", {73}, {72}, 340},
 };
 
 struct Scenario {
