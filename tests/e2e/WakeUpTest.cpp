@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <iostream>
 #include <string>
@@ -98,6 +100,41 @@ TEST(WakeUps, ADoubleSwitchWhileAsleepIsAnsweredAtOnce) {
   }
   ASSERT_GE(answeredAt, 0) << describeRun(session);
   EXPECT_LE(answeredAt - secondHalf, timingSlackMs()) << describeRun(session);
+}
+
+// Asleep with nothing due for a second, the program acts on a reload or a stop
+// signal the moment it lands: the signal ends the wait, where a loop that let
+// signals through only between its waits would act at its next look round.
+TEST(WakeUps, SignalsWhileAsleepAreActedOnAtOnce) {
+  REQUIRE_PRIVATE_WORLD();
+  ProgramRun session;
+  ASSERT_TRUE(ProgramStart()
+                  .config(R"({ "record": { "modes": [ { "name": "still", "messages": [
+                    { "msg_id": 2, "type": "still", "param": "x" } ] } ] } })")
+                  .simulator("wait 20000\nclose\n", {"--mode", "record"})
+                  .in(session));
+  ASSERT_TRUE(waitForReceived(session.sim, "\"still\"", scaledMs(5000))) << describeRun(session);
+  using Clock = std::chrono::steady_clock;
+  const auto msSince = [](Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+  };
+  // Well into a wait of a second.
+  std::this_thread::sleep_for(std::chrono::milliseconds(scaledMs(1400)));
+  Clock::time_point sent = Clock::now();
+  session.program.sendSignal(SIGHUP);
+  ASSERT_TRUE(session.program.waitForLine("Reloading the configuration", scaledMs(3000)))
+      << describeRun(session);
+  EXPECT_LE(msSince(sent), timingSlackMs()) << "from SIGHUP to the reload";
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(scaledMs(1400)));
+  sent = Clock::now();
+  session.program.sendSignal(SIGTERM);
+  ASSERT_TRUE(session.program.waitForExit(scaledMs(3000))) << describeRun(session);
+  EXPECT_LE(std::chrono::duration_cast<std::chrono::milliseconds>(session.program.exitedAt() - sent)
+                .count(),
+            timingSlackMs())
+      << "from SIGTERM to the end";
+  EXPECT_TRUE(session.program.exitedWith(0)) << describeRun(session);
 }
 
 }  // namespace
