@@ -2,7 +2,6 @@
 // the kernel's tally of the times it gave up the processor of its own accord.
 
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <chrono>
