@@ -59,9 +59,7 @@ bool measure(const FreshProc& proc, const std::string& exe, const PaceCase& row,
   const ::testing::AssertionResult started =
       ProgramStart()
           .copyOf(exe, "tovrin")
-          .config(std::string(R"({ "record": { "modes": [ { "name": "still", "leds": )") +
-                  row.leds +
-                  R"(, "messages": [ { "msg_id": 2, "type": "still", "param": "x" } ] } ] } })")
+          .config(stillPresetConfig(row.leds))
           .simulator("wait " + std::to_string(watchMs + 3000) + "\nclose\n", {"--mode", "record"})
           .gpio(kGpioPath)
           .in(session);

@@ -45,14 +45,11 @@ TEST(WakeUps, WhileTheSessionIsHeldTheProgramWakesOnlyWhenSomethingIsDue) {
   for (const WakeCase& row : kWakeCases) {
     SCOPED_TRACE(row.what);
     ProgramRun session;
-    ASSERT_TRUE(
-        ProgramStart()
-            .config(std::string(R"({ "record": { "modes": [ { "name": "still", "leds": )") +
-                    row.leds +
-                    R"(, "messages": [ { "msg_id": 2, "type": "still", "param": "x" } ] } ] } })")
-            .simulator("wait 8000\nclose\n", {"--mode", "record"})
-            .gpio(kGpioPath)
-            .in(session));
+    ASSERT_TRUE(ProgramStart()
+                    .config(stillPresetConfig(row.leds))
+                    .simulator("wait 8000\nclose\n", {"--mode", "record"})
+                    .gpio(kGpioPath)
+                    .in(session));
     ASSERT_TRUE(waitForReceived(session.sim, "\"still\"", scaledMs(5000))) << describeRun(session);
     // The camera's answer to the preset's message, and the start-up, out of the way.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -108,8 +105,7 @@ TEST(WakeUps, SignalsWhileAsleepAreActedOnAtOnce) {
   REQUIRE_PRIVATE_WORLD();
   ProgramRun session;
   ASSERT_TRUE(ProgramStart()
-                  .config(R"({ "record": { "modes": [ { "name": "still", "messages": [
-                    { "msg_id": 2, "type": "still", "param": "x" } ] } ] } })")
+                  .config(stillPresetConfig())
                   .simulator("wait 20000\nclose\n", {"--mode", "record"})
                   .in(session));
   ASSERT_TRUE(waitForReceived(session.sim, "\"still\"", scaledMs(5000))) << describeRun(session);

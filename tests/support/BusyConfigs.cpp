@@ -27,3 +27,8 @@ const char* const kFourLedsStepping100Ms =
          { "id": "redpower",  "pattern": "01", "interval": 100 },
          { "id": "shutter",   "pattern": "10", "interval": 100 },
          { "id": "wifi",      "pattern": "01", "interval": 100 } ])";
+
+std::string stillPresetConfig(const std::string& leds) {
+  return R"({ "record": { "modes": [ { "name": "still", "leds": )" + leds +
+         R"(, "messages": [ { "msg_id": 2, "type": "still", "param": "x" } ] } ] } })";
+}

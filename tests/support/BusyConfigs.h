@@ -14,3 +14,7 @@ std::string blinkingConfig();
 // The "leds" array of a preset with four LEDs stepping together every 100 ms, two
 // lit at each step: all four pins change ten times a second.
 extern const char* const kFourLedsStepping100Ms;
+
+// A configuration whose one record preset, "still", plays `leds` (a "leds" array)
+// and sends one message of type "still", which shows the preset was applied.
+std::string stillPresetConfig(const std::string& leds = "[]");
