@@ -303,10 +303,12 @@ COMMANDS = {
     "ctest --test-dir build -LE 'e2e|faults' -j4": run_here(selects_tests, listing=True),
     "ctest --test-dir build -N -L memcheck": run_here(selects_tests),
     "ctest --test-dir build --print-labels": run_here(lists_labels),
+    # docs/performance.md
     "scripts/bench --quick": not_in_a_test(
         "a Release build with Google Benchmark and, as root, both camera builds under "
         "instruction counting: minutes of a quiet machine",
         ("scripts/bench", "--quick")),
+    # RELEASING.md
     "scripts/release": run_elsewhere(
         "cross builds; scripts/test makes the release and the release tests check it",
         ("scripts/test", "scripts/release")),
@@ -464,20 +466,41 @@ def slug(heading):
     return GITHUB_SLUG_DROPS.sub("", heading.strip().lower()).replace(" ", "-")
 
 
+def linked_files(page):
+    """(link, the file it leads to, its anchor) of each link of a page into the tree."""
+    found = []
+    for target in re.findall(r"\]\(([^)\s]+)\)", read(page)):
+        if re.match(r"[a-z]+:", target):
+            continue
+        path, _, anchor = target.partition("#")
+        file = os.path.normpath(os.path.join(os.path.dirname(page), path or
+                                             os.path.basename(page)))
+        found.append((target, file, anchor))
+    return found
+
+
 class PageLinksTest(unittest.TestCase):
     def test_links_lead_to_a_file_and_a_heading(self):
         for page in pages():
-            for target in re.findall(r"\]\(([^)\s]+)\)", read(page)):
-                if re.match(r"[a-z]+:", target):
-                    continue
+            for target, file, anchor in linked_files(page):
                 with self.subTest(page=page, link=target):
-                    path, _, anchor = target.partition("#")
-                    file = os.path.normpath(os.path.join(os.path.dirname(page), path or
-                                                         os.path.basename(page)))
                     self.assertTrue(os.path.exists(os.path.join(SOURCE, file)), file)
                     if anchor:
                         headings = [slug(h) for h in HEADING.findall(read(file))]
                         self.assertIn(anchor, headings, file)
+
+    def test_every_page_is_reached_from_the_readme(self):
+        """A page moved or split off stays found: each is linked, in a chain of
+        links from README.md (a link to a folder reaches nothing by itself)."""
+        reached, waiting = set(), ["README.md"]
+        while waiting:
+            page = waiting.pop()
+            if page in reached:
+                continue
+            reached.add(page)
+            waiting += [file for _, file, _ in linked_files(page) if file.endswith(".md")
+                        and os.path.isfile(os.path.join(SOURCE, file))]
+        self.assertEqual([], [page for page in pages() if page not in reached])
 
 
 def tool_help(tool):
@@ -525,7 +548,8 @@ class LabelTableTest(unittest.TestCase):
     def documented(self):
         text = read("CONTRIBUTING.md")
         section = text[text.index("### Labels and subsets"):]
-        section = section[:section.index("\n#")]
+        # To the next heading, or the end of the page.
+        section = re.split(r"\n#+ ", section[1:], maxsplit=1)[0]
         return set(re.findall(r"^\| `([^`]+)` \|", section, re.M))
 
     def test_each_label_of_this_build_is_documented(self):
