@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The pages a user reads (README.md, CONTRIBUTING.md, docs/*.md and any other
 Markdown page of the tree) hold no command that nothing runs, no example the
-tools would refuse and no link that leads nowhere.
+tools would refuse, no link that leads nowhere and no file of the tree that is
+not there; and each is reached by links from README.md.
 
   doc_pages_test.py SOURCE_DIR BUILD_DIR [--desk-camera]
 
@@ -17,6 +18,7 @@ network namespace of its own (the simulator's port is the camera's fixed one);
 that needs root, and the run is skipped without it (exit 77).
 """
 
+import glob
 import json
 import os
 import re
@@ -488,6 +490,23 @@ class PageLinksTest(unittest.TestCase):
                     if anchor:
                         headings = [slug(h) for h in HEADING.findall(read(file))]
                         self.assertIn(anchor, headings, file)
+
+    def test_paths_named_in_the_text_are_in_the_tree(self):
+        """A file or folder of the tree written into a sentence (`app/Signals.cpp`,
+        `tests/support/FakeCamera` for its pair of files) is still there: a file
+        moved or renamed takes the pages with it."""
+        tops = {name for name in os.listdir(SOURCE) if not name.startswith(("build", "."))
+                and name != "dist" and os.path.isdir(os.path.join(SOURCE, name))}
+        for page in pages():
+            for span in re.findall(r"`([^`]+)`", FENCE.sub("", read(page))):
+                words = span.split()
+                path = words[0] if words else ""
+                if not re.fullmatch(r"[\w.-]+(/[\w.*-]*)+", path) or path.split("/")[0] not in tops:
+                    continue
+                with self.subTest(page=page, path=path):
+                    full = os.path.join(SOURCE, path)
+                    self.assertTrue(glob.glob(full) or glob.glob(full.rstrip("/") + ".*"),
+                                    f"{page} names {path}, which the tree does not hold")
 
     def test_every_page_is_reached_from_the_readme(self):
         """A page moved or split off stays found: each is linked, in a chain of
