@@ -7,6 +7,8 @@
 
 #include "platform/Clock.h"
 
+namespace tovrin {
+
 namespace {
 
 struct ElapsedCase {
@@ -38,3 +40,5 @@ TEST(ElapsedTime, MillisecondsBetweenReadings) {
 }
 
 }  // namespace
+
+}  // namespace tovrin
