@@ -9,9 +9,11 @@
 #include <string>
 
 #include "studio/StudioSession.h"
-#include "tools/sim/CameraSettings.h"
-#include "tools/sim/TimelineMarks.h"
-#include "tools/sim/TimelineSvg.h"
+#include "tools/sim/camera/CameraSettings.h"
+#include "tools/sim/camera/TimelineMarks.h"
+#include "tools/sim/camera/TimelineSvg.h"
+
+using namespace tovrin::sim;
 
 namespace {
 
@@ -98,7 +100,7 @@ EMSCRIPTEN_KEEPALIVE const char* studio_state(double from) {
   for (int i = 0; i < kLedCount; ++i) {
     Json::Value led(Json::objectValue);
     led["name"] = kLeds[i].name;
-    led["state"] = ledState(studio.leds()[i]);
+    led["state"] = ledState(studio.led(i));
     state["leds"].append(led);
   }
   state["firstEvent"] = static_cast<double>(studio.firstEvent());

@@ -11,7 +11,7 @@
 #include "tools/check/Finding.h"
 #include "tools/check/LineMap.h"
 #include "tools/check/Summary.h"
-#include "tools/sim/DefaultCamera.h"
+#include "tools/sim/camera/DefaultCamera.h"
 
 extern "C" {
 

@@ -12,8 +12,10 @@
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 #include "tools/settings/SettingsDocument.h"
-#include "tools/sim/CameraSettings.h"
+#include "tools/sim/camera/CameraSettings.h"
 #include "util/Utf8.h"
+
+using namespace tovrin::sim;
 
 namespace {
 

@@ -2,7 +2,9 @@
 
 #include <string>
 
-#include "tools/sim/CameraProtocol.h"
+#include "tools/sim/camera/CameraProtocol.h"
+
+using namespace tovrin::sim;
 
 namespace {
 

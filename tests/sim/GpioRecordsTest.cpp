@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/sim/GpioRecords.h"
+#include "tools/sim/camera/GpioRecords.h"
+
+using namespace tovrin::sim;
 
 namespace {
 

@@ -8,6 +8,8 @@
 
 #include "tools/sim/LiveView.h"
 
+using namespace tovrin::sim;
+
 namespace {
 
 // Whether `text` holds a select-graphic-rendition sequence, ESC [ digits and

@@ -6,6 +6,8 @@
 
 #include "tools/sim/Options.h"
 
+using namespace tovrin::sim;
+
 namespace {
 
 bool parse(std::vector<std::string> words, Options& options, std::string& problem) {

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/sim/ProgramLog.h"
+#include "tools/sim/camera/ProgramLog.h"
+
+using namespace tovrin::sim;
 
 namespace {
 

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "tools/sim/LiveView.h"
-#include "tools/sim/TimelineSvg.h"
+#include "tools/sim/camera/TimelineSvg.h"
+
+using namespace tovrin::sim;
 
 namespace {
 

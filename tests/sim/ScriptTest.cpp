@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/sim/Script.h"
+#include "tools/sim/camera/Script.h"
+
+using namespace tovrin::sim;
 
 namespace {
 

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/sim/StreamFramer.h"
+#include "tools/sim/camera/StreamFramer.h"
+
+using namespace tovrin::sim;
 
 namespace {
 

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "tools/sim/TimelineMarks.h"
-#include "tools/sim/TimelineSvg.h"
+#include "tools/sim/camera/TimelineMarks.h"
+#include "tools/sim/camera/TimelineSvg.h"
+
+using namespace tovrin::sim;
 
 namespace {
 

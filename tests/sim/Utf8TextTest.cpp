@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "tools/sim/LiveScreen.h"
-#include "tools/sim/SimEvent.h"
-#include "tools/sim/TimelineSvg.h"
-#include "tools/sim/Utf8Text.h"
+#include "tools/sim/camera/SimEvent.h"
+#include "tools/sim/camera/TimelineSvg.h"
+#include "tools/sim/camera/Utf8Text.h"
+
+using namespace tovrin::sim;
 
 namespace {
 

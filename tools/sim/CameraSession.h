@@ -1,21 +1,22 @@
 #pragma once
 
 #include <chrono>
-#include <deque>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "tools/sim/CameraProtocol.h"
 #include "tools/sim/ChildProcess.h"
-#include "tools/sim/GpioRecords.h"
-#include "tools/sim/LineSplitter.h"
-#include "tools/sim/Script.h"
-#include "tools/sim/SharedSession.h"
+#include "tools/sim/ClientConnection.h"
+#include "tools/sim/ProgramWatch.h"
 #include "tools/sim/SignalPipe.h"
-#include "tools/sim/SimEvent.h"
-#include "tools/sim/StreamFramer.h"
+#include "tools/sim/camera/CameraProtocol.h"
+#include "tools/sim/camera/CameraService.h"
+#include "tools/sim/camera/GpioRecords.h"
+#include "tools/sim/camera/Script.h"
+#include "tools/sim/camera/ScriptPlayer.h"
+#include "tools/sim/camera/SimEvent.h"
+
+namespace tovrin::sim {
 
 using SimClock = std::chrono::steady_clock;
 
@@ -44,8 +45,10 @@ struct SessionSetup {
   SignalPipe* signals = nullptr;
 };
 
-// The one poll() loop: serves the connection, plays the script or the keys, reads
-// the GPIO FIFO and the program's output, and stops the program at the end.
+// The one poll() loop and its conductor: it accepts the program's connection
+// (and others beside it), hands what they send to the camera's service, plays
+// the script or the keys, reads the GPIO FIFO and watches the program, which it
+// stops at the end.
 class CameraSession {
  public:
   // `onIdle` runs each time the loop is about to wait: the live view redraws
@@ -67,50 +70,37 @@ class CameraSession {
   void pollOnce(SimClock::time_point now);
   int pollTimeoutMs(SimClock::time_point now) const;
 
-  // Another connection beside the program's: its own bytes and session state.
+  // Another connection beside the program's, numbered as SessionOwnership.h has it.
   struct Peer {
-    int client = 0;  // its number in SharedSession.h
-    int fd = -1;
-    StreamFramer framer;
-    std::string unsent;
+    int client = 0;
+    ClientConnection connection;
   };
 
-  void acceptProgram(SimClock::time_point now);
+  void accept(SimClock::time_point now);
   void readConnection();
-  void handleFrames(const std::vector<Frame>& frames, bool answer);
-  // One message from `client`, answered through the shared session.
-  void answerFrame(int client, const Frame& frame);
-  void deliver(const std::vector<Delivery>& deliveries);
-  void scriptClientGets(const std::string& text);
-  void playClient(const ScriptCommand& command);
+  void noteReceived(const std::vector<Frame>& frames);
+  void deliver(const Delivery& delivery);
   void readPeer(std::size_t index);
   void sendToPeer(Peer& peer, const std::string& text);
-  void closePeers();
-  int64_t sinceListeningMs() const;
   void sendText(const std::string& text);
-  void flushOutput();
-  void programClosedConnection();
   void endConnection(EventKind how);
-  // Closes the program's connection; the session ends with it, and so do what
-  // waited to be sent and the other clients' connections.
-  void closeProgramConnection();
+  // The program's connection is gone; the session ends with it, and so do what
+  // was queued and the other clients' connections.
+  void connectionEnded();
   void stopListening();
 
   void runDueCommands(SimClock::time_point now);
   void execute(const ScriptCommand& command);
   void enqueueLive(const ScriptCommand& command, SimClock::time_point now);
+  void readKeys(SimClock::time_point now);
 
   void readGpio();
-  enum class OutputRead { Data, Empty, Ended };
-  void readProgramOutput();
-  OutputRead readProgramOutputOnce();
   void checkProgramEnded();
-  void driveProgramStop(SimClock::time_point now);
-
-  void readKeys(SimClock::time_point now);
   void handleSignals();
   void requestQuit(int stopSignal);
 
+  ScriptPlayer::Time sinceListening(SimClock::time_point at) const;
+  int64_t sinceListeningMs() const;
   void emit(EventKind kind, const std::string& text);
 
   SessionSetup setup_;
@@ -119,29 +109,16 @@ class CameraSession {
   SessionStatus status_;
   int exitCode_ = 0;
 
-  int connectionFd_ = -1;
-  StreamFramer framer_;
-  std::string unsent_;
-
+  CameraService service_;
+  ClientConnection connection_;
   std::vector<Peer> peers_;
   int nextPeer_ = 1;
-  // The other client a script plays: whether it answers 1793 questions.
-  bool scriptClientAnswers_ = true;
-  // The program's last token request, shown with a refusal sent later.
-  std::string lastSessionRequest_;
-
-  std::deque<ScriptCommand> pending_;
-  SimClock::time_point resumeAt_;
-
-  GpioDecoder gpio_;
-  LineSplitter programLines_;
-  bool programEndReported_ = false;
-  bool stopStarted_ = false;
-  SimClock::time_point terminateAt_;
-  bool terminateSent_ = false;
-  SimClock::time_point killAt_;
-  bool killSent_ = false;
+  ScriptPlayer player_;
+  LedPanel leds_;
+  ProgramWatch program_;
 
   bool quitRequested_ = false;
   int stopSignal_ = 0;
 };
+
+}  // namespace tovrin::sim

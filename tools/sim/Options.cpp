@@ -5,6 +5,8 @@
 
 #include "tools/cli/CommandLine.h"
 
+namespace tovrin::sim {
+
 const char kPreviewGpioFile[] = TOVRIN_PREVIEW_GPIO_FILE;
 
 namespace {
@@ -212,3 +214,21 @@ const std::string& usageText() {
       "script that cannot be read or has errors.\n";
   return text;
 }
+
+bool cameraFromOptions(const Options& options, CameraState& camera, std::string& problem) {
+  camera.mode = options.mode;
+  if (options.cameraPath && !loadCameraSettings(*options.cameraPath, camera.settings, problem)) {
+    return false;
+  }
+  camera.nextToken = options.firstToken;
+  // The option over the camera's document, the question reading when neither says.
+  if (camera.settings.sessionSharing == "refusal") camera.reading = SessionReading::Refusal;
+  if (options.reading) camera.reading = *options.reading;
+  if (camera.settings.replyText == "compact") camera.replies = ReplyStyle::Compact;
+  if (options.replies) camera.replies = *options.replies;
+  camera.answersOptions = camera.settings.optionsQuery != "unknown";
+  camera.notifiesModeChange = camera.settings.modeChange == "notified";
+  return true;
+}
+
+}  // namespace tovrin::sim

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "tests/fuzz/cases/CaseSupport.h"
-#include "tools/sim/Script.h"
+#include "tools/sim/camera/Script.h"
+
+using namespace tovrin::sim;
 
 namespace {
 
