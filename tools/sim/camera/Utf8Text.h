@@ -1,11 +1,23 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace tovrin::sim {
 
 // Everything the simulator writes (the timeline, the live view, the picture) is
 // UTF-8, whatever bytes the program, the camera stream or a script gave it.
+
+// One character read from UTF-8 bytes: how many bytes it takes (0 when the
+// bytes at that place start no well-formed sequence: a stray continuation byte,
+// a lead that starts none, a cut, overlong or surrogate sequence, or one past
+// U+10FFFF) and, when it is one, its code point.
+struct Utf8Character {
+  std::size_t length;
+  char32_t codePoint;
+};
+// `at` must lie inside `bytes`.
+Utf8Character decodeUtf8(const std::string& bytes, std::size_t at);
 
 // `bytes` with each byte that is not part of a well-formed UTF-8 sequence (a
 // Latin-1 letter, a stray continuation byte, a cut or overlong sequence, an
