@@ -47,7 +47,8 @@ class StudioSession {
 
   // A new program with `config` as its tovrin.json, against a camera in `mode`
   // that has `settings`.
-  void start(const std::string& config, tovrin::sim::CameraMode mode, const tovrin::sim::CameraSettings& settings);
+  void start(const std::string& config, tovrin::sim::CameraMode mode,
+             const tovrin::sim::CameraSettings& settings);
   void advance(uint32_t ms);
   void act(DeskAction action);
 

@@ -23,7 +23,8 @@ CameraSession::CameraSession(SessionSetup setup, std::function<void(const SimEve
       service_(
           status_.camera, [this](const Delivery& delivery) { deliver(delivery); },
           [this](EventKind kind, const std::string& text) { emit(kind, text); }),
-      program_(setup_.program, [this](EventKind kind, const std::string& text) { emit(kind, text); }) {
+      program_(setup_.program,
+               [this](EventKind kind, const std::string& text) { emit(kind, text); }) {
   status_.camera = setup_.camera;
   status_.hasProgram = program_.watching();
   status_.programStatus = program_.statusText();
@@ -84,8 +85,8 @@ void CameraSession::pollOnce(SimClock::time_point now) {
   };
   watch(setup_.signals ? setup_.signals->readFd() : -1, POLLIN, Signals);
   watch(setup_.listenFd, POLLIN, Listen);
-  watch(connection_.fd(),
-        static_cast<short>(POLLIN | (connection_.hasUnsent() ? POLLOUT : 0)), Connection);
+  watch(connection_.fd(), static_cast<short>(POLLIN | (connection_.hasUnsent() ? POLLOUT : 0)),
+        Connection);
   watch(setup_.gpioFd, POLLIN, Gpio);
   watch(program_.outputFd(), POLLIN, Output);
   watch(setup_.live ? setup_.keysFd : -1, POLLIN, Keys);

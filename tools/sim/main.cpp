@@ -79,9 +79,8 @@ int runScripted(const SessionSetup& setup, const Options& options) {
       [] {});
   int status = session.run();
   std::string problem;
-  if (options.svgPath &&
-      !writeTimelineSvg(*options.svgPath, events, "tovrin-sim --script " + *options.scriptPath,
-                        problem)) {
+  if (options.svgPath && !writeTimelineSvg(*options.svgPath, events,
+                                           "tovrin-sim --script " + *options.scriptPath, problem)) {
     complain(problem);
     status = kExitFailed;
   }

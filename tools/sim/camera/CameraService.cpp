@@ -95,8 +95,8 @@ void CameraService::playClient(const ScriptCommand& command, int64_t nowMs) {
     case ClientAction::Answer:
     case ClientAction::Ignore:
       scriptClientAnswers_ = command.client == ClientAction::Answer;
-      note_(EventKind::Client,
-            std::string("other client ") + (scriptClientAnswers_ ? "answers" : "ignores") + " 1793");
+      note_(EventKind::Client, std::string("other client ") +
+                                   (scriptClientAnswers_ ? "answers" : "ignores") + " 1793");
       return;
     case ClientAction::Send: {
       const std::string text = stampedWithToken(command.text, camera_);
