@@ -32,7 +32,7 @@ EMSCRIPTEN_KEEPALIVE const char* studio_check(const char* name, const char* byte
   std::string problem;
   const std::string document = cameraSize > 0
                                    ? std::string(camera, static_cast<std::size_t>(cameraSize))
-                                   : std::string(kDefaultCameraDocument);
+                                   : std::string(tovrin::sim::kDefaultCameraDocument);
   if (!readSettingsDocument(document, settings, problem)) {
     result["cameraProblem"] = problem;
     out = Json::writeString(builder, result);

@@ -72,6 +72,20 @@ void markSwitch(std::vector<TimelineMark>& marks, const TimelineMark& mark) {
   marks.push_back(mark);
 }
 
+// The LED a Led event ("<led> on", "<led> off", as describePinWrite() has it)
+// is about, and whether it lit; false for a pin that drives no LED.
+bool ledWrite(const std::string& text, int& led, bool& lit) {
+  for (int i = 0; i < kLedCount; ++i) {
+    const std::string name = kLeds[i].name;
+    if (text == name + " on" || text == name + " off") {
+      led = i;
+      lit = text == name + " on";
+      return true;
+    }
+  }
+  return false;
+}
+
 void setLed(std::vector<LedStretch>& stretches, int ms, bool lit) {
   if (!stretches.empty() && stretches.back().lit == lit) return;
   if (!stretches.empty()) stretches.back().toMs = ms;
@@ -98,13 +112,10 @@ TimelineMarks timelineMarks(const std::vector<SimEvent>& events, int fromMs, int
     }
   };
   for (const SimEvent& event : events) {
+    int led = 0;
+    bool lit = false;
     if (event.ms < fromMs) {
-      if (event.kind != EventKind::Led) continue;
-      for (int i = 0; i < kLedCount; ++i) {
-        const std::string name = kLeds[i].name;
-        if (event.text == name + " on") before[i] = 1;
-        if (event.text == name + " off") before[i] = 0;
-      }
+      if (event.kind == EventKind::Led && ledWrite(event.text, led, lit)) before[led] = lit ? 1 : 0;
       continue;
     }
     if (!begun) begin();
@@ -113,12 +124,7 @@ TimelineMarks timelineMarks(const std::vector<SimEvent>& events, int fromMs, int
     std::string label;
     switch (event.kind) {
       case EventKind::Led:
-        // describePinWrite's "<led> on" / "<led> off".
-        for (int i = 0; i < kLedCount; ++i) {
-          const std::string name = kLeds[i].name;
-          if (event.text == name + " on") setLed(marks.leds[i], event.ms, true);
-          if (event.text == name + " off") setLed(marks.leds[i], event.ms, false);
-        }
+        if (ledWrite(event.text, led, lit)) setLed(marks.leds[led], event.ms, lit);
         break;
       case EventKind::Log:
         if (presetSwitch(event.text, label)) marks.presets.push_back({event.ms, label, ""});

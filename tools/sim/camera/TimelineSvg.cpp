@@ -155,6 +155,35 @@ class Drawing {
   }
 
   // What the colours mean, on one line at `top`.
+  // LED `led`'s stretches on the row whose middle is at `middle`.
+  void ledRow(int led, const std::vector<LedStretch>& stretches, double middle) {
+    for (std::size_t k = 0; k < stretches.size();) {
+      const LedStretch& s = stretches[k];
+      const auto narrow = [&](std::size_t at) {
+        return at < stretches.size() &&
+               x(stretches[at].toMs) - x(stretches[at].fromMs) < kNarrowestStretch;
+      };
+      if (!narrow(k) || !narrow(k + 1)) {
+        rect(x(s.fromMs), middle - kLedBarHeight / 2.0, x(s.toMs) - x(s.fromMs), kLedBarHeight,
+             s.lit ? kLedColours[led] : kLedOffColour, "",
+             std::string(kLeds[led].name) + (s.lit ? " on" : " off") + " from " +
+                 timeText(s.fromMs) + " to " + timeText(s.toMs));
+        ++k;
+        continue;
+      }
+      // A run of stretches too short to see, one bar in half the LED's colour:
+      // an LED stepping every 5 ms for a minute would be 12000 of them.
+      std::size_t end = k;
+      while (narrow(end)) ++end;
+      const int toMs = stretches[end - 1].toMs;
+      rect(x(s.fromMs), middle - kLedBarHeight / 2.0, x(toMs) - x(s.fromMs), kLedBarHeight,
+           kLedColours[led], "fill-opacity=\"0.5\" class=\"led-fast\"",
+           std::string(kLeds[led].name) + " changing " + std::to_string(end - k) +
+               " times, too fast to draw, from " + timeText(s.fromMs) + " to " + timeText(toMs));
+      k = end;
+    }
+  }
+
   void legend(int top) {
     double left = kPlotLeft;
     const double middle = top + kLegendHeight / 2.0;
@@ -205,32 +234,7 @@ std::string timelineSvg(const TimelineMarks& marks, const std::string& title) {
   for (int i = 0; i < kLedCount; ++i) {
     const double middle = ledsTop + i * kRowHeight + kRowHeight / 2.0;
     d.text(10, middle + 4, kLeds[i].name, "class=\"led-name\"");
-    const std::vector<LedStretch>& stretches = marks.leds[i];
-    for (std::size_t k = 0; k < stretches.size();) {
-      const LedStretch& s = stretches[k];
-      const auto narrow = [&](std::size_t at) {
-        return at < stretches.size() &&
-               d.x(stretches[at].toMs) - d.x(stretches[at].fromMs) < kNarrowestStretch;
-      };
-      if (!narrow(k) || !narrow(k + 1)) {
-        d.rect(d.x(s.fromMs), middle - kLedBarHeight / 2.0, d.x(s.toMs) - d.x(s.fromMs),
-               kLedBarHeight, s.lit ? kLedColours[i] : kLedOffColour, "",
-               std::string(kLeds[i].name) + (s.lit ? " on" : " off") + " from " +
-                   timeText(s.fromMs) + " to " + timeText(s.toMs));
-        ++k;
-        continue;
-      }
-      // A run of stretches too short to see, one bar in half the LED's colour:
-      // an LED stepping every 5 ms for a minute would be 12000 of them.
-      std::size_t end = k;
-      while (narrow(end)) ++end;
-      const int toMs = stretches[end - 1].toMs;
-      d.rect(d.x(s.fromMs), middle - kLedBarHeight / 2.0, d.x(toMs) - d.x(s.fromMs), kLedBarHeight,
-             kLedColours[i], "fill-opacity=\"0.5\" class=\"led-fast\"",
-             std::string(kLeds[i].name) + " changing " + std::to_string(end - k) +
-                 " times, too fast to draw, from " + timeText(s.fromMs) + " to " + timeText(toMs));
-      k = end;
-    }
+    d.ledRow(i, marks.leds[i], middle);
   }
   // Where each preset took over, across the LED rows.
   for (const TimelineMark& mark : marks.presets) {
