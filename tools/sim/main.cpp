@@ -45,6 +45,45 @@ void printLine(const std::string& line) {
   std::fflush(stdout);
 }
 
+// What the session runs on besides the camera, held until it is over: the
+// signals as bytes on a pipe, the private folder, the GPIO FIFO (in the folder
+// unless --gpio names one) and the program started.
+struct Desk {
+  SignalPipe signals;
+  PrivateFolder folder;
+  GpioFifo gpio;
+  ChildProcess program;
+};
+
+// Sets up `desk` and the descriptors of `setup` in the order the program needs:
+// the FIFO exists and is held open before the program can start writing, and the
+// camera listens before the program can connect. False, with the reason in
+// `problem`, when a step cannot be made.
+bool setUpDesk(const Options& options, Desk& desk, SessionSetup& setup, std::string& problem) {
+  if (!desk.signals.install(problem)) return false;
+  setup.signals = &desk.signals;
+
+  std::vector<std::string> run = options.run;
+  std::optional<std::string> gpioPath = options.gpioPath;
+  if (!placeProgram(options, desk.folder, run, gpioPath, problem)) return false;
+  if (gpioPath && !desk.gpio.open(*gpioPath, problem)) return false;
+  setup.gpioFd = desk.gpio.readFd();
+
+  if (!listenOnCameraPort(setup.listenFd, problem)) return false;
+  setup.listeningSince = SimClock::now();
+  if (!setup.live)
+    printLine(std::string("listening on ") + kCameraAddress + ":" + std::to_string(kCameraPort));
+
+  if (!run.empty()) {
+    if (!desk.program.start(run, desk.folder.path(), problem)) {
+      close(setup.listenFd);
+      return false;
+    }
+    setup.program = &desk.program;
+  }
+  return true;
+}
+
 // The session on the terminal, with keys; false when the terminal cannot be set.
 bool runLive(SessionSetup& setup, int& status) {
   const LiveLook look = liveLookFor(std::getenv("NO_COLOR"), std::getenv("TERM"));
@@ -118,44 +157,10 @@ int simulate(int argc, char** argv) {
     return kExitUsage;
   }
 
-  SignalPipe signals;
-  if (!signals.install(problem)) {
+  Desk desk;
+  if (!setUpDesk(options, desk, setup, problem)) {
     complain(problem);
     return kExitFailed;
-  }
-  setup.signals = &signals;
-
-  // The FIFO exists and is held open before the program can start writing.
-  PrivateFolder folder;
-  std::vector<std::string> run = options.run;
-  std::optional<std::string> gpioPath = options.gpioPath;
-  if (!placeProgram(options, folder, run, gpioPath, problem)) {
-    complain(problem);
-    return kExitFailed;
-  }
-  GpioFifo gpio;
-  if (gpioPath && !gpio.open(*gpioPath, problem)) {
-    complain(problem);
-    return kExitFailed;
-  }
-  setup.gpioFd = gpio.readFd();
-
-  if (!listenOnCameraPort(setup.listenFd, problem)) {
-    complain(problem);
-    return kExitFailed;
-  }
-  setup.listeningSince = SimClock::now();
-  if (!live)
-    printLine(std::string("listening on ") + kCameraAddress + ":" + std::to_string(kCameraPort));
-
-  ChildProcess program;
-  if (!run.empty()) {
-    if (!program.start(run, folder.path(), problem)) {
-      complain(problem);
-      close(setup.listenFd);
-      return kExitFailed;
-    }
-    setup.program = &program;
   }
 
   int status = 0;
@@ -165,8 +170,8 @@ int simulate(int argc, char** argv) {
     status = runScripted(setup, options);
   }
   // The program is gone by now, so nothing can block on the FIFO any more.
-  gpio.close();
-  folder.remove();
+  desk.gpio.close();
+  desk.folder.remove();
   return status;
 }
 
