@@ -48,7 +48,7 @@ class LiveViewOutput : public testing::Test {
   void SetUp() override {
     ASSERT_EQ(pipe2(fds, O_NONBLOCK), 0);
     status.phase = ConnectionPhase::Connected;
-    status.camera.otherMode = "timelapse";
+    status.camera.reportedName = "timelapse";
     status.leds[0] = 1;  // bluepower lit, redpower dark, the others never written
     status.leds[1] = 0;
   }

@@ -91,7 +91,7 @@ PLANTED = [
     ("the camera sets the terminal", CAMERA + "/LiveKeys.cpp", "#include <termios.h>"),
     ("the camera asks the terminal's size", CAMERA + "/LiveKeys.cpp", "#include <sys/ioctl.h>"),
     ("the camera includes the desk session", CAMERA + "/CameraService.h",
-     '#include "tools/sim/CameraSession.h"'),
+     '#include "tools/sim/DeskSession.h"'),
     ("the camera includes the program", CAMERA + "/Utf8Text.cpp", '#include "util/Utf8.h"'),
     ("the camera includes the command line", CAMERA + "/Script.cpp",
      '#include "tools/cli/CommandLine.h"'),

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "tools/sim/CameraSession.h"
+#include "tools/sim/DeskSession.h"
 
 namespace tovrin::sim {
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "tools/cli/CommandLine.h"
-#include "tools/sim/CameraSession.h"
 #include "tools/sim/ChildProcess.h"
+#include "tools/sim/DeskSession.h"
 #include "tools/sim/GpioFifo.h"
 #include "tools/sim/Listener.h"
 #include "tools/sim/LiveView.h"
@@ -94,7 +94,7 @@ bool runLive(SessionSetup& setup, int& status) {
     complain(problem);
     return false;
   }
-  CameraSession session(
+  DeskSession session(
       setup, [&view](const SimEvent& event) { view.onEvent(event); }, [&view] { view.redraw(); });
   view.watch(&session.status());
   view.redraw();
@@ -108,7 +108,7 @@ bool runLive(SessionSetup& setup, int& status) {
 int runScripted(const SessionSetup& setup, const Options& options) {
   std::vector<SimEvent> events;  // kept for --svg
   ProgramLogFilter readable;
-  CameraSession session(
+  DeskSession session(
       setup,
       [&](const SimEvent& event) {
         const bool shown = event.kind != EventKind::Log || readable.shows(event.text);

@@ -142,7 +142,7 @@ Answer set(const Json::Value& request, const std::string& id, CameraState& state
     const std::optional<CameraMode> mode = parseMode(param.asString());
     if (!mode) return refused(id, kInvalidValue, "not a value this camera offers", state.replies);
     state.mode = *mode;
-    state.otherMode.clear();
+    state.reportedName.clear();
   }
   setting->value = param.asString();
   Answer done = succeeded(id, {{"type", quoted(setting->name)}}, state.replies);
@@ -266,7 +266,7 @@ std::string notification(const std::string& type, const std::string& param, Repl
 }
 
 std::string reportedMode(const CameraState& state) {
-  return state.otherMode.empty() ? modeName(state.mode) : state.otherMode;
+  return state.reportedName.empty() ? modeName(state.mode) : state.reportedName;
 }
 
 }  // namespace tovrin::sim

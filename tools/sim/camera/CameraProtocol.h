@@ -43,7 +43,7 @@ struct CameraState {
   CameraMode mode = CameraMode::Capture;  // where the mode switch stands
   // A mode of another name the camera reports (a script's "mode NAME") until
   // the switch is moved; empty for the switch's own mode.
-  std::string otherMode;
+  std::string reportedName;
   // The value the next token grant hands out; each grant takes a new one.
   int64_t nextToken = 1;
   // The session token in force, if one was granted and not withdrawn since.

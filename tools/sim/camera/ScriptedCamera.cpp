@@ -6,7 +6,7 @@ std::optional<std::string> playOnCamera(const ScriptCommand& command, CameraStat
   switch (command.kind) {
     case CommandKind::Switch:
       camera.mode = command.mode;
-      camera.otherMode.clear();
+      camera.reportedName.clear();
       return switchNotice(command.mode, camera.replies);
     case CommandKind::Disconnect:
       camera.token.reset();
@@ -15,7 +15,7 @@ std::optional<std::string> playOnCamera(const ScriptCommand& command, CameraStat
       // Another name leaves the switch where it stands: a double switch from there
       // goes away from that position and back.
       if (command.modeName.empty()) camera.mode = command.mode;
-      camera.otherMode = command.modeName;
+      camera.reportedName = command.modeName;
       return std::nullopt;
     case CommandKind::Send:
       return command.text;

@@ -1,4 +1,4 @@
-#include "tools/sim/CameraSession.h"
+#include "tools/sim/DeskSession.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -15,8 +15,8 @@
 
 namespace tovrin::sim {
 
-CameraSession::CameraSession(SessionSetup setup, std::function<void(const SimEvent&)> onEvent,
-                             std::function<void()> onIdle)
+DeskSession::DeskSession(SessionSetup setup, std::function<void(const SimEvent&)> onEvent,
+                         std::function<void()> onIdle)
     : setup_(std::move(setup)),
       onEvent_(std::move(onEvent)),
       onIdle_(std::move(onIdle)),
@@ -30,9 +30,9 @@ CameraSession::CameraSession(SessionSetup setup, std::function<void(const SimEve
   status_.programStatus = program_.statusText();
 }
 
-CameraSession::~CameraSession() { stopListening(); }
+DeskSession::~DeskSession() { stopListening(); }
 
-int CameraSession::run() {
+int DeskSession::run() {
   while (!finished()) {
     const SimClock::time_point now = SimClock::now();
     runDueCommands(now);
@@ -45,7 +45,7 @@ int CameraSession::run() {
   return exitCode_;
 }
 
-bool CameraSession::finished() const {
+bool DeskSession::finished() const {
   if (status_.phase != ConnectionPhase::Ended) return false;
   if (program_.watching() && !program_.endNoted()) return false;
   // The live view stays up after the session so its last state can be read.
@@ -54,7 +54,7 @@ bool CameraSession::finished() const {
 
 // --- poll ------------------------------------------------------------------
 
-int CameraSession::pollTimeoutMs(SimClock::time_point now) const {
+int DeskSession::pollTimeoutMs(SimClock::time_point now) const {
   std::optional<SimClock::time_point> due;
   auto consider = [&due](SimClock::time_point at) {
     if (!due || at < *due) due = at;
@@ -72,7 +72,7 @@ int CameraSession::pollTimeoutMs(SimClock::time_point now) const {
   return static_cast<int>((wait.count() + 999) / 1000);
 }
 
-void CameraSession::pollOnce(SimClock::time_point now) {
+void DeskSession::pollOnce(SimClock::time_point now) {
   enum Source { Signals, Listen, Connection, Gpio, Output, Keys, PeerConnection };
   std::vector<pollfd> fds;
   std::vector<Source> sources;
@@ -133,7 +133,7 @@ void CameraSession::pollOnce(SimClock::time_point now) {
 
 // --- the connections --------------------------------------------------------
 
-void CameraSession::accept(SimClock::time_point now) {
+void DeskSession::accept(SimClock::time_point now) {
   const int fd = acceptConnection(setup_.listenFd);
   if (fd < 0) return;
   // The first connection is the program's, whose end ends the session; every
@@ -149,12 +149,12 @@ void CameraSession::accept(SimClock::time_point now) {
   player_.start(setup_.live ? std::vector<ScriptCommand>{} : setup_.script, sinceListening(now));
 }
 
-void CameraSession::stopListening() {
+void DeskSession::stopListening() {
   if (setup_.listenFd >= 0) close(setup_.listenFd);
   setup_.listenFd = -1;
 }
 
-void CameraSession::readConnection() {
+void DeskSession::readConnection() {
   std::vector<Frame> frames;
   switch (connection_.receive(frames)) {
     case ClientConnection::Read::Nothing:
@@ -175,11 +175,11 @@ void CameraSession::readConnection() {
 }
 
 // What came after the camera stopped answering: shown, not answered.
-void CameraSession::noteReceived(const std::vector<Frame>& frames) {
+void DeskSession::noteReceived(const std::vector<Frame>& frames) {
   for (const Frame& frame : frames) emit(EventKind::Recv, frame.text);
 }
 
-void CameraSession::deliver(const Delivery& delivery) {
+void DeskSession::deliver(const Delivery& delivery) {
   if (delivery.client == kProgramClient) {
     sendText(delivery.text);
     return;
@@ -189,7 +189,7 @@ void CameraSession::deliver(const Delivery& delivery) {
   }
 }
 
-void CameraSession::readPeer(std::size_t index) {
+void DeskSession::readPeer(std::size_t index) {
   Peer& peer = peers_[index];
   const std::string who = "connection " + std::to_string(peer.client);
   std::vector<Frame> frames;
@@ -209,21 +209,21 @@ void CameraSession::readPeer(std::size_t index) {
   }
 }
 
-void CameraSession::sendToPeer(Peer& peer, const std::string& text) {
+void DeskSession::sendToPeer(Peer& peer, const std::string& text) {
   emit(EventKind::Client, "connection " + std::to_string(peer.client) + " got " + text);
   // Another client reads what it is sent; one that does not is not waited for
   // (its connection is never watched for room to write).
   peer.connection.send(text);
 }
 
-void CameraSession::sendText(const std::string& text) {
+void DeskSession::sendText(const std::string& text) {
   if (status_.phase != ConnectionPhase::Connected) return;
   status_.lastSent = text;
   emit(EventKind::Send, text);
   connection_.send(text);
 }
 
-void CameraSession::endConnection(EventKind how) {
+void DeskSession::endConnection(EventKind how) {
   std::vector<Frame> frames;
   connection_.drainAndClose(how == EventKind::Reset, frames);
   noteReceived(frames);
@@ -231,7 +231,7 @@ void CameraSession::endConnection(EventKind how) {
   emit(how, "");
 }
 
-void CameraSession::connectionEnded() {
+void DeskSession::connectionEnded() {
   connection_.close();
   player_.clear();
   stopListening();
@@ -241,7 +241,7 @@ void CameraSession::connectionEnded() {
 
 // --- script and keys --------------------------------------------------------
 
-void CameraSession::runDueCommands(SimClock::time_point now) {
+void DeskSession::runDueCommands(SimClock::time_point now) {
   while (status_.phase == ConnectionPhase::Connected) {
     const std::optional<ScriptCommand> command =
         player_.next(sinceListening(now), status_.camera.mode);
@@ -255,7 +255,7 @@ void CameraSession::runDueCommands(SimClock::time_point now) {
   }
 }
 
-void CameraSession::execute(const ScriptCommand& command) {
+void DeskSession::execute(const ScriptCommand& command) {
   switch (command.kind) {
     case CommandKind::Close:
       endConnection(EventKind::Closed);
@@ -273,19 +273,19 @@ void CameraSession::execute(const ScriptCommand& command) {
   }
 }
 
-void CameraSession::enqueueLive(const ScriptCommand& command, SimClock::time_point now) {
+void DeskSession::enqueueLive(const ScriptCommand& command, SimClock::time_point now) {
   if (status_.phase != ConnectionPhase::Connected) {
     // Nobody to notify, but the mode still counts for the next system_mode query.
     if (command.kind == CommandKind::Switch) {
       status_.camera.mode = command.mode;
-      status_.camera.otherMode.clear();
+      status_.camera.reportedName.clear();
     }
     return;
   }
   player_.enqueue(command, sinceListening(now));
 }
 
-void CameraSession::readKeys(SimClock::time_point now) {
+void DeskSession::readKeys(SimClock::time_point now) {
   char keys[64];
   const ssize_t count = read(setup_.keysFd, keys, sizeof keys);
   if (count < 0 && (errno == EAGAIN || errno == EINTR)) return;
@@ -308,7 +308,7 @@ void CameraSession::readKeys(SimClock::time_point now) {
 
 // --- GPIO, the program and stopping -----------------------------------------
 
-void CameraSession::readGpio() {
+void DeskSession::readGpio() {
   char buffer[4096];
   const ssize_t count = read(setup_.gpioFd, buffer, sizeof buffer);
   if (count <= 0) return;  // EAGAIN; our own write end keeps end-of-file away
@@ -323,7 +323,7 @@ void CameraSession::readGpio() {
   for (const std::string& write : writes) emit(EventKind::Led, write);
 }
 
-void CameraSession::checkProgramEnded() {
+void DeskSession::checkProgramEnded() {
   if (program_.endNoted() || !program_.checkEnded()) return;
   status_.programStatus = program_.statusText();
   if (status_.phase == ConnectionPhase::Listening && !setup_.live) {
@@ -334,7 +334,7 @@ void CameraSession::checkProgramEnded() {
   }
 }
 
-void CameraSession::handleSignals() {
+void DeskSession::handleSignals() {
   for (int signalNumber : setup_.signals->take()) {
     if (signalNumber == SIGCHLD) {
       checkProgramEnded();
@@ -348,7 +348,7 @@ void CameraSession::handleSignals() {
   }
 }
 
-void CameraSession::requestQuit(int stopSignal) {
+void DeskSession::requestQuit(int stopSignal) {
   if (stopSignal != 0) {
     stopSignal_ = stopSignal;
     exitCode_ = 128 + stopSignal;
@@ -361,17 +361,17 @@ void CameraSession::requestQuit(int stopSignal) {
   }
 }
 
-ScriptPlayer::Time CameraSession::sinceListening(SimClock::time_point at) const {
+ScriptPlayer::Time DeskSession::sinceListening(SimClock::time_point at) const {
   return std::chrono::duration_cast<ScriptPlayer::Time>(at - setup_.listeningSince);
 }
 
-int64_t CameraSession::sinceListeningMs() const {
+int64_t DeskSession::sinceListeningMs() const {
   return std::chrono::duration_cast<std::chrono::milliseconds>(SimClock::now() -
                                                                setup_.listeningSince)
       .count();
 }
 
-void CameraSession::emit(EventKind kind, const std::string& text) {
+void DeskSession::emit(EventKind kind, const std::string& text) {
   onEvent_(SimEvent{static_cast<int>(sinceListeningMs()), kind, text});
 }
 

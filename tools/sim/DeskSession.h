@@ -49,15 +49,15 @@ struct SessionSetup {
 // (and others beside it), hands what they send to the camera's service, plays
 // the script or the keys, reads the GPIO FIFO and watches the program, which it
 // stops at the end.
-class CameraSession {
+class DeskSession {
  public:
   // `onIdle` runs each time the loop is about to wait: the live view redraws
   // then, after the answers have gone out, not on each event.
-  CameraSession(SessionSetup setup, std::function<void(const SimEvent&)> onEvent,
-                std::function<void()> onIdle);
-  ~CameraSession();
-  CameraSession(const CameraSession&) = delete;
-  CameraSession& operator=(const CameraSession&) = delete;
+  DeskSession(SessionSetup setup, std::function<void(const SimEvent&)> onEvent,
+              std::function<void()> onIdle);
+  ~DeskSession();
+  DeskSession(const DeskSession&) = delete;
+  DeskSession& operator=(const DeskSession&) = delete;
 
   // Runs until the session is over and the program has ended; returns the
   // simulator's exit status.
