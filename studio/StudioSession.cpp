@@ -11,6 +11,8 @@
 
 using namespace tovrin::sim;
 
+namespace tovrin::studio {
+
 namespace {
 
 // Where the program looks for its presets when it cannot name its own file.
@@ -234,3 +236,5 @@ std::vector<SimEvent> StudioSession::eventsFrom(int fromMs) const {
   for (auto at = start; at != events_.end(); ++at) events.push_back(at->event);
   return events;
 }
+
+}  // namespace tovrin::studio

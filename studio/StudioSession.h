@@ -17,6 +17,8 @@
 #include "tools/sim/camera/SimEvent.h"
 #include "tools/sim/camera/StreamFramer.h"
 
+namespace tovrin::studio {
+
 // One event of the session as the page keeps it.
 struct StoredEvent {
   tovrin::sim::SimEvent event;
@@ -99,3 +101,5 @@ class StudioSession {
   // Per kLeds entry, the last LED write let go, for the state before the kept ones.
   std::string droppedLed_[tovrin::sim::kLedCount];
 };
+
+}  // namespace tovrin::studio

@@ -4,8 +4,7 @@
 
 #include "tools/sim/camera/CameraProtocol.h"
 
-using namespace tovrin::sim;
-
+namespace tovrin::sim {
 namespace {
 
 // The tests below read the compact text; the firmware's is the table after them.
@@ -355,3 +354,4 @@ TEST(CameraProtocol, AnswersInTheFirmwaresTextOrCompactly) {
 }
 
 }  // namespace
+}  // namespace tovrin::sim

@@ -7,8 +7,7 @@
 
 #include "tools/sim/camera/CameraService.h"
 
-using namespace tovrin::sim;
-
+namespace tovrin::sim {
 namespace {
 
 constexpr char kAsk[] = R"({"msg_id":257,"token":0})";
@@ -113,3 +112,4 @@ TEST(CameraService, TheScriptsClientStampsItsTokenOnWhatItSendsWithoutOne) {
 }
 
 }  // namespace
+}  // namespace tovrin::sim

@@ -12,8 +12,7 @@
 #include "tests/support/LoopbackPair.h"
 #include "tools/sim/ClientConnection.h"
 
-using namespace tovrin::sim;
-
+namespace tovrin::sim {
 namespace {
 
 // The client's end, and the camera's taken over by a ClientConnection as the
@@ -103,3 +102,4 @@ TEST(ClientConnection, EndingReadsWhatWasLeftThenClosesOrResets) {
 }
 
 }  // namespace
+}  // namespace tovrin::sim

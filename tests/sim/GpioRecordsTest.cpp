@@ -5,8 +5,7 @@
 
 #include "tools/sim/camera/GpioRecords.h"
 
-using namespace tovrin::sim;
-
+namespace tovrin::sim {
 namespace {
 
 std::string record(int pin, int level) {
@@ -76,3 +75,4 @@ TEST(GpioRecords, TheLedPanelHoldsWhatTheLastWriteOfEachPinLeft) {
 }
 
 }  // namespace
+}  // namespace tovrin::sim

@@ -8,8 +8,7 @@
 
 #include "tools/sim/LiveView.h"
 
-using namespace tovrin::sim;
-
+namespace tovrin::sim {
 namespace {
 
 // Whether `text` holds a select-graphic-rendition sequence, ESC [ digits and
@@ -126,3 +125,4 @@ TEST_F(LiveViewOutput, DumbTerminalGetsNoControlSequenceFromTheProgramsLog) {
 }
 
 }  // namespace
+}  // namespace tovrin::sim

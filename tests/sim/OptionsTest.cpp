@@ -6,8 +6,7 @@
 
 #include "tools/sim/Options.h"
 
-using namespace tovrin::sim;
-
+namespace tovrin::sim {
 namespace {
 
 bool parse(std::vector<std::string> words, Options& options, std::string& problem) {
@@ -85,3 +84,4 @@ TEST(SimOptions, HowTheCameraSharesItsSessionAndWritesItsReplies) {
 }
 
 }  // namespace
+}  // namespace tovrin::sim

@@ -6,8 +6,7 @@
 
 #include "tools/sim/camera/ProgramLog.h"
 
-using namespace tovrin::sim;
-
+namespace tovrin::sim {
 namespace {
 
 TEST(ProgramLogFilter, LeavesOutDumpsAndEchoesOnly) {
@@ -44,3 +43,4 @@ TEST(ProgramLogFilter, LeavesOutDumpsAndEchoesOnly) {
 }
 
 }  // namespace
+}  // namespace tovrin::sim

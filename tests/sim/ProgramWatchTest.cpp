@@ -9,8 +9,7 @@
 
 #include "tools/sim/ProgramWatch.h"
 
-using namespace tovrin::sim;
-
+namespace tovrin::sim {
 namespace {
 
 // A program started from `argv`, and its watch.
@@ -94,3 +93,4 @@ TEST(ProgramWatch, AStopRequestTerminatesAtOnce) {
 }
 
 }  // namespace
+}  // namespace tovrin::sim

@@ -9,8 +9,7 @@
 #include "tools/sim/LiveView.h"
 #include "tools/sim/camera/TimelineSvg.h"
 
-using namespace tovrin::sim;
-
+namespace tovrin::sim {
 namespace {
 
 const char* const kRefusedRequest =
@@ -78,3 +77,4 @@ TEST(RefusalDisplay, ThePictureHasARefusedRowOnlyWhenSomethingWasRefused) {
 }
 
 }  // namespace
+}  // namespace tovrin::sim

@@ -6,8 +6,7 @@
 
 #include "tools/sim/camera/ScriptPlayer.h"
 
-using namespace tovrin::sim;
-
+namespace tovrin::sim {
 namespace {
 
 using std::chrono::milliseconds;
@@ -90,3 +89,4 @@ TEST(ScriptPlayer, AKeyIsDueAtOnceButNeverCutsAWaitShort) {
 }
 
 }  // namespace
+}  // namespace tovrin::sim

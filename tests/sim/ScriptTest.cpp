@@ -6,8 +6,7 @@
 
 #include "tools/sim/camera/Script.h"
 
-using namespace tovrin::sim;
-
+namespace tovrin::sim {
 namespace {
 
 std::string describe(const ParsedScript& script) {
@@ -263,3 +262,4 @@ TEST(Script, BuiltInScriptParsesAndEndsByClosing) {
 }
 
 }  // namespace
+}  // namespace tovrin::sim

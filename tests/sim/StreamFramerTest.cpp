@@ -5,8 +5,7 @@
 
 #include "tools/sim/camera/StreamFramer.h"
 
-using namespace tovrin::sim;
-
+namespace tovrin::sim {
 namespace {
 
 // What the program's writer puts on the wire: no delimiter between objects.
@@ -133,3 +132,4 @@ TEST(StreamFramer, BinaryGarbageNeverCrashesAndLosesNoLaterObject) {
 }
 
 }  // namespace
+}  // namespace tovrin::sim

@@ -8,8 +8,7 @@
 #include "tools/sim/camera/TimelineMarks.h"
 #include "tools/sim/camera/TimelineSvg.h"
 
-using namespace tovrin::sim;
-
+namespace tovrin::sim {
 namespace {
 
 std::vector<SimEvent> longSession() {
@@ -106,3 +105,4 @@ TEST(TimelinePicture, AnLedSteppingFasterThanAPixelIsOneBar) {
 }
 
 }  // namespace
+}  // namespace tovrin::sim

@@ -8,8 +8,7 @@
 #include "tools/sim/camera/TimelineSvg.h"
 #include "tools/sim/camera/Utf8Text.h"
 
-using namespace tovrin::sim;
-
+namespace tovrin::sim {
 namespace {
 
 // The decoder on its own, at the edges of each sequence length and of each
@@ -161,3 +160,4 @@ TEST(Utf8Text, TimelineAndLiveViewNeverPassAControlSequenceOn) {
 }
 
 }  // namespace
+}  // namespace tovrin::sim

@@ -7,6 +7,8 @@
 
 using namespace tovrin::sim;
 
+namespace tovrin {
+
 namespace {
 
 // The longest wait or gap a script may give: a day.
@@ -77,3 +79,5 @@ std::string runScriptCase(const uint8_t* data, std::size_t size) {
   }
   return "";
 }
+
+}  // namespace tovrin
