@@ -9,9 +9,11 @@
 #include "tools/sim/camera/LiveKeys.h"
 #include "tools/sim/camera/ScriptedCamera.h"
 
-using namespace tovrin::sim;
-
 namespace tovrin::studio {
+
+// The page plays the simulator's camera; a name both it and the program
+// define would be ambiguous here, not silently the program's.
+using namespace sim;
 
 namespace {
 

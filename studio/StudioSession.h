@@ -21,7 +21,7 @@ namespace tovrin::studio {
 
 // One event of the session as the page keeps it.
 struct StoredEvent {
-  tovrin::sim::SimEvent event;
+  sim::SimEvent event;
   // A log line a person reads (not the configuration's dump, not a message's
   // echo); every other event is true.
   bool worthReading = true;
@@ -49,8 +49,7 @@ class StudioSession {
 
   // A new program with `config` as its tovrin.json, against a camera in `mode`
   // that has `settings`.
-  void start(const std::string& config, tovrin::sim::CameraMode mode,
-             const tovrin::sim::CameraSettings& settings);
+  void start(const std::string& config, sim::CameraMode mode, const sim::CameraSettings& settings);
   void advance(uint32_t ms);
   void act(DeskAction action);
 
@@ -58,7 +57,7 @@ class StudioSession {
   bool programRunning() const { return program_ != nullptr; }
   bool connected() const { return connected_; }
   bool otherClientHolds() const { return camera_.otherClientHolds; }
-  const tovrin::sim::CameraState& camera() const { return camera_; }
+  const sim::CameraState& camera() const { return camera_; }
   // Per kLeds entry: -1 not written yet, 0 dark, 1 lit.
   int led(int index) const { return leds_.state(index); }
   // Events are numbered from the session's start; the oldest are let go (see
@@ -69,37 +68,37 @@ class StudioSession {
   const StoredEvent* event(uint64_t number) const;
   // The kept events from `fromMs` on, after one LED write per LED that gives
   // its state at `fromMs`: what timelineMarks(events, fromMs, ...) needs.
-  std::vector<tovrin::sim::SimEvent> eventsFrom(int fromMs) const;
+  std::vector<sim::SimEvent> eventsFrom(int fromMs) const;
   // The time of the oldest kept event.
   int firstKeptMs() const { return events_.empty() ? 0 : events_.front().event.ms; }
 
  private:
   void tick();
   void runDueCommands();
-  void execute(const tovrin::sim::ScriptCommand& command);
-  tovrin::sim::ScriptPlayer::Time now() const;
+  void execute(const sim::ScriptCommand& command);
+  sim::ScriptPlayer::Time now() const;
   void sendToProgram(const std::string& text);
   void readFromProgram();
   void programClosedConnection();
   void readLog();
-  void emit(tovrin::sim::EventKind kind, const std::string& text);
+  void emit(sim::EventKind kind, const std::string& text);
 
   std::unique_ptr<ModeController> program_;
   std::stringbuf log_;
   std::streambuf* savedLog_ = nullptr;
-  tovrin::sim::LineSplitter logLines_;
+  sim::LineSplitter logLines_;
 
-  tovrin::sim::CameraState camera_;
+  sim::CameraState camera_;
   bool connected_ = false;
-  tovrin::sim::StreamFramer framer_;
-  tovrin::sim::LedPanel leds_;
-  tovrin::sim::ScriptPlayer player_;
-  tovrin::sim::ProgramLogFilter readable_;
+  sim::StreamFramer framer_;
+  sim::LedPanel leds_;
+  sim::ScriptPlayer player_;
+  sim::ProgramLogFilter readable_;
   std::deque<StoredEvent> events_;
   uint64_t firstEvent_ = 0;
   std::size_t keptBytes_ = 0;
   // Per kLeds entry, the last LED write let go, for the state before the kept ones.
-  std::string droppedLed_[tovrin::sim::kLedCount];
+  std::string droppedLed_[sim::kLedCount];
 };
 
 }  // namespace tovrin::studio

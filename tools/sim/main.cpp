@@ -30,7 +30,7 @@ namespace tovrin::sim {
 namespace {
 
 constexpr int kExitFailed = 1;
-constexpr int kExitUsage = tovrin::cli::kUsageMistakeStatus;
+constexpr int kExitUsage = cli::kUsageMistakeStatus;
 constexpr char kTool[] = "tovrin-sim";
 
 // A problem may quote a script line, a file's name or a camera's setting: what
@@ -133,7 +133,7 @@ int simulate(int argc, char** argv) {
   }
   Options options;
   std::string problem;
-  if (!parseOptions(argc, argv, options, problem)) return tovrin::cli::usageMistake(kTool, problem);
+  if (!parseOptions(argc, argv, options, problem)) return cli::usageMistake(kTool, problem);
   if (options.help) {
     std::fputs(usageText().c_str(), stdout);
     return 0;
