@@ -41,8 +41,9 @@ class ProgramWatch {
   // "running" while it runs, then its exit status as the timeline has it.
   const std::string& statusText() const { return statusText_; }
 
-  // The session is over: starts the stop (at once when `now` is a stop request's,
-  // else after kProgramGrace) and sends what is due of it.
+  // The session is over: starts the stop at `now` (SIGTERM at once when
+  // `atOnce`, for a stop request, else after kProgramGrace) and sends what of it
+  // is due by `now`.
   void driveStop(Clock::time_point now, bool atOnce);
   // Asked twice: no more patience with the program.
   void killNow();
