@@ -5,9 +5,9 @@
 #include "tests/fuzz/cases/CaseSupport.h"
 #include "tools/sim/camera/Script.h"
 
-using namespace tovrin::sim;
-
 namespace tovrin {
+
+using namespace sim;
 
 namespace {
 
