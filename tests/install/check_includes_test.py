@@ -22,6 +22,7 @@ SCRIPT = sys.argv[1] if len(sys.argv) > 1 else None
 HEADERS = ["app/ModeController.h", "app/Signals.h", "link/WireForm.h", "presets/PresetBook.h",
            "leds/StatusLights.h", "leds/StatusLeds.h", "platform/Clock.h", "util/Utf8.h",
            "probe/Probe.h", "tools/check/Check.h", "tools/cli/Options.h", "tools/sim/Session.h",
+           "tools/sim/camera/Service.h",
            "studio/StudioSession.h", "tests/support/LogCapture.h", "tests/link/CameraPeer.h",
            "tests/faults/FaultRun.h"]
 
@@ -54,9 +55,14 @@ ROWS = [
     ("the simulator includes the shared command line", "tools/sim/Main.cpp", "tools/cli/Options.h",
      True),
     ("the page runs the controller", "studio/StudioSession.cpp", "app/ModeController.h", True),
-    # No tools/sim/camera/ in this tree: the page takes the camera from tools/sim.
-    ("the page takes the camera from tools/sim while it has no folder of its own",
-     "studio/StudioSession.cpp", "tools/sim/Session.h", True),
+    ("the page includes the desk simulator", "studio/StudioSession.cpp", "tools/sim/Session.h",
+     False),
+    ("the page includes the simulator's camera", "studio/StudioSession.cpp",
+     "tools/sim/camera/Service.h", True),
+    ("the simulator's camera includes the desk simulator", "tools/sim/camera/Service.cpp",
+     "tools/sim/Session.h", False),
+    ("the desk simulator includes its camera", "tools/sim/Session.cpp",
+     "tools/sim/camera/Service.h", True),
     ("a test drives the controller", "tests/link/DispatchTest.cpp", "app/ModeController.h", True),
     ("a test uses the support helpers", "tests/link/DispatchTest.cpp", "tests/support/LogCapture.h",
      True),
@@ -138,11 +144,8 @@ class CheckIncludesTest(unittest.TestCase):
                     self.assertIn("%s:3: includes %s" % (source, header), result.stdout)
 
     def test_every_forbidden_pair_of_folders_fails_and_every_allowed_one_passes(self):
-        described = table()
-        rows = described["rows"]
+        rows = table()
         planted = pairs(rows)
-        # Each pending folder is a row's, so it exists here and no stand-in applies.
-        self.assertEqual(set(), set(described["pending"]) - set(rows))
         forbidden = [pair for pair in planted if not pair[2]]
         self.assertTrue(forbidden)
         for kept in (planted, [pair for pair in planted if pair[2]]):
@@ -168,7 +171,7 @@ class CheckIncludesTest(unittest.TestCase):
                     self.assertEqual(1 if expected else 0, result.returncode, result.stderr)
 
     def test_the_table_runs_in_no_circle(self):
-        rows = table()["rows"]
+        rows = table()
         uses = {row: set() for row in rows}
         for row, entries in rows.items():
             for entry in entries:
