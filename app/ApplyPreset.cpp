@@ -1,11 +1,10 @@
-#include <unistd.h>
-
 #include <climits>
 #include <iostream>
 #include <string>
 
 #include "app/ModeController.h"
 #include "leds/StatusLeds.h"
+#include "platform/CameraLink.h"
 #include "presets/PresetEffect.h"
 
 void ModeController::applyPreset(int index) {
@@ -58,7 +57,7 @@ void ModeController::sendPresetMessages(const PresetEffect& effect, int index) {
   const auto sendBefore = [&](unsigned end) {
     for (; next != effect.messages.end() && next->index < end; ++next) {
       camera.send(*next->message);
-      usleep(100);
+      pauseAfterPresetCommand();
     }
   };
   for (const PassedOver& part : effect.passedOver) {

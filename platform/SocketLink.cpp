@@ -53,3 +53,5 @@ long sendCameraBytes(int link, const char* bytes, std::size_t size) {
   if (n >= 0) return static_cast<long>(n);
   return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? 0 : -1;
 }
+
+void pauseAfterPresetCommand() { usleep(100); }

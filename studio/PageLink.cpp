@@ -48,3 +48,5 @@ long sendCameraBytes(int, const char* bytes, std::size_t size) {
   if (world.linkOpen && !world.cameraClosed) world.toCamera.append(bytes, size);
   return static_cast<long>(size);
 }
+
+void pauseAfterPresetCommand() {}

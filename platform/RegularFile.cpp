@@ -1,0 +1,8 @@
+#include <sys/stat.h>
+
+#include "platform/FileSystem.h"
+
+bool isRegularFile(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
