@@ -28,7 +28,7 @@ void ModeController::playPresetLeds(const PresetEffect& effect, int index) {
   // Only some skipped entries are logged, once each: an entry naming no LED, or
   // missing a member, is passed over silently.
   for (const PassedOver& part : effect.passedOver) {
-    if (part.also) continue;
+    if (part.sameEntryAsBefore) continue;
     if (part.why == PassedOverWhy::kLedEntryNotAnObject) {
       std::cout << "LED entry " << part.index << " of preset " << index << " of " << cameraMode
                 << " is not an object, skipped" << std::endl;

@@ -156,7 +156,7 @@ class Checker {
     const std::vector<PassedOver>& parts = effect.passedOver;
     for (std::size_t i = 0; i < parts.size(); ++i) {
       const PassedOver& part = parts[i];
-      const Json::Value& at = *part.at;
+      const Json::Value& at = *part.value;
       switch (part.why) {
         case PassedOverWhy::kPresetNotAnObject:
           error(at, label +
@@ -188,7 +188,7 @@ class Checker {
         case PassedOverWhy::kLedMemberMissing: {
           // One finding names every member the entry lacks.
           std::string missing = quoted(part.member);
-          for (; i + 1 < parts.size() && parts[i + 1].also &&
+          for (; i + 1 < parts.size() && parts[i + 1].sameEntryAsBefore &&
                  parts[i + 1].why == PassedOverWhy::kLedMemberMissing;
                ++i) {
             missing += ", " + quoted(parts[i + 1].member);
@@ -213,8 +213,8 @@ class Checker {
           break;
         case PassedOverWhy::kLedEntryReplaced:
           checkPlayedEntry(at);
-          warning(*part.by, "second entry for " + quoted(memberOf(at, "id").asString()) +
-                                " in this preset: this one replaces the earlier one");
+          warning(*part.replacedBy, "second entry for " + quoted(memberOf(at, "id").asString()) +
+                                        " in this preset: this one replaces the earlier one");
           break;
         case PassedOverWhy::kMessagesNotAnArray:
           error(at, "\"messages\" must be an array: no messages are sent");
