@@ -7,7 +7,7 @@
 #include "link/CameraProtocol.h"
 #include "presets/PresetEffect.h"
 #include "tools/check/ProgramRules.h"
-#include "tools/check/Quote.h"
+#include "tools/check/ShownText.h"
 #include "tools/check/TextOutline.h"
 #include "util/JsonSupport.h"
 #include "util/Utf8.h"

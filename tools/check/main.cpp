@@ -14,7 +14,7 @@
 #include "tools/check/FileText.h"
 #include "tools/check/Finding.h"
 #include "tools/check/LineMap.h"
-#include "tools/check/Quote.h"
+#include "tools/check/ShownText.h"
 #include "tools/check/Summary.h"
 #include "tools/cli/CommandLine.h"
 #include "tools/settings/SettingsDocument.h"
