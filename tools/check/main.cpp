@@ -16,7 +16,7 @@
 #include "tools/check/LineMap.h"
 #include "tools/check/ShownText.h"
 #include "tools/check/Summary.h"
-#include "tools/cli/CommandLine.h"
+#include "tools/cli/OptionTable.h"
 #include "tools/settings/SettingsDocument.h"
 #include "util/Version.h"
 

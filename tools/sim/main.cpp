@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tools/cli/CommandLine.h"
+#include "tools/cli/OptionTable.h"
 #include "tools/sim/CameraSession.h"
 #include "tools/sim/ChildProcess.h"
 #include "tools/sim/GpioFifo.h"

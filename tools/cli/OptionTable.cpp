@@ -1,4 +1,4 @@
-#include "tools/cli/CommandLine.h"
+#include "tools/cli/OptionTable.h"
 
 #include <getopt.h>
 
