@@ -7,6 +7,8 @@
 #include "platform/CameraLink.h"
 #include "presets/PresetEffect.h"
 
+namespace tovrin {
+
 void ModeController::applyPreset(int index) {
   if (!presets.choosePreset(index)) return;
   const PresetEffect effect = decodePreset(presets.preset(index));
@@ -75,3 +77,5 @@ void ModeController::sendPresetMessages(const PresetEffect& effect, int index) {
   }
   sendBefore(UINT_MAX);
 }
+
+}  // namespace tovrin

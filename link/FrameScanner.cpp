@@ -2,6 +2,8 @@
 
 #include "util/JsonSupport.h"
 
+namespace tovrin {
+
 namespace {
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -399,3 +401,5 @@ bool FrameScanner::commentByte(char c) {
   }
   return true;
 }
+
+}  // namespace tovrin

@@ -4,6 +4,8 @@
 
 #include "link/FrameScanner.h"
 
+namespace tovrin {
+
 void FrameScanner::dropMessage(DropReason reason) {
   dropReason_ = reason;
   droppedTotal_ = 0;
@@ -148,3 +150,5 @@ FrameScanner::Outcome FrameScanner::scanSkip(const char* data, std::size_t size)
   }
   return Outcome::NeedMore;
 }
+
+}  // namespace tovrin

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace tovrin {
+
 // The program's way to the camera's command service, and the wait of each pass
 // of its loop. The program links the TCP ones (platform/SocketLink.cpp, the wait
 // in platform/WaitUntilDue.cpp or, for the benchmark, FixedPaceWait.cpp); the
@@ -28,3 +30,5 @@ long sendCameraBytes(int link, const char* bytes, std::size_t size);
 // The pause after each of a preset's commands, before the next goes out: 100 µs
 // on a real link; none on the page, whose clock moves only between passes.
 void pauseAfterPresetCommand();
+
+}  // namespace tovrin

@@ -2,6 +2,8 @@
 
 #include "platform/FileSystem.h"
 
+namespace tovrin {
+
 std::string executableFolder() {
   char path[1024];
   const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
@@ -12,3 +14,5 @@ std::string executableFolder() {
   if (slash == std::string::npos) return text;
   return text.substr(0, slash + 1);
 }
+
+}  // namespace tovrin

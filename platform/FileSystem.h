@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace tovrin {
+
 // What the loader of tovrin.json asks of the file system besides reading the
 // file: where the program's own file is, and whether a file is there at all.
 
@@ -15,3 +17,5 @@ std::string executableFolder();
 // True when `path` names a regular file, following links. Every build:
 // platform/RegularFile.cpp.
 bool isRegularFile(const std::string& path);
+
+}  // namespace tovrin

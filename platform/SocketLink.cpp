@@ -9,6 +9,8 @@
 
 #include "platform/CameraLink.h"
 
+namespace tovrin {
+
 namespace {
 
 constexpr uint16_t kCameraPort = 7878;
@@ -55,3 +57,5 @@ long sendCameraBytes(int link, const char* bytes, std::size_t size) {
 }
 
 void pauseAfterPresetCommand() { usleep(100); }
+
+}  // namespace tovrin

@@ -10,6 +10,8 @@
 #include "presets/PresetRules.h"
 #include "util/JsonSupport.h"
 
+namespace tovrin {
+
 namespace {
 
 constexpr const char* kConfigFileName = "tovrin.json";
@@ -82,3 +84,5 @@ bool PresetBook::loadConfig() {
     return false;
   }
 }
+
+}  // namespace tovrin

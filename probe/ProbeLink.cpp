@@ -15,6 +15,8 @@
 #include "link/WireForm.h"
 #include "util/JsonSupport.h"
 
+namespace tovrin::probe {
+
 namespace {
 
 constexpr unsigned short kServicePort = 7878;
@@ -186,3 +188,5 @@ bool ProbeLink::awaitReply(int msgId, ProbeClock::time_point deadline, Json::Val
     for (; !framed.empty(); framed.pop()) messages_.push_back(std::move(framed.front()));
   }
 }
+
+}  // namespace tovrin::probe

@@ -10,6 +10,8 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/RecordingGpio.h"
 
+namespace tovrin {
+
 namespace {
 
 struct Apply {
@@ -211,3 +213,5 @@ TEST(LedPlayback, APatternOlderThanTheClockRangeKeepsItsRhythm) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

@@ -9,6 +9,8 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/RecordingGpio.h"
 
+namespace tovrin {
+
 namespace {
 
 TEST(StatusLights, EachChannelDrivesThePinOfItsLedAtItsOnLevel) {
@@ -71,3 +73,5 @@ TEST(StatusLights, ClearAllStopsEveryPattern) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

@@ -13,6 +13,8 @@
 #include "tests/support/LoopbackLine.h"
 #include "tests/support/RecordingGpio.h"
 
+namespace tovrin {
+
 namespace {
 
 const char* const kRecordConfig = R"({
@@ -219,3 +221,5 @@ TEST(ApplyPreset, CountingAndApplyingAddNothingToTheConfiguration) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

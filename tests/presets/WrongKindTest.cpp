@@ -15,6 +15,8 @@
 #include "tests/support/RecordingGpio.h"
 #include "util/JsonSupport.h"
 
+namespace tovrin {
+
 namespace {
 
 struct KindCase {
@@ -245,3 +247,5 @@ TEST(WrongKinds, PresetThatIsNotAnObjectIsSteppedPast) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

@@ -13,6 +13,8 @@
 #include "tests/support/LoopbackPair.h"
 #include "util/JsonSupport.h"
 
+namespace tovrin {
+
 namespace {
 
 // Refusals the program never acts on, so only this camera names them.
@@ -56,7 +58,7 @@ Json::Value reply(int rval, int msgId) {
 
 }  // namespace
 
-FakeCamera::FakeCamera(std::vector<CameraSetting> table, FakeCameraManner manner)
+FakeCamera::FakeCamera(std::vector<settings::CameraSetting> table, FakeCameraManner manner)
     : table_(std::move(table)), manner_(manner) {
   listener_ = listenOnLoopback(7878);
   if (listener_ >= 0) thread_ = std::thread([this] { serve(); });
@@ -147,7 +149,7 @@ Json::Value FakeCamera::replyTo(const Json::Value& request) {
   if (msgId == kAllSettingsId) {
     Json::Value all = reply(0, kAllSettingsId);
     all["param"] = Json::Value(Json::arrayValue);
-    for (const CameraSetting& setting : table_) {
+    for (const settings::CameraSetting& setting : table_) {
       Json::Value entry(Json::objectValue);
       entry[setting.name] = setting.value;
       all["param"].append(entry);
@@ -156,7 +158,7 @@ Json::Value FakeCamera::replyTo(const Json::Value& request) {
   }
   const std::string name =
       memberOf(request, msgId == kSettingOptionsId ? "param" : "type").asString();
-  for (CameraSetting& setting : table_) {
+  for (settings::CameraSetting& setting : table_) {
     if (setting.name != name) continue;
     Json::Value found = reply(0, msgId);
     if (msgId == kSettingOptionsId) {
@@ -179,3 +181,5 @@ Json::Value FakeCamera::replyTo(const Json::Value& request) {
   }
   return reply(kValueRefusedRval, msgId);
 }
+
+}  // namespace tovrin

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace tovrin {
+
 // A clock set by hand, linked into test binaries in place of the real one
 // (FakeClock.cpp defines readClock()).
 
@@ -11,3 +13,5 @@ void setFakeElapsedMs(uint32_t ms);
 uint32_t fakeElapsedMs();
 // How many times readClock() has been called since the process started.
 unsigned fakeClockReadings();
+
+}  // namespace tovrin

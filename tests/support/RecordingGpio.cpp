@@ -3,6 +3,8 @@
 #include "platform/Gpio.h"
 #include "tests/support/FakeClock.h"
 
+namespace tovrin {
+
 namespace {
 
 std::vector<PinWrite>& writes() {
@@ -22,3 +24,5 @@ void PrintTo(const PinWrite& write, std::ostream* out) {
   *out << "pin " << int(write.pin) << " level " << int(write.level) << " at " << write.atMs
        << " ms";
 }
+
+}  // namespace tovrin

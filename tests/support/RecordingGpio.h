@@ -4,6 +4,8 @@
 #include <ostream>
 #include <vector>
 
+namespace tovrin {
+
 // A pin write that records in place of the GPIO file, linked into test binaries
 // in place of the real one (RecordingGpio.cpp defines writeGpio()). Each write
 // carries the hand-set clock's reading (FakeClock.h).
@@ -23,3 +25,5 @@ void PrintTo(const PinWrite& write, std::ostream* out);
 // Every writeGpio() call since the last clearPinWrites(), in order.
 const std::vector<PinWrite>& pinWrites();
 void clearPinWrites();
+
+}  // namespace tovrin

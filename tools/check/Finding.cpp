@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace tovrin::check {
+
 Finding findingAt(const Json::Value& value, Severity severity, std::string message) {
   return Finding{value.getOffsetStart(), severity, std::move(message)};
 }
@@ -22,3 +24,5 @@ std::string formatFinding(const std::string& file, const LineMap& lines, const F
   return file + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": " +
          (finding.severity == Severity::kError ? "error" : "warning") + ": " + finding.message;
 }
+
+}  // namespace tovrin::check

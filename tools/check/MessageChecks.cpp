@@ -11,6 +11,8 @@
 #include "util/JsonSupport.h"
 #include "util/Utf8.h"
 
+namespace tovrin::check {
+
 namespace {
 
 std::string hexByte(unsigned char byte) {
@@ -289,3 +291,5 @@ void checkModePingPong(const std::string& text, const Json::Value& root,
                        std::vector<Finding>& findings) {
   MessageChecker(text, findings).checkModePingPong(root);
 }
+
+}  // namespace tovrin::check

@@ -7,6 +7,8 @@
 
 #include "tools/check/Finding.h"
 
+namespace tovrin::check {
+
 // What the checker says about the messages presets send: how the program and the
 // camera will take each one that goes out, and the one left unsent for its text.
 // `text` is what the reader was given; a message's offsets point into it.
@@ -27,3 +29,5 @@ void reportNotUtf8(const std::string& text, const Json::Value& message,
 // `root` is an object.
 void checkModePingPong(const std::string& text, const Json::Value& root,
                        std::vector<Finding>& findings);
+
+}  // namespace tovrin::check

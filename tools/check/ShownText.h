@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace tovrin::check {
+
 // How the checker shows what a user wrote in its one-line messages.
 
 // `text` in double quotes, with quotes, backslashes, control bytes, C1 control
@@ -31,3 +33,5 @@ std::string stepsAsPlayed(const std::string& pattern);
 // A short description of a value for a message: strings quoted, other scalars as
 // written, containers by kind ("an array", "an object").
 std::string describeValue(const Json::Value& value);
+
+}  // namespace tovrin::check

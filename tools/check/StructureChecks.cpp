@@ -8,6 +8,8 @@
 #include "tools/check/ShownText.h"
 #include "util/JsonSupport.h"
 
+namespace tovrin::check {
+
 namespace {
 
 const std::vector<const char*> kReportedModes = {"capture", "record"};
@@ -280,3 +282,5 @@ std::vector<Finding> checkStructure(const LoadedConfig& loaded) {
   if (loaded.root.isObject()) checkModePingPong(loaded.text, loaded.root, checker.findings);
   return checker.findings;
 }
+
+}  // namespace tovrin::check

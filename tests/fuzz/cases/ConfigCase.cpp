@@ -13,6 +13,8 @@
 #include "tests/support/RecordingGpio.h"
 #include "util/JsonSupport.h"
 
+namespace tovrin {
+
 namespace {
 
 // Bounds one input's work; a small input can list thousands of presets.
@@ -119,3 +121,5 @@ std::string runConfigCase(const uint8_t* data, std::size_t size) {
     return "counting or applying presets changed the configuration";
   return "";
 }
+
+}  // namespace tovrin
