@@ -2,7 +2,15 @@
 # into the page's template, so the page is one file that needs nothing else.
 file(READ "${TEMPLATE}" page)
 file(READ "${STYLE}" style)
-file(READ "${SCRIPT}" script)
+# The script's parts, one after another in one script element: they share its
+# scope, as one file would.
+string(REPLACE "|" ";" script_files "${SCRIPTS}")
+set(script "")
+foreach(part_file IN LISTS script_files)
+  file(READ "${part_file}" part)
+  get_filename_component(part_name "${part_file}" NAME)
+  string(APPEND script "// ${part_name}\n${part}")
+endforeach()
 file(READ "${MODULE}" module)
 # The sample, as hex, so that its bytes reach the page exactly.
 file(READ "${SAMPLE}" sample HEX)

@@ -1,0 +1,85 @@
+// The file in the editor: what it holds, its name and line end, and what
+// opening, saving and moving to a place in it do.
+
+const LINK_NAME = "tovrin.json";
+let fileName = LINK_NAME;
+let fileBytes = new Uint8Array(0);
+let lineEnd = "\n";
+// The file was edited since it was opened or saved: leaving asks first.
+let edited = false;
+
+function loadFile(name, bytes, camera, cameraFileName) {
+  showLinkProblem("");
+  fileName = name;
+  fileBytes = bytes;
+  if (camera !== undefined) {
+    cameraBytes = camera;
+    cameraName = camera ? cameraFileName || "the link's camera" : "";
+  }
+  const text = utf8Text.decode(bytes);
+  // The editor knows only "\n"; an edit puts the file's own line end back.
+  lineEnd = /\r\n/.test(text) ? "\r\n" : "\n";
+  $("editor").value = text;
+  editorAhead = false;
+  $("file-name").value = name;
+  edited = false;
+  checkNow();
+  restart();
+}
+
+// The editor's text as the file's bytes, taken when they are needed rather
+// than on every key: a megabyte file would cost each key its encoding.
+let editorAhead = false;
+
+function syncEditor() {
+  if (!editorAhead) return;
+  editorAhead = false;
+  fileBytes = utf8.encode($("editor").value.replace(/\n/g, lineEnd));
+}
+
+function editorChanged() {
+  editorAhead = true;
+  edited = true;
+  clearTimeout(checkTimer);
+  clearTimeout(restartTimer);
+  // A larger file takes longer to check: wait for a longer pause in typing.
+  checkTimer = setTimeout(checkNow, CHECK_DELAY_MS + Math.min(1000, fileBytes.length / 1000));
+  $("running-note").textContent = runningBytes ? "The camera runs the previous version of the file" +
+    " until the edit is checked." : "";
+}
+
+// Columns count characters (code points), as the checker does.
+function goTo(line, column) {
+  const editor = $("editor");
+  const lines = editor.value.split("\n");
+  let offset = 0;
+  for (let i = 0; i < line - 1 && i < lines.length; ++i) offset += lines[i].length + 1;
+  const text = lines[Math.min(line, lines.length) - 1] || "";
+  // A byte-order mark takes no column.
+  let units = line === 1 && text.startsWith("\ufeff") ? 1 : 0;
+  for (let points = 1; points < column && units < text.length; ++points) {
+    units += text.codePointAt(units) > 0xffff ? 2 : 1;
+  }
+  editor.focus();
+  editor.setSelectionRange(offset + units, offset + units);
+  const lineHeight = editor.scrollHeight / Math.max(1, lines.length);
+  editor.scrollTop = Math.max(0, (line - 3) * lineHeight);
+}
+
+function save() {
+  syncEditor();
+  const blob = new Blob([fileBytes], { type: "application/json" });
+  const link = document.createElement("a");
+  link.href = URL.createObjectURL(blob);
+  link.download = fileName;
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+  edited = false;
+}
+
+async function openChosen(file) {
+  if (!file) return;
+  loadFile(file.name, new Uint8Array(await file.arrayBuffer()));
+}
