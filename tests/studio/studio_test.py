@@ -854,9 +854,12 @@ class BoundedWork(unittest.TestCase):
         for what, fragment in (("the sample", ""), ("a 1 MB file", short_link(large.encode()))):
             with self.subTest(case=what):
                 open_page(fragment)
-                painted = browser.execute_script(
-                    "return performance.getEntriesByType('paint').map(e => e.startTime)")
-                self.assertTrue(painted)
+                # The browser records a paint some time after it happens, later
+                # still on a loaded machine: wait for the record, then read when
+                # the paint was.
+                painted = wait_for(lambda: browser.execute_script(
+                    "return performance.getEntriesByType('paint').map(e => e.startTime)"),
+                    "the first paint's record")
                 self.assertLess(min(painted), 1000)
         # The page's own work for a key: the check waits for a pause in typing.
         element("editor").click()  # a person's edit comes with a gesture

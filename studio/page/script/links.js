@@ -33,47 +33,117 @@ function fromBase64Url(text) {
   return bytes;
 }
 
-// --- the short form: the browser's own raw DEFLATE ----------------------
+// --- packing: the browser's own DEFLATE ---------------------------------
+
+// Packing and unpacking a link at most this: what the program loads.
+const LARGEST_FILE_BYTES = 4 * 1024 * 1024;
 
 async function throughStream(bytes, stream) {
   const out = new Blob([bytes]).stream().pipeThrough(stream);
   return new Uint8Array(await new Response(out).arrayBuffer());
 }
 
-const deflate = (bytes) => throughStream(bytes, new CompressionStream("deflate-raw"));
-const inflate = (bytes) => throughStream(bytes, new DecompressionStream("deflate-raw"));
+// A zlib stream: DEFLATE with an Adler-32 of the bytes, so a link changed on
+// its way fails to unpack instead of giving another file.
+const deflate = (bytes) => throughStream(bytes, new CompressionStream("deflate"));
 
-// A fragment's parts: #z=FILE[&camera=SETTINGS], both deflated and in base64url;
-// the older #config=FILE holds the bytes themselves.
+// The unpacked bytes, or null past `limit`: a small link may unpack to
+// gigabytes, so the unpacking stops as soon as it passes.
+async function inflate(bytes, format, limit) {
+  const reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream(format)).getReader();
+  const chunks = [];
+  let size = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    size += value.length;
+    if (size > limit) {
+      reader.cancel().catch(() => {});
+      return null;
+    }
+    chunks.push(value);
+  }
+  const bytes = new Uint8Array(size);
+  let at = 0;
+  for (const chunk of chunks) {
+    bytes.set(chunk, at);
+    at += chunk.length;
+  }
+  return bytes;
+}
+
+// A fragment's parts: #f=FILE[&c=SETTINGS], both zlib streams in base64url.
+// Older links: #z=FILE[&camera=SETTINGS] in raw DEFLATE, which carries no
+// check, and #config=FILE with the bytes themselves.
+const LINK_PARTS = {
+  f: { what: "file", format: "deflate" },
+  c: { what: "camera settings", format: "deflate" },
+  z: { what: "file", format: "deflate-raw" },
+  camera: { what: "camera settings", format: "deflate-raw" },
+  config: { what: "file", format: null },
+};
+
 async function makeFragment() {
-  let fragment = "z=" + toBase64Url(await deflate(fileBytes));
-  if (cameraBytes) fragment += "&camera=" + toBase64Url(await deflate(cameraBytes));
+  let fragment = "f=" + toBase64Url(await deflate(fileBytes));
+  if (cameraBytes) fragment += "&c=" + toBase64Url(await deflate(cameraBytes));
   return fragment;
 }
 
-// { file, camera } or { problem } for a fragment (without its "#"); null for
-// one that carries no file.
-async function readFragment(fragment) {
-  const parts = new Map();
-  for (const part of fragment.split("&")) {
-    const at = part.indexOf("=");
-    if (at > 0) parts.set(part.slice(0, at), part.slice(at + 1));
-  }
-  if (!parts.has("config") && !parts.has("z")) return null;
-  const decode = async (key, packed, what) => {
-    const bytes = fromBase64Url(parts.get(key));
-    if (typeof bytes === "string") throw new Error(`The link's ${what} is damaged: ${bytes}`);
-    if (!packed) return bytes;
+const COPY_AGAIN = " Copy it again from where it came from.";
+
+// The bytes of one part of a link; throws what is wrong with it.
+async function readLinkPart(key, text) {
+  const { what, format } = LINK_PARTS[key];
+  const damaged = `The link's ${what} is damaged: `;
+  const bytes = fromBase64Url(text);
+  if (typeof bytes === "string") throw new Error(damaged + bytes);
+  let unpacked = bytes;
+  if (format) {
     try {
-      return await inflate(bytes);
+      unpacked = await inflate(bytes, format, LARGEST_FILE_BYTES);
     } catch (e) {
-      throw new Error(`The link's ${what} is damaged: it does not unpack (cut short or` +
-        " changed on its way). Copy it again from where it came from.");
+      throw new Error(damaged + "it does not unpack" +
+        (format === "deflate" ? " or fails its checksum" : "") +
+        " (cut short or changed on its way)." + COPY_AGAIN);
     }
-  };
+  }
+  if (unpacked === null || unpacked.length > LARGEST_FILE_BYTES) {
+    throw new Error(`The link's ${what} unpacks to more than 4 MiB, more than the program` +
+      " loads: the page stopped unpacking it.");
+  }
+  // Base64url's last character may carry bits no byte holds; this page
+  // writes them as zeros, so another last character is a change too.
+  if (toBase64Url(bytes) !== text) {
+    throw new Error(damaged + "its last character was changed on its way." + COPY_AGAIN);
+  }
+  return unpacked;
+}
+
+// { file, camera } or { problem } for a fragment (without its "#"); null for
+// one that is no link of this page's (no "=" in it).
+async function readFragment(fragment) {
+  if (!fragment.includes("=")) return null;
+  const parts = new Map();
   try {
-    const file = parts.has("z") ? await decode("z", true, "file") : await decode("config", false, "file");
-    const camera = parts.has("camera") ? await decode("camera", true, "camera settings") : null;
+    for (const part of fragment.split("&")) {
+      const at = part.indexOf("=");
+      const key = part.slice(0, Math.max(0, at));
+      // A link this page made has only its own parts, each once: anything else
+      // is a link changed on its way, however little.
+      if (at <= 0 || !Object.hasOwn(LINK_PARTS, key) || parts.has(key)) {
+        throw new Error("The link is damaged: it holds '" + part.slice(0, 20) +
+          (part.length > 20 ? "\u2026" : "") + "', a part no link of this page has." + COPY_AGAIN);
+      }
+      parts.set(key, part.slice(at + 1));
+    }
+    const files = ["f", "z", "config"].filter((key) => parts.has(key));
+    const cameras = ["c", "camera"].filter((key) => parts.has(key));
+    if (files.length !== 1 || cameras.length > 1) {
+      throw new Error(files.length === 0 ? "The link holds no file: a link of this page has" +
+        " #f=, #z= or #config= in it." : "The link is damaged: it holds more than one file.");
+    }
+    const file = await readLinkPart(files[0], parts.get(files[0]));
+    const camera = cameras.length ? await readLinkPart(cameras[0], parts.get(cameras[0])) : null;
     return { file, camera };
   } catch (e) {
     return { problem: e.message };
@@ -137,7 +207,7 @@ async function loadFromAddress() {
 async function openPasted() {
   const text = $("paste-link").value;
   if (!(await openFragment(fragmentOf(text)))) {
-    showLinkProblem("That holds no file: a link of this page has #z= or #config= in it." +
+    showLinkProblem("That holds no file: a link of this page has #f=, #z= or #config= in it." +
       " Nothing was loaded.");
     mark("linkProblems");
   }
