@@ -149,7 +149,14 @@ def deflated(data):
 
 
 def short_link(data):
+    """The older short form: raw DEFLATE, which carries no check."""
     return "#z=" + base64url(deflated(data))
+
+
+def checked_link(data):
+    """The form the page makes: raw DEFLATE and a CRC-32 of the packed bytes."""
+    packed = deflated(data)
+    return "#f=" + base64url(packed + zlib.crc32(packed).to_bytes(4, "big"))
 
 
 def share_line():
@@ -160,8 +167,15 @@ def share_line():
 def linked_file(line):
     """The file a share line carries."""
     fragment = line.split("#", 1)[1]
-    assert fragment.startswith("z="), line
-    return zlib.decompress(from_base64url(fragment[2:].split("&", 1)[0]), -15)
+    assert fragment.startswith("f="), line
+    return unpacked(fragment[2:].split("&", 1)[0])
+
+
+def unpacked(text):
+    """The bytes of one part of a link the page made."""
+    data = from_base64url(text)
+    assert zlib.crc32(data[:-4]).to_bytes(4, "big") == data[-4:], text
+    return zlib.decompress(data[:-4], -15)
 
 
 class Findings(unittest.TestCase):
@@ -428,14 +442,15 @@ class Links(unittest.TestCase):
         folder = tempfile.mkdtemp(prefix="studio-links-")
         for what, data in self.CASES:
             for form, fragment in (("long form", "#config=" + base64url(data)),
-                                   ("short form", short_link(data))):
+                                   ("older short form", short_link(data)),
+                                   ("checked form", checked_link(data))):
                 with self.subTest(case=what, form=form):
                     open_page(fragment)
                     link = share_line()
                     # The page's name and the fragment: no folder of the sharer's.
-                    self.assertTrue(link.startswith(os.path.basename(PAGE) + "#z="), link)
+                    self.assertTrue(link.startswith(os.path.basename(PAGE) + "#f="), link)
                     self.assertEqual(linked_file(link), data)
-                    self.assertNotIn("=", link.split("#z=", 1)[1])
+                    self.assertNotIn("=", link.split("#f=", 1)[1])
                     with open(os.path.join(folder, "tovrin.json"), "wb") as out:
                         out.write(data)
                     findings, _ = checker_output(folder, "tovrin.json")
@@ -502,6 +517,13 @@ class DamagedLinks(unittest.TestCase):
         ("a last character alone", "#config=AAAAA", "cut short"),
         ("damaged camera settings", short_link(GOOD) + "&camera=" + base64url(b"xx") + ".",
          "camera settings is damaged"),
+        # The middle of the packed bytes: the checksum no longer matches.
+        ("one character changed", checked_link(GOOD)[:12] + (
+            "B" if checked_link(GOOD)[12] == "A" else "A") + checked_link(GOOD)[13:],
+         "fails its checksum"),
+        ("a part no link has", checked_link(GOOD) + "&cmaera=" + base64url(b"x"),
+         "a part no link of this page has"),
+        ("two files", checked_link(GOOD) + "&" + short_link(GOOD)[1:], "more than one file"),
     ]
 
     def test_a_damaged_link_says_what_is_wrong_and_loads_nothing(self):
@@ -517,6 +539,58 @@ class DamagedLinks(unittest.TestCase):
                 self.assertEqual(page_findings(), [])
                 self.assertEqual(element("findings-summary").text, "")
                 self.assertEqual(counter("starts"), 0)
+
+    def read_fragments(self, fragments):
+        """What the page's link reader makes of each fragment: the file's size,
+        or its problem."""
+        return browser.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "(async () => { const out = [];"
+            " for (const f of arguments[0]) { const r = await readFragment(f);"
+            "  out.push(r === null ? null : r.problem || r.file.length); }"
+            " return out; })().then(done, (e) => done(String(e)));", fragments)
+
+    def test_a_link_changed_at_any_one_character_is_refused(self):
+        open_page()
+        fragment = share_line().split("#", 1)[1]
+        alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"
+        changed = []
+        for at, was in enumerate(fragment):
+            where = alphabet.find(was)
+            # The next letter, and one that turns over the letter's top bit.
+            for now in ({"A", "="} - {was} if where < 0 else
+                        {alphabet[(where + 1) % 64], alphabet[(where + 32) % 64]}):
+                changed.append(fragment[:at] + now + fragment[at + 1:])
+        results = self.read_fragments([fragment] + changed)
+        with open(SAMPLE, "rb") as sample:
+            self.assertEqual(results[0], len(sample.read()))
+        # A problem, or no link at all (a "=" changed): never a file.
+        loaded = [(changed[i], size) for i, size in enumerate(results[1:])
+                  if isinstance(size, int)]
+        self.assertEqual(loaded, [])
+
+    def test_a_link_that_unpacks_past_4_mib_is_refused_and_the_editor_keeps_its_text(self):
+        limit = 4 * 1024 * 1024
+        rows = [("at the limit", limit, limit), ("a byte past it", limit + 1, None)]
+        for form, link in (("checked", checked_link), ("older", short_link)):
+            sizes = self.read_fragments([link(b"x" * size)[1:] for _, size, _ in rows])
+            for (what, _, loads), size in zip(rows, sizes):
+                with self.subTest(form=form, case=what):
+                    if loads:
+                        self.assertEqual(size, loads)
+                    else:
+                        self.assertIn("unpacks to more than 4 MiB", size)
+        # Some 700 KB of link that would unpack to 512 MiB: it stops at once.
+        open_page()
+        sample = editor_text()
+        bomb = checked_link(b" " * (512 << 20))
+        browser.execute_script("document.getElementById('paste-link').value = arguments[0]", bomb)
+        started = time.monotonic()
+        element("open-link").click()
+        wait_for(lambda: element("link-problem").is_displayed(), "the problem")
+        self.assertLess(time.monotonic() - started, 5)
+        self.assertIn("more than 4 MiB, more than the program loads", element("link-problem").text)
+        self.assertEqual(editor_text(), sample)
 
     def test_a_pasted_link_or_bare_fragment_opens_its_file(self):
         data = '{ "capture": { "modes": [ { "name": "pasted \u00e9" } ] } }\n'
@@ -733,8 +807,8 @@ class TheirCamera(unittest.TestCase):
         open_camera_settings(write_file(folder, "camera-settings.json", PROBE_DOCUMENT))
         wait_for(lambda: counter("links") > before, "the link with the camera")
         line = share_line()
-        self.assertIn("&camera=", line)
-        camera = zlib.decompress(from_base64url(line.split("&camera=", 1)[1]), -15)
+        self.assertIn("&c=", line)
+        camera = unpacked(line.split("&c=", 1)[1])
         self.assertEqual(camera.decode(), PROBE_DOCUMENT)
         findings = page_findings()
         open_page("#" + line.split("#", 1)[1])

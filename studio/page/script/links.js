@@ -43,9 +43,35 @@ async function throughStream(bytes, stream) {
   return new Uint8Array(await new Response(out).arrayBuffer());
 }
 
-// A zlib stream: DEFLATE with an Adler-32 of the bytes, so a link changed on
-// its way fails to unpack instead of giving another file.
-const deflate = (bytes) => throughStream(bytes, new CompressionStream("deflate"));
+const deflateRaw = (bytes) => throughStream(bytes, new CompressionStream("deflate-raw"));
+
+const CRC_TABLE = (() => {
+  const table = new Uint32Array(256);
+  for (let n = 0; n < 256; ++n) {
+    let c = n;
+    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    table[n] = c;
+  }
+  return table;
+})();
+
+// CRC-32 as zlib and PNG have it.
+function crc32(bytes) {
+  let crc = 0xffffffff;
+  for (let i = 0; i < bytes.length; ++i) crc = CRC_TABLE[(crc ^ bytes[i]) & 0xff] ^ (crc >>> 8);
+  return (crc ^ 0xffffffff) >>> 0;
+}
+
+// What a link carries: the packed bytes and a CRC-32 of them, big-endian. The
+// CRC covers every bit of the link, so any change of one character (six bits)
+// is found, where DEFLATE ignores the bits after its last code.
+async function pack(bytes) {
+  const packed = await deflateRaw(bytes);
+  const out = new Uint8Array(packed.length + 4);
+  out.set(packed);
+  new DataView(out.buffer).setUint32(packed.length, crc32(packed));
+  return out;
+}
 
 // The unpacked bytes, or null past `limit`: a small link may unpack to
 // gigabytes, so the unpacking stops as soon as it passes.
@@ -63,29 +89,29 @@ async function inflate(bytes, format, limit) {
     }
     chunks.push(value);
   }
-  const bytes = new Uint8Array(size);
+  const unpacked = new Uint8Array(size);
   let at = 0;
   for (const chunk of chunks) {
-    bytes.set(chunk, at);
+    unpacked.set(chunk, at);
     at += chunk.length;
   }
-  return bytes;
+  return unpacked;
 }
 
-// A fragment's parts: #f=FILE[&c=SETTINGS], both zlib streams in base64url.
-// Older links: #z=FILE[&camera=SETTINGS] in raw DEFLATE, which carries no
+// A fragment's parts: #f=FILE[&c=SETTINGS], both packed (see pack) in
+// base64url. Older links: #z=FILE[&camera=SETTINGS] in raw DEFLATE with no
 // check, and #config=FILE with the bytes themselves.
 const LINK_PARTS = {
-  f: { what: "file", format: "deflate" },
-  c: { what: "camera settings", format: "deflate" },
+  f: { what: "file", format: "deflate-raw", checked: true },
+  c: { what: "camera settings", format: "deflate-raw", checked: true },
   z: { what: "file", format: "deflate-raw" },
   camera: { what: "camera settings", format: "deflate-raw" },
   config: { what: "file", format: null },
 };
 
 async function makeFragment() {
-  let fragment = "f=" + toBase64Url(await deflate(fileBytes));
-  if (cameraBytes) fragment += "&c=" + toBase64Url(await deflate(cameraBytes));
+  let fragment = "f=" + toBase64Url(await pack(fileBytes));
+  if (cameraBytes) fragment += "&c=" + toBase64Url(await pack(cameraBytes));
   return fragment;
 }
 
@@ -93,29 +119,37 @@ const COPY_AGAIN = " Copy it again from where it came from.";
 
 // The bytes of one part of a link; throws what is wrong with it.
 async function readLinkPart(key, text) {
-  const { what, format } = LINK_PARTS[key];
+  const { what, format, checked } = LINK_PARTS[key];
   const damaged = `The link's ${what} is damaged: `;
-  const bytes = fromBase64Url(text);
+  let bytes = fromBase64Url(text);
   if (typeof bytes === "string") throw new Error(damaged + bytes);
+  // Base64url's last character may carry bits no byte holds; this page
+  // writes them as zeros, so another last character is a change too.
+  const lastChanged = toBase64Url(bytes) !== text;
+  const changedAtTheEnd = damaged + "its last character was changed on its way." + COPY_AGAIN;
+  if (checked) {
+    if (lastChanged) throw new Error(changedAtTheEnd);
+    const crcAt = bytes.length - 4;
+    if (crcAt < 0 || new DataView(bytes.buffer).getUint32(crcAt) !== crc32(bytes.subarray(0, crcAt))) {
+      throw new Error(damaged + "it fails its checksum (cut short or changed on its way)." +
+        COPY_AGAIN);
+    }
+    bytes = bytes.subarray(0, crcAt);
+  }
   let unpacked = bytes;
   if (format) {
     try {
       unpacked = await inflate(bytes, format, LARGEST_FILE_BYTES);
     } catch (e) {
-      throw new Error(damaged + "it does not unpack" +
-        (format === "deflate" ? " or fails its checksum" : "") +
-        " (cut short or changed on its way)." + COPY_AGAIN);
+      throw new Error(damaged + "it does not unpack (cut short or changed on its way)." +
+        COPY_AGAIN);
     }
   }
   if (unpacked === null || unpacked.length > LARGEST_FILE_BYTES) {
     throw new Error(`The link's ${what} unpacks to more than 4 MiB, more than the program` +
       " loads: the page stopped unpacking it.");
   }
-  // Base64url's last character may carry bits no byte holds; this page
-  // writes them as zeros, so another last character is a change too.
-  if (toBase64Url(bytes) !== text) {
-    throw new Error(damaged + "its last character was changed on its way." + COPY_AGAIN);
-  }
+  if (lastChanged) throw new Error(changedAtTheEnd);
   return unpacked;
 }
 
