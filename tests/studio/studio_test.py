@@ -18,11 +18,14 @@ scripted sessions.
   program) and the same presets.
 - The findings against a camera settings document equal CHECKER --camera's, and
   the page's camera plays the document.
-- A link (the deflated #z= form, or the older #config=) opens with its file
-  loaded, and the page's own link carries the file's bytes exactly and no
-  folder; a damaged link says what is wrong and loads nothing; edits survive a
-  reload and are offered back as a draft; Save downloads the file as edited,
-  under its name; a finding's link puts the caret on its line and column.
+- A link (the checked #f= form, or the older #z= and #config=) opens with its
+  file loaded, and the page's own link carries the file's bytes exactly and no
+  folder; a damaged link (one character changed anywhere, or unpacking past
+  4 MiB) says what is wrong and loads nothing; edits survive a reload, each
+  tab keeps a draft of its own and the drafts are offered back; loading over
+  edits asks first; camera settings that are empty or not a settings document
+  are refused and the camera kept; Save downloads the file as edited, under
+  its name; a finding's link puts the caret on its line and column.
 - Work stays bounded: the timeline shows a window, long steps run in slices
   with no task of 100 ms, the panes keep the newest lines, idle work after an
   hour of the session is as after a minute; nothing is wider than a phone's
@@ -619,13 +622,40 @@ class DamagedLinks(unittest.TestCase):
             self.assertEqual(editor_text(), sample)
 
 
+def kept_drafts():
+    """The drafts in this browser: {key: file}."""
+    stored = browser.execute_script(
+        "const out = {}; for (let i = 0; i < localStorage.length; ++i) {"
+        " const k = localStorage.key(i); if (k.startsWith('tovrin-studio-draft'))"
+        " out[k] = JSON.parse(localStorage.getItem(k)); } return out;")
+    return {key: from_base64url(draft["file"]) for key, draft in stored.items()}
+
+
+def draft_key(data):
+    return wait_for(lambda: next((key for key, file in kept_drafts().items() if file == data),
+                                 None), "the draft of the edit")
+
+
+def offered(key):
+    """The offer of the draft `key` on the page, or None."""
+    items = browser.find_elements(By.CSS_SELECTOR, "#drafts li[data-key='%s']" % key)
+    if items and not browser.execute_script("return document.getElementById('draft-offer').open"):
+        browser.find_element(By.ID, "draft-summary").click()
+    return items[0] if items else None
+
+
+def replace_question_open():
+    return browser.execute_script("return document.getElementById('replace-question').open")
+
+
 class NothingLost(unittest.TestCase):
     DATA = b'{\n  "record": { "modes": [] }\n}\n'
 
-    def edited_page(self):
+    def edited_page(self, text="kept"):
         open_page(short_link(self.DATA))
-        set_editor(self.DATA.decode() + "// kept\n")
-        expected = self.DATA + b"// kept\n"
+        # Each its own, as drafts from the tests before stay in the browser.
+        expected = self.DATA + ("// %s %d\n" % (text, time.time_ns())).encode()
+        set_editor(expected.decode())
         wait_for(lambda: linked_file(browser.current_url) == expected, "the address")
         return expected
 
@@ -638,21 +668,74 @@ class NothingLost(unittest.TestCase):
 
     def test_a_draft_is_offered_back_on_the_next_visit(self):
         expected = self.edited_page()
-        def kept():
-            draft = browser.execute_script("return localStorage.getItem('tovrin-studio-draft')")
-            return draft and from_base64url(json.loads(draft)["file"]) == expected
-        wait_for(kept, "the draft of the edit")
+        key = draft_key(expected)
         open_page()
         self.assertNotEqual(editor_text().encode(), expected)
         self.assertTrue(element("draft-offer").is_displayed())
-        element("draft-open").click()
+        item = offered(key)
+        # With the time it was kept, as this browser writes times.
+        at = browser.execute_script(
+            "return new Date(JSON.parse(localStorage.getItem(arguments[0])).at).toLocaleString()",
+            key)
+        self.assertIn("from " + at, item.text)
+        item.find_element(By.CSS_SELECTOR, ".draft-open").click()
         self.assertEqual(editor_text().encode(), expected)
-        self.assertFalse(element("draft-offer").is_displayed())
+        self.assertIsNone(offered(key))
         # Forgotten, it is not offered again.
         open_page()
-        element("draft-forget").click()
+        offered(key).find_element(By.CSS_SELECTOR, ".draft-forget").click()
+        self.assertNotIn(key, kept_drafts())
         open_page()
-        self.assertFalse(element("draft-offer").is_displayed())
+        self.assertIsNone(offered(key))
+
+    def test_two_tabs_keep_two_drafts(self):
+        first = self.edited_page("tab A")
+        first_tab = browser.current_window_handle
+        browser.switch_to.new_window("tab")
+        try:
+            second = self.edited_page("tab B")
+            keys = {draft_key(first), draft_key(second)}
+            self.assertEqual(len(keys), 2)
+            # The next visit offers both.
+            open_page()
+            for key in keys:
+                self.assertIsNotNone(offered(key))
+        finally:
+            browser.close()
+            browser.switch_to.window(first_tab)
+
+    def test_loading_over_edits_asks_first(self):
+        other = b'{ "capture": { "modes": [ { "name": "other" } ] } }\n'
+        folder = tempfile.mkdtemp(prefix="studio-over-")
+        path = write_file(folder, "other.json", other)
+
+        def paste():
+            element("paste-link").clear()
+            element("paste-link").send_keys(checked_link(other))
+            element("open-link").click()
+
+        ways = [
+            ("a pasted link", paste),
+            ("a file", lambda: element("file-input").send_keys(path)),
+            ("another address", lambda: browser.execute_script(
+                "location.hash = arguments[0]", checked_link(other))),
+        ]
+        for what, load in ways:
+            with self.subTest(way=what):
+                mine = self.edited_page()
+                load()
+                wait_for(replace_question_open, "the question")
+                element("replace-no").click()
+                self.assertFalse(replace_question_open())
+                self.assertEqual(editor_text().encode(), mine)
+                wait_for(lambda: linked_file(browser.current_url) == mine, "the address back")
+                self.assertTrue(leaving_asks())
+                load()
+                wait_for(replace_question_open, "the question again")
+                element("replace-yes").click()
+                wait_for(lambda: editor_text().encode() == other, "the other file")
+                # The edits it replaced are still a draft, to their last key.
+                self.assertIn(mine, kept_drafts().values())
 
     def test_leaving_asks_first_only_with_edits_not_saved(self):
         open_page(short_link(self.DATA))
@@ -762,18 +845,37 @@ class TheirCamera(unittest.TestCase):
         self.assertTrue(any("it lists none" in line
                             for line in seen["a refused value on a probed camera"]))
 
-    def test_a_document_that_is_not_one_stops_the_check(self):
+    NOT_SETTINGS = [
+        # What a probe that failed leaves behind.
+        ("an empty file", b"", "the file is empty"),
+        ("another document", b'{"format": "something else"}', "cannot use these camera settings"),
+        ("not JSON", b'{ "format": ', "cannot use these camera settings"),
+    ]
+
+    def test_a_document_that_is_not_one_is_refused_and_the_camera_kept(self):
         folder = tempfile.mkdtemp(prefix="studio-camera-")
-        bad = write_file(folder, "not-settings.json", '{"format": "something else"}')
-        open_page()
-        open_camera_settings(bad)
-        self.assertIn("cannot read the camera's settings", element("findings-summary").text)
-        self.assertEqual(page_findings(), [])
-        # The way back is a click away.
-        before = checks_drawn()
-        element("camera-default").click()
-        wait_for(lambda: checks_drawn() > before, "the findings on the page's camera")
-        self.assertEqual(element("findings-summary").text, "No findings.")
+        probe = write_file(folder, "camera-settings.json", PROBE_DOCUMENT)
+        refused = write_file(folder, "refused.json", REFUSED_VALUE)
+        for camera, camera_name in ((None, "the page's own camera"), (probe, "camera-settings.json")):
+            for what, data, says in self.NOT_SETTINGS:
+                with self.subTest(camera=camera_name, case=what):
+                    open_page()
+                    if camera:
+                        open_camera_settings(camera)
+                    open_with_picker(refused)
+                    findings = page_findings()
+                    self.assertTrue(findings)
+                    before = counter("cameraProblems")
+                    element("camera-input").send_keys(write_file(folder, "bad.json", data))
+                    wait_for(lambda: counter("cameraProblems") > before, "the refusal")
+                    problem = element("camera-problem")
+                    self.assertTrue(problem.is_displayed())
+                    self.assertIn("bad.json: " + "cannot use these camera settings", problem.text)
+                    self.assertIn(says, problem.text)
+                    self.assertIn("still plays", problem.text)
+                    # The findings and the camera are those of before.
+                    self.assertEqual(page_findings(), findings)
+                    self.assertEqual(element("camera-name").text, camera_name)
 
     def camera_answers(self, camera):
         """The refusals the camera sends in the first seconds of REFUSED_VALUE."""

@@ -26,11 +26,34 @@ async function openCamera(file) {
 }
 
 function setCamera(bytes, name) {
+  $("camera-input").value = "";
+  if (bytes && !acceptCamera(bytes, name)) return;
+  if (!bytes) $("camera-problem").hidden = true;
   cameraBytes = bytes;
   cameraName = bytes ? name : "";
   cameraChosen = true;
   checkNow();
   restart();
+}
+
+// Whether `bytes` is a camera settings document the checker reads; if not, the
+// page says why and keeps the camera it has. An empty file is no document
+// (the page's own camera is the one given none).
+function acceptCamera(bytes, name) {
+  let problem = bytes.length === 0 ? "the file is empty, not a camera settings document" : "";
+  if (!problem) {
+    // The checker reads the document before the file, and stops at its problem.
+    problem = JSON.parse(withText(name, (fileNameAt) =>
+      withBytes(noBytes, (at, size) => withBytes(bytes, (camera, cameraSize) =>
+        studio.UTF8ToString(studio._studio_check(fileNameAt, at, size, camera, cameraSize))))))
+      .cameraProblem || "";
+  }
+  const shown = $("camera-problem");
+  shown.hidden = !problem;
+  shown.textContent = problem ? `${name}: cannot use these camera settings: ${problem}. The page` +
+    " still plays " + (cameraBytes ? cameraName : "its own camera") + "." : "";
+  if (problem) mark("cameraProblems");
+  return !problem;
 }
 
 function sameAsRunning() {

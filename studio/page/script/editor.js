@@ -8,13 +8,20 @@ let lineEnd = "\n";
 // The file was edited since it was opened or saved: leaving asks first.
 let edited = false;
 
+// Loads a file, and with it the camera settings `camera` when it is not
+// undefined (null: the page's own camera). The caller has asked first when
+// there were edits (mayReplace).
 function loadFile(name, bytes, camera, cameraFileName) {
+  newDraft();
   showLinkProblem("");
   fileName = name;
   fileBytes = bytes;
   if (camera !== undefined) {
-    cameraBytes = camera;
-    cameraName = camera ? cameraFileName || "the link's camera" : "";
+    const settingsName = camera ? cameraFileName || "the link's camera" : "";
+    if (!camera || acceptCamera(camera, settingsName)) {
+      cameraBytes = camera;
+      cameraName = settingsName;
+    }
   }
   const text = utf8Text.decode(bytes);
   // The editor knows only "\n"; an edit puts the file's own line end back.
@@ -80,6 +87,34 @@ function save() {
 }
 
 async function openChosen(file) {
-  if (!file) return;
+  // The same file chosen again after "Keep my edits" is a change again.
+  $("file-input").value = "";
+  if (!file || !(await mayReplace(file.name))) return;
   loadFile(file.name, new Uint8Array(await file.arrayBuffer()));
+}
+
+let replaceAnswer = null;
+
+// Whether the edits may give way to `what`: at once when there are none, else
+// as the owner answers. Either way the edits' draft stays in this browser.
+function mayReplace(what) {
+  if (!edited) return Promise.resolve(true);
+  const question = $("replace-question");
+  $("replace-text").textContent = `Your edits to ${fileName} are not saved. Open ${what} in` +
+    " their place? The draft of your edits stays in this browser and is offered on your next visit.";
+  // A second question while one is open answers the first with no.
+  if (replaceAnswer) replaceAnswer(false);
+  return new Promise((resolve) => {
+    replaceAnswer = (yes) => {
+      replaceAnswer = null;
+      if (question.open) question.close();
+      resolve(yes);
+    };
+    if (!question.open) question.showModal();
+    $("replace-no").focus();
+  });
+}
+
+function answerReplace(yes) {
+  if (replaceAnswer) replaceAnswer(yes);
 }

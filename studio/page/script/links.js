@@ -220,7 +220,8 @@ async function updateLink() {
   mark("links");
 }
 
-// true when `fragment` carried a file: loaded, or its problem shown and nothing loaded.
+// true when `fragment` carried a file: loaded, or its problem shown and nothing
+// loaded, or kept out by the owner's edits.
 async function openFragment(fragment) {
   const read = await readFragment(fragment);
   if (read === null) return false;
@@ -228,6 +229,11 @@ async function openFragment(fragment) {
     // Nothing of the damaged link, and nothing in its place either.
     showLinkProblem(read.problem + " Nothing was loaded.");
     mark("linkProblems");
+    return true;
+  }
+  if (!(await mayReplace("the link's file"))) {
+    // The address goes back to the file the editor keeps.
+    updateLink();
     return true;
   }
   loadFile(LINK_NAME, read.file, read.camera, read.camera ? "the link's camera" : "");

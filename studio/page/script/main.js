@@ -29,6 +29,10 @@ function wire() {
   $("paste-link").addEventListener("keydown", (event) => {
     if (event.key === "Enter") openPasted();
   });
+  $("replace-yes").addEventListener("click", () => answerReplace(true));
+  $("replace-no").addEventListener("click", () => answerReplace(false));
+  // Escape closes the question: the edits stay.
+  $("replace-question").addEventListener("close", () => answerReplace(false));
   $("restart").addEventListener("click", () => {
     checkNow();
     restart();
@@ -54,6 +58,7 @@ function wire() {
     localStorage.setItem(SHORTCUTS_KEY, shortcuts.checked ? "on" : "off"));
   document.addEventListener("keydown", (event) => {
     if (!shortcuts.checked || event.ctrlKey || event.metaKey || event.altKey) return;
+    if ($("replace-question").open) return;
     const tag = event.target.tagName;
     if (tag === "TEXTAREA" || tag === "INPUT" || tag === "SELECT") return;
     const name = KEYS[event.key.toLowerCase()];
@@ -81,9 +86,9 @@ const made = createStudio({
 (typeof made.then === "function" ? made : Promise.resolve(made)).then(async (module) => {
   studio = module;
   wire();
-  const draft = readDraft();
   const fromLink = await loadFromAddress();
   if (!fromLink) loadFile(LINK_NAME, fromHex(sampleHex), null);
-  offerDraft(draft);
+  resumeTabDraft();
+  offerDrafts();
   document.body.dataset.ready = "true";
 });
