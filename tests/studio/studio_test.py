@@ -1205,6 +1205,71 @@ class Layout(unittest.TestCase):
                     self.assertLess(box["y"], height, part)
                     self.assertLessEqual(box["y"] + box["height"], height, part)
 
+    def test_the_findings_are_in_view_beside_the_editor(self):
+        folder = tempfile.mkdtemp(prefix="studio-seen-")
+        broken = write_file(folder, "broken.json", REFUSED_VALUE)
+        for what, width, height in (("laptop", 1366, 768), ("phone", 390, 844)):
+            with self.subTest(screen=what):
+                self.on_screen(width, height)
+                open_with_picker(broken)
+                if width > 600:
+                    # On the first screen, with no scrolling: an edit's new
+                    # finding is seen where it is made.
+                    first = browser.find_element(By.CSS_SELECTOR, "#findings li")
+                    for part in (element("findings-summary"), first):
+                        box = part.rect
+                        self.assertLessEqual(box["y"] + box["height"], height, part.text)
+                # Kept for a person to look at: the test's output.
+                shot = os.path.join(os.getcwd(), "studio-%dx%d.png" % (width, height))
+                browser.save_screenshot(shot)
+                print("screenshot:", shot, file=sys.stderr)
+
+    def test_on_a_phone_boxes_sit_by_their_labels_and_the_timeline_is_readable(self):
+        for what, width, height in self.SCREENS[2:]:
+            with self.subTest(screen=what):
+                self.on_screen(width, height)
+                apart = browser.execute_script(
+                    "return Array.from(document.querySelectorAll('input[type=checkbox]'))"
+                    ".filter(box => { const b = box.getBoundingClientRect(), l ="
+                    " document.querySelector('label[for=' + box.id + ']').getBoundingClientRect();"
+                    " return l.top > b.bottom || l.bottom < b.top || l.left < b.right; })"
+                    ".map(box => box.id);")
+                self.assertEqual(apart, [])
+                element("act-double").click()
+                heights = browser.execute_script(
+                    "return Array.from(document.querySelectorAll('#timeline text'))"
+                    ".map(t => t.getBoundingClientRect().height);")
+                self.assertTrue(heights)
+                self.assertGreaterEqual(min(heights), 9)
+
+    # Text the page colours itself: the status colours, the buttons, the muted
+    # lines, the findings.
+    COLOURED = ["#findings li a", "#findings-summary", "#running-note", "#camera-status",
+                "header p", "h1 .version", "#step", "#camera-default", "#leds .pattern",
+                "#messages li", "#camera-problem"]
+
+    def test_coloured_text_passes_contrast_in_the_light_and_the_dark_scheme(self):
+        folder = tempfile.mkdtemp(prefix="studio-contrast-")
+        broken = write_file(folder, "broken.json", REFUSED_VALUE)
+        empty = write_file(folder, "empty.json", b"")
+        for scheme in ("light", "dark"):
+            with self.subTest(scheme=scheme):
+                browser.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+                    "features": [{"name": "prefers-color-scheme", "value": scheme}]})
+                self.on_screen(1366, 768)
+                open_with_picker(broken)
+                element("camera-input").send_keys(empty)
+                later = page_clock() + 1500
+                wait_for(lambda: page_clock() >= later, "the session under way")
+                ratios = browser.execute_script(CONTRAST_SCRIPT, self.COLOURED)
+                self.assertEqual(set(ratios), set(self.COLOURED))
+                low = {what: ratio for what, ratio in ratios.items() if ratio < 4.5}
+                self.assertEqual(low, {})
+                page = browser.execute_script(
+                    "return getComputedStyle(document.documentElement).backgroundColor")
+                self.assertEqual(page == "rgb(250, 250, 250)", scheme == "light", page)
+        browser.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+
     def test_the_text_boxes_are_read_with_their_names(self):
         open_page()
         root = browser.execute_cdp_cmd("DOM.getDocument", {})["root"]["nodeId"]
@@ -1228,6 +1293,32 @@ class Layout(unittest.TestCase):
         self.assertNotIn('"capture" :', compact)
         element("full-log").click()
         self.assertIn('"capture" :', element("log").get_attribute("textContent"))
+
+
+# {selector: the contrast of the first element it finds against what is behind
+# it} (WCAG 2's ratio), the background taken from the nearest box that has one.
+CONTRAST_SCRIPT = """
+const channels = (text) => text.match(/[\\d.]+/g).map(Number);
+const luminance = ([r, g, b]) => {
+  const lin = (c) => { c /= 255; return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4; };
+  return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
+};
+const behind = (e) => {
+  for (; e; e = e.parentElement) {
+    const c = channels(getComputedStyle(e).backgroundColor);
+    if (c.length < 4 || c[3] > 0) return c;
+  }
+  return [255, 255, 255];
+};
+const out = {};
+for (const selector of arguments[0]) {
+  const e = document.querySelector(selector);
+  if (!e) continue;
+  const a = luminance(channels(getComputedStyle(e).color)), b = luminance(behind(e));
+  out[selector] = (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05);
+}
+return out;
+"""
 
 
 class Saving(unittest.TestCase):
