@@ -5,6 +5,8 @@
 
 #include "util/Version.h"
 
+namespace tovrin {
+
 namespace {
 
 bool is(const char* arg, const char* shortForm, const char* longForm) {
@@ -55,3 +57,5 @@ CommandLineOutcome readCommandLine(int argc, const char* const* argv) {
                unexpected);
   return {false, kExitUsage};
 }
+
+}  // namespace tovrin
