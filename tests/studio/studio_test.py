@@ -224,12 +224,16 @@ class Findings(unittest.TestCase):
                 # Where the caret is, in the checker's terms: the line, and the
                 # column in code points, a leading byte-order mark taking none.
                 caret = browser.execute_script(
-                    "const e = document.getElementById('editor');"
-                    "const before = e.value.slice(0, e.selectionStart).split('\\n');"
-                    "const last = before.pop().replace(/^\\ufeff/, '');"
-                    "return [document.activeElement === e, before.length + 1,"
-                    " Array.from(last).length + 1];")
+                    "return [codeEditor.hasFocus(), ...codeEditor.caret()];")
                 self.assertEqual(caret, [True, int(line), int(column)])
+                # The editor marks the same place: underlined, and in the gutter.
+                severity = re.search(r": (error|warning): ", link.text).group(1)
+                self.assertIn([int(line), int(column), severity],
+                              browser.execute_script("return codeEditor.marks()"))
+                self.assertTrue(browser.find_elements(
+                    By.CSS_SELECTOR, "#editor .cm-lintRange-" + severity))
+                self.assertTrue(browser.find_elements(
+                    By.CSS_SELECTOR, "#editor .cm-lint-marker-" + severity))
 
 
 # Script lines the page plays with its controls: wait, switch, double, disconnect.
@@ -466,7 +470,7 @@ class Links(unittest.TestCase):
         data = b'{\r\n  "record": { "modes": [] }\r\n}\r\n'
         open_page("#config=" + base64url(data))
         before = checks_drawn()
-        editor = element("editor")
+        editor = editor_input()
         editor.send_keys("\ue010")  # End of the text
         editor.send_keys("// \u00e9\n")
         wait_for(lambda: checks_drawn() > before, "the findings after the edit")
@@ -484,7 +488,12 @@ def write_file(folder, name, data):
 
 
 def editor_text():
-    return browser.execute_script("return document.getElementById('editor').value")
+    return browser.execute_script("return codeEditor.text()")
+
+
+def editor_input():
+    """Where the editor takes keys."""
+    return browser.find_element(By.CSS_SELECTOR, "#editor .cm-content")
 
 
 def set_editor(text):
@@ -492,10 +501,11 @@ def set_editor(text):
     before = checks_drawn()
     # A click first, as a person's edit has one: the browser asks before
     # leaving only a page that had one.
-    element("editor").click()
+    editor_input().click()
     browser.execute_script(
-        "const e = document.getElementById('editor'); e.value = arguments[0];"
-        "e.dispatchEvent(new Event('input'));", text)
+        "const view = codeEditor.view;"
+        "view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: arguments[0] } });",
+        text)
     wait_for(lambda: checks_drawn() > before, "the findings after the edit")
 
 
@@ -1037,23 +1047,30 @@ class BoundedWork(unittest.TestCase):
                     "return performance.getEntriesByType('paint').map(e => e.startTime)"),
                     "the first paint's record")
                 self.assertLess(min(painted), 1000)
-        # The page's own work for a key: the check waits for a pause in typing.
-        element("editor").click()  # a person's edit comes with a gesture
+        # Keys typed at the end of the megabyte: the work each key's events
+        # take in the page (the editor's and the page's own); the check waits
+        # for a pause in typing.
+        editor_input().click()
+        browser.execute_script(
+            "codeEditor.view.dispatch({ selection: { anchor: codeEditor.view.state.doc.length } });"
+            "window.keyWork = []; new PerformanceObserver((list) => { for (const e of"
+            " list.getEntries()) keyWork.push([e.name, e.processingEnd - e.processingStart,"
+            " e.duration]); }).observe({ type: 'event', durationThreshold: 16 });")
         before = checks_drawn()
-        per_key = browser.execute_script(
-            "const e = document.getElementById('editor'); e.value += '//';"
-            "const start = performance.now(); e.dispatchEvent(new Event('input'));"
-            "return performance.now() - start;")
-        self.assertLess(per_key, 20)
+        editor_input().send_keys("// typed")
         self.assertEqual(checks_drawn(), before)
+        time.sleep(0.2)
+        slow = browser.execute_script("return keyWork")
+        print("key events of 16 ms or more, [event, work, to the next paint]:", slow,
+              file=sys.stderr)
+        self.assertEqual([entry for entry in slow if entry[1] >= 16], [])
         # Then the check, the link, the draft and the program's restart on the
-        # edit, each its own short task. (The browser's own textarea takes far
-        # longer than that for a key in a megabyte, which no page script changes.)
+        # edit, each its own short task.
         watch_long_tasks()
         wait_for(lambda: checks_drawn() > before, "the findings after typing")
         time.sleep(1.5)
         self.assertLess(browser.execute_script("return longestTask"), 100)
-        self.assertTrue(editor_text().endswith("//"))
+        self.assertTrue(editor_text().endswith("// typed"))
 
     def test_four_leds_stepping_every_5_ms_keep_a_button_quick(self):
         leds = ", ".join('{ "id": "%s", "pattern": "10", "interval": 5 }' % name
@@ -1334,7 +1351,7 @@ class Saving(unittest.TestCase):
                                 {"behavior": "allow", "downloadPath": downloads})
         open_page()
         open_with_picker(source)
-        element("editor").send_keys("\ue010// caf\u00e9\n")
+        editor_input().send_keys("\ue010// caf\u00e9\n")
         element("save-button").click()
         saved = os.path.join(downloads, "mine.json")
         wait_for(lambda: os.path.exists(saved) and not any(
@@ -1362,7 +1379,9 @@ class ZQuiet(unittest.TestCase):
             url = message["params"]["request"]["url"]
             if re.match(r"(https?|wss?|ftp):", url):
                 network.add(url)
-            if message["params"].get("documentURL", "").split("#")[0] == PAGE_URL:
+            # The editor draws its finding marks from data: pictures it holds.
+            if (message["params"].get("documentURL", "").split("#")[0] == PAGE_URL
+                    and not url.startswith("data:")):
                 ours.add(url.split("#")[0])
         self.assertEqual(network, set())
         self.assertEqual(ours, {PAGE_URL})

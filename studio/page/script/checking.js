@@ -20,15 +20,23 @@ function checkNow() {
     $("findings-summary").textContent =
       `${cameraName}: cannot read the camera's settings: ${result.cameraProblem}`;
     $("presets").textContent = "";
+    codeEditor.setFindings([]);
     lastFindingsClean = false;
     afterCheck();
     return;
   }
   const prefix = fileName + ":";
+  // Each finding at its place in the editor too: underlined, marked in the
+  // gutter, its text on hover.
+  const marks = [];
   for (const line of result.findings) {
     const item = document.createElement("li");
-    const place = /^(\d+):(\d+): (error|warning):/.exec(line.slice(prefix.length));
-    if (place) item.className = place[3];
+    const place = /^(\d+):(\d+): (error|warning): (.*)$/s.exec(line.slice(prefix.length));
+    if (place) {
+      item.className = place[3];
+      marks.push({ line: Number(place[1]), column: Number(place[2]), severity: place[3],
+        message: place[4] });
+    }
     const link = document.createElement("a");
     link.href = "#";
     link.textContent = line;
@@ -39,6 +47,7 @@ function checkNow() {
     item.appendChild(link);
     list.appendChild(item);
   }
+  codeEditor.setFindings(marks);
   const errors = result.findings.filter((l) => / error: /.test(l)).length;
   const warnings = result.findings.length - errors;
   $("findings-summary").textContent = result.findings.length === 0

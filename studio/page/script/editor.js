@@ -7,6 +7,8 @@ let fileBytes = new Uint8Array(0);
 let lineEnd = "\n";
 // The file was edited since it was opened or saved: leaving asks first.
 let edited = false;
+// The code editor (StudioEditor, bundled into the page), made when the page starts.
+let codeEditor = null;
 
 // Loads a file, and with it the camera settings `camera` when it is not
 // undefined (null: the page's own camera). The caller has asked first when
@@ -26,7 +28,7 @@ function loadFile(name, bytes, camera, cameraFileName) {
   const text = utf8Text.decode(bytes);
   // The editor knows only "\n"; an edit puts the file's own line end back.
   lineEnd = /\r\n/.test(text) ? "\r\n" : "\n";
-  $("editor").value = text;
+  codeEditor.setText(text);
   editorAhead = false;
   $("file-name").value = name;
   edited = false;
@@ -41,7 +43,7 @@ let editorAhead = false;
 function syncEditor() {
   if (!editorAhead) return;
   editorAhead = false;
-  fileBytes = utf8.encode($("editor").value.replace(/\n/g, lineEnd));
+  fileBytes = utf8.encode(codeEditor.text().replace(/\n/g, lineEnd));
 }
 
 function editorChanged() {
@@ -57,20 +59,7 @@ function editorChanged() {
 
 // Columns count characters (code points), as the checker does.
 function goTo(line, column) {
-  const editor = $("editor");
-  const lines = editor.value.split("\n");
-  let offset = 0;
-  for (let i = 0; i < line - 1 && i < lines.length; ++i) offset += lines[i].length + 1;
-  const text = lines[Math.min(line, lines.length) - 1] || "";
-  // A byte-order mark takes no column.
-  let units = line === 1 && text.startsWith("\ufeff") ? 1 : 0;
-  for (let points = 1; points < column && units < text.length; ++points) {
-    units += text.codePointAt(units) > 0xffff ? 2 : 1;
-  }
-  editor.focus();
-  editor.setSelectionRange(offset + units, offset + units);
-  const lineHeight = editor.scrollHeight / Math.max(1, lines.length);
-  editor.scrollTop = Math.max(0, (line - 3) * lineHeight);
+  codeEditor.goTo(line, column);
 }
 
 function save() {

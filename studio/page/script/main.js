@@ -8,17 +8,19 @@ function dropTarget(element, open) {
     element.classList.add("dragging");
   });
   element.addEventListener("dragleave", () => element.classList.remove("dragging"));
+  // Before the editor's own drop, which would type a dropped file's text in.
   element.addEventListener("drop", (event) => {
+    if (!event.dataTransfer.files.length) return;
     event.preventDefault();
+    event.stopPropagation();
     element.classList.remove("dragging");
     open(event.dataTransfer.files[0]);
-  });
+  }, true);
 }
 
 function wire() {
-  const editor = $("editor");
-  editor.addEventListener("input", editorChanged);
-  dropTarget(editor, openChosen);
+  codeEditor = StudioEditor.create($("editor"), { onChange: editorChanged, labelledBy: "editor-label" });
+  dropTarget($("editor"), openChosen);
   dropTarget($("camera-section"), openCamera);
   $("file-input").addEventListener("change", (event) => openChosen(event.target.files[0]));
   $("camera-input").addEventListener("change", (event) => openCamera(event.target.files[0]));
@@ -61,6 +63,7 @@ function wire() {
     if ($("replace-question").open) return;
     const tag = event.target.tagName;
     if (tag === "TEXTAREA" || tag === "INPUT" || tag === "SELECT") return;
+    if (event.target.closest && event.target.closest(".cm-editor")) return;
     const name = KEYS[event.key.toLowerCase()];
     if (!name) return;
     event.preventDefault();
