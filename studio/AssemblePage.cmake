@@ -15,6 +15,9 @@ file(READ "${MODULE}" module)
 file(READ "${EDITOR}" editor)
 # The sample, as hex, so that its bytes reach the page exactly.
 file(READ "${SAMPLE}" sample HEX)
+# The page's own camera's settings, which the module's camera plays, for the
+# values the editor offers.
+file(READ "${CAMERA}" camera HEX)
 foreach(part script module editor)
   string(FIND "${${part}}" "</script" closing)
   if(NOT closing EQUAL -1)
@@ -26,6 +29,7 @@ string(REPLACE "@STUDIO_MODULE@" "${module}" page "${page}")
 string(REPLACE "@STUDIO_EDITOR@" "${editor}" page "${page}")
 string(REPLACE "@STUDIO_SCRIPT@" "${script}" page "${page}")
 string(REPLACE "@STUDIO_SAMPLE_HEX@" "${sample}" page "${page}")
+string(REPLACE "@STUDIO_CAMERA_HEX@" "${camera}" page "${page}")
 # The version with its commit, as the programs' --version print it.
 file(STRINGS "${VERSION_HEADER}" version REGEX "^#define TOVRIN_VERSION_TEXT ")
 string(REGEX REPLACE "^#define TOVRIN_VERSION_TEXT \"(.*)\"$" "\\1" version "${version}")

@@ -824,6 +824,75 @@ PROBE_DOCUMENT = """{
 """
 
 
+def settings_of(document):
+    return {s["name"]: s for s in json.loads(document)["settings"]}
+
+
+def offered_at(text, mark="|"):
+    """The values the editor offers, asked for (Ctrl+Space) where `mark` stands in `text`."""
+    at = text.index(mark)
+    text = text.replace(mark, "", 1)
+    editor_input().click()
+    browser.execute_script(
+        "const view = codeEditor.view; view.dispatch({ changes: { from: 0, to:"
+        " view.state.doc.length, insert: arguments[0] }, selection: { anchor: arguments[1] } });",
+        text, len(text[:at].encode("utf-16-le")) // 2)
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.keys import Keys
+    ActionChains(browser).key_down(Keys.CONTROL).send_keys(" ").key_up(Keys.CONTROL).perform()
+    labels = wait_for(lambda: [e.get_attribute("textContent") for e in browser.find_elements(
+        By.CSS_SELECTOR, ".cm-tooltip-autocomplete .cm-completionLabel")], "the offered values")
+    ActionChains(browser).send_keys(Keys.ESCAPE).perform()
+    return labels
+
+
+def a_setting_message(before_it, param="|"):
+    return ('{ "capture": { "modes": [ { "name": "m", "messages": [ %s'
+            '{ "msg_id": 2, "type": "video_resolution", "param": "%s" } ] } ] } }\n'
+            % (before_it, param))
+
+
+class Completion(unittest.TestCase):
+    def test_a_param_offers_the_values_in_force_on_the_camera_played(self):
+        with open(CAMERA) as own:
+            own_document = own.read()
+        pal_document = own_document.replace(
+            '{"name": "video_standard", "value": "NTSC"', '{"name": "video_standard", "value": "PAL"')
+        self.assertNotEqual(pal_document, own_document)
+        by_standard = {when["value"]: when["options"] for when in
+                       settings_of(own_document)["video_resolution"]["options_when"]}
+        folder = tempfile.mkdtemp(prefix="studio-offer-")
+        pal_path = write_file(folder, "pal-camera.json", pal_document)
+        switch_to_pal = '{ "msg_id": 2, "type": "video_standard", "param": "PAL" }, '
+        rows = [
+            ("the page's own camera", None, "", "NTSC"),
+            ("a PAL document", pal_path, "", "PAL"),
+            ("after a message that sets PAL", None, switch_to_pal, "PAL"),
+        ]
+        for what, camera, before_it, standard in rows:
+            with self.subTest(case=what):
+                open_page()
+                if camera:
+                    open_camera_settings(camera)
+                # In the editor's order, which is by name.
+                self.assertEqual(sorted(offered_at(a_setting_message(before_it))),
+                                 sorted(by_standard[standard]))
+
+    def test_type_and_id_offer_the_cameras_names_and_hover_tells_a_setting(self):
+        with open(CAMERA) as own:
+            settings = settings_of(own.read())
+        open_page()
+        names = offered_at('{ "capture": { "modes": [ { "name": "m", "messages": [ '
+                           '{ "msg_id": 2, "type": "|" } ] } ] } }')
+        self.assertEqual(set(names), {name for name, s in settings.items()
+                                      if s["permission"] != "readonly"})
+        leds = offered_at('{ "capture": { "modes": [ { "name": "m", "leds": [ { "id": "|" } ] } ] } }')
+        self.assertEqual(sorted(leds), LED_NAMES)
+        told = browser.execute_script("return settingHover('video_standard')")
+        self.assertIn('now "%s"' % settings["video_standard"]["value"], told)
+        self.assertIn(", ".join(settings["video_standard"]["options"]), told)
+
+
 class TheirCamera(unittest.TestCase):
     def test_the_findings_are_the_checkers_against_the_camera(self):
         folder = tempfile.mkdtemp(prefix="studio-camera-")

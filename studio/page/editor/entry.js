@@ -6,6 +6,7 @@ import { Annotation, EditorState, EditorSelection } from "@codemirror/state";
 import {
   EditorView, keymap, lineNumbers, highlightActiveLine, highlightActiveLineGutter,
   highlightSpecialChars, drawSelection,
+  hoverTooltip,
 } from "@codemirror/view";
 import { defaultKeymap, history, historyKeymap, indentWithTab } from "@codemirror/commands";
 import {
@@ -82,14 +83,59 @@ function placeOf(doc, at) {
   return [line.number, Array.from(before).length + 1];
 }
 
-function create(parent, { onChange, labelledBy, completions }) {
+// The page's completion (`complete(before, after)`) as the editor asks for it;
+// the text around the place is enough, so a megabyte is not copied each key.
+function completionSource(complete) {
+  return (context) => {
+    const doc = context.state.doc;
+    const found = complete(doc.sliceString(Math.max(0, context.pos - 20000), context.pos),
+      doc.sliceString(context.pos, Math.min(doc.length, context.pos + 2000)));
+    if (!found) return null;
+    return {
+      from: context.pos - found.typed.length,
+      options: found.options.map((o) => ({ label: o.label, detail: o.detail, type: "enum" })),
+      validFor: /^[^"\\]*$/,
+    };
+  };
+}
+
+// The page's `hover(word)` over the string under the pointer.
+function stringHover(hover) {
+  return hoverTooltip((view, pos) => {
+    const line = view.state.doc.lineAt(pos);
+    const at = pos - line.from;
+    const quotes = [];
+    for (let i = line.text.indexOf('"'); i >= 0; i = line.text.indexOf('"', i + 1)) {
+      if (line.text[i - 1] !== "\\") quotes.push(i);
+    }
+    for (let i = 0; i + 1 < quotes.length; i += 2) {
+      if (quotes[i] < at && at <= quotes[i + 1]) {
+        const text = hover(line.text.slice(quotes[i] + 1, quotes[i + 1]));
+        if (!text) return null;
+        return {
+          pos: line.from + quotes[i], end: line.from + quotes[i + 1] + 1, above: true,
+          create() {
+            const dom = document.createElement("div");
+            dom.className = "studio-hover";
+            dom.textContent = text;
+            return { dom };
+          },
+        };
+      }
+    }
+    return null;
+  });
+}
+
+function create(parent, { onChange, labelledBy, complete, hover }) {
   const extensions = [
         lineNumbers(), highlightActiveLineGutter(), foldGutter(), lintGutter(),
         highlightSpecialChars(), history(), drawSelection(), highlightActiveLine(),
         bracketMatching(), closeBrackets(), highlightSelectionMatches(), bracketFold,
         jsonWithComments, syntaxHighlighting(studioHighlight),
         syntaxHighlighting(defaultHighlightStyle, { fallback: true }),
-        autocompletion({ override: completions ? [completions] : [], activateOnTyping: true }),
+        autocompletion({ override: complete ? [completionSource(complete)] : [], activateOnTyping: true }),
+        ...(hover ? [stringHover(hover)] : []),
         keymap.of([...closeBracketsKeymap, ...defaultKeymap, ...searchKeymap, ...historyKeymap,
           ...foldKeymap, ...completionKeymap, indentWithTab]),
         EditorView.contentAttributes.of({ "aria-labelledby": labelledBy, spellcheck: "false" }),

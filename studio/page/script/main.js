@@ -19,7 +19,9 @@ function dropTarget(element, open) {
 }
 
 function wire() {
-  codeEditor = StudioEditor.create($("editor"), { onChange: editorChanged, labelledBy: "editor-label" });
+  codeEditor = StudioEditor.create($("editor"), {
+    onChange: editorChanged, labelledBy: "editor-label", complete: completeAt, hover: settingHover,
+  });
   dropTarget($("editor"), openChosen);
   dropTarget($("camera-section"), openCamera);
   $("file-input").addEventListener("change", (event) => openChosen(event.target.files[0]));
