@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """The studio page in a real browser (headless Chromium), opened from disk.
 
-  studio_test.py PAGE CHECKER ROWS_WRITER SIM PREVIEW SAMPLE CAMERA
+  studio_test.py PAGE CHECKER ROWS_WRITER SIM PREVIEW SAMPLE CAMERA AXE
 
 CAMERA is the default camera's settings document, the one the page's camera
-plays when it is given none.
+plays when it is given none. AXE is axe-core's axe.min.js.
 
 SESSION_PRESETS (session-presets.json beside this file) are the presets of the
 scripted sessions.
@@ -54,8 +54,8 @@ try:
 except ImportError:
     sys.exit("studio_test: needs python3-selenium (scripts/test installs it)")
 
-PAGE, CHECKER, ROWS_WRITER, SIM, PREVIEW, SAMPLE, CAMERA = (
-    [os.path.abspath(arg) for arg in sys.argv[1:8]] if len(sys.argv) >= 8 else [None] * 7)
+PAGE, CHECKER, ROWS_WRITER, SIM, PREVIEW, SAMPLE, CAMERA, AXE = (
+    [os.path.abspath(arg) for arg in sys.argv[1:9]] if len(sys.argv) >= 9 else [None] * 8)
 PAGE_URL = "file://" + PAGE if PAGE else None
 SESSION_PRESETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "session-presets.json")
 # What the page lists as the camera's traffic, as the simulator's timeline names it.
@@ -1354,6 +1354,30 @@ class Layout(unittest.TestCase):
                 page = browser.execute_script(
                     "return getComputedStyle(document.documentElement).backgroundColor")
                 self.assertEqual(page == "rgb(250, 250, 250)", scheme == "light", page)
+        browser.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+
+    def test_axe_finds_nothing_on_a_laptop_or_a_phone_light_or_dark(self):
+        with open(AXE) as source:
+            axe = source.read()
+        folder = tempfile.mkdtemp(prefix="studio-axe-")
+        broken = write_file(folder, "broken.json", REFUSED_VALUE)
+        empty = write_file(folder, "empty.json", b"")
+        for scheme in ("light", "dark"):
+            for what, width, height in (self.SCREENS[0], self.SCREENS[2]):
+                with self.subTest(scheme=scheme, screen=what):
+                    browser.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+                        "features": [{"name": "prefers-color-scheme", "value": scheme}]})
+                    self.on_screen(width, height)
+                    # With findings in the editor and a refused camera document.
+                    open_with_picker(broken)
+                    element("camera-input").send_keys(empty)
+                    wait_for(lambda: element("camera-problem").is_displayed(), "the refusal")
+                    browser.execute_script(axe)
+                    found = browser.execute_async_script(
+                        "const done = arguments[0]; axe.run(document).then((r) => done("
+                        "r.violations.map((v) => [v.id, v.nodes.map((n) => n.target.join(' '))])),"
+                        " (e) => done(String(e)));")
+                    self.assertEqual(found, [])
         browser.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
 
     def test_the_text_boxes_are_read_with_their_names(self):

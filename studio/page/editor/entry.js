@@ -138,7 +138,8 @@ function create(parent, { onChange, labelledBy, complete, hover }) {
         ...(hover ? [stringHover(hover)] : []),
         keymap.of([...closeBracketsKeymap, ...defaultKeymap, ...searchKeymap, ...historyKeymap,
           ...foldKeymap, ...completionKeymap, indentWithTab]),
-        EditorView.contentAttributes.of({ "aria-labelledby": labelledBy, spellcheck: "false" }),
+        // tabindex: what takes the keys in the box that scrolls, for tools that look for it.
+        EditorView.contentAttributes.of({ "aria-labelledby": labelledBy, spellcheck: "false", tabindex: "0" }),
         EditorView.updateListener.of((update) => {
           if (update.docChanged) onChange();
         }),
