@@ -698,6 +698,20 @@ class NothingLost(unittest.TestCase):
         open_page()
         self.assertIsNone(offered(key))
 
+    def test_an_opened_draft_undoes_the_edits_it_kept(self):
+        from selenium.webdriver.common.action_chains import ActionChains
+        from selenium.webdriver.common.keys import Keys
+        mine = self.edited_page("undo")
+        editor_input().send_keys(Keys.END + "// typed")
+        typed = mine + b"// typed"
+        key = draft_key(typed)
+        open_page()
+        offered(key).find_element(By.CSS_SELECTOR, ".draft-open").click()
+        self.assertEqual(editor_text().encode(), typed)
+        editor_input().click()
+        ActionChains(browser).key_down(Keys.CONTROL).send_keys("z").key_up(Keys.CONTROL).perform()
+        wait_for(lambda: editor_text().encode() == mine, "the typing undone")
+
     def test_two_tabs_keep_two_drafts(self):
         first = self.edited_page("tab A")
         first_tab = browser.current_window_handle
@@ -1132,7 +1146,11 @@ class BoundedWork(unittest.TestCase):
         slow = browser.execute_script("return keyWork")
         print("key events of 16 ms or more, [event, work, to the next paint]:", slow,
               file=sys.stderr)
-        self.assertEqual([entry for entry in slow if entry[1] >= 16], [])
+        # The click that put the caret there is no key.
+        keys = [entry for entry in slow if entry[0] in ("keydown", "keypress", "keyup",
+                                                         "beforeinput", "input")]
+        self.assertTrue(keys, slow)
+        self.assertEqual([entry for entry in keys if entry[1] >= 16], [])
         # Then the check, the link, the draft and the program's restart on the
         # edit, each its own short task.
         watch_long_tasks()

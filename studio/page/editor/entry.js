@@ -8,7 +8,7 @@ import {
   highlightSpecialChars, drawSelection,
   hoverTooltip,
 } from "@codemirror/view";
-import { defaultKeymap, history, historyKeymap, indentWithTab } from "@codemirror/commands";
+import { defaultKeymap, history, historyField, historyKeymap, indentWithTab } from "@codemirror/commands";
 import {
   StreamLanguage, bracketMatching, foldGutter, foldKeymap, foldService, matchBrackets,
   syntaxHighlighting, defaultHighlightStyle, HighlightStyle,
@@ -151,6 +151,24 @@ function create(parent, { onChange, labelledBy, complete, hover }) {
     // A file of its own: no edit of the owner's, and no undo back past it.
     setText(text) {
       view.setState(EditorState.create({ doc: text, extensions }));
+    },
+    // The undo history, to keep with a draft: null when it would weigh more
+    // than `limit` characters.
+    history(limit) {
+      const json = JSON.stringify(view.state.toJSON({ history: historyField }).history);
+      return json.length <= limit ? json : null;
+    },
+    // Takes back a history kept with the text now in the editor; a history of
+    // another text, or none that reads, leaves the editor as it is.
+    restoreHistory(json) {
+      try {
+        const state = EditorState.fromJSON({ doc: view.state.doc.toString(), selection:
+          view.state.selection.toJSON(), history: JSON.parse(json) }, { extensions },
+          { history: historyField });
+        view.setState(state);
+      } catch (e) {
+        // Undo starts afresh.
+      }
     },
     // findings: [{ line, column, severity: "error" | "warning", message }]
     setFindings(findings) {

@@ -9,6 +9,8 @@ const SHARED_DRAFT_KEY = "tovrin-studio-draft";
 const TAB_DRAFT_KEY = "tovrin-studio-tab-draft";
 // The oldest go first past this many.
 const KEPT_DRAFTS = 20;
+// A draft keeps its undo history up to this size (characters of JSON).
+const KEPT_UNDO = 512 * 1024;
 let draftTimer = 0;
 // The key of the draft the edits go to; null until the file is edited.
 let draftKey = null;
@@ -32,6 +34,9 @@ function keepDraft() {
 
 function writeDraft() {
   clearTimeout(draftTimer);
+  // The file as the editor holds it now, so that the undo history kept with
+  // it is the history of these very bytes.
+  syncEditor();
   if (!draftKey) {
     draftKey = DRAFT_PREFIX + Date.now().toString(36) + "-" +
       Math.random().toString(36).slice(2, 8);
@@ -40,6 +45,7 @@ function writeDraft() {
   const draft = {
     name: fileName, file: toBase64Url(fileBytes), at: Date.now(),
     camera: cameraBytes ? toBase64Url(cameraBytes) : null, cameraName,
+    undo: codeEditor.history(KEPT_UNDO),
   };
   try {
     localStorage.setItem(draftKey, JSON.stringify(draft));
@@ -61,7 +67,7 @@ function readDraft(key) {
     if (typeof file === "string" || typeof camera === "string") return null;
     return {
       key, name: String(draft.name || LINK_NAME), file, camera, cameraName: draft.cameraName,
-      at: Number(draft.at) || 0,
+      at: Number(draft.at) || 0, undo: typeof draft.undo === "string" ? draft.undo : null,
     };
   } catch (e) {
     return null;
@@ -98,6 +104,7 @@ function resumeTabDraft() {
   if (draft && isOnPage(draft)) {
     draftKey = key;
     edited = true;
+    if (draft.undo) codeEditor.restoreHistory(draft.undo);
   }
 }
 
@@ -132,6 +139,7 @@ function offerDrafts() {
       item.remove();
       showDraftCount();
       loadFile(draft.name, draft.file, draft.camera, draft.cameraName);
+      if (draft.undo) codeEditor.restoreHistory(draft.undo);
       // Its edits go on in the draft they came from.
       draftKey = draft.key;
       sessionStorage.setItem(TAB_DRAFT_KEY, draftKey);
