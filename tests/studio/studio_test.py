@@ -902,7 +902,15 @@ class Completion(unittest.TestCase):
                                       if s["permission"] != "readonly"})
         leds = offered_at('{ "capture": { "modes": [ { "name": "m", "leds": [ { "id": "|" } ] } ] } }')
         self.assertEqual(sorted(leds), LED_NAMES)
-        told = browser.execute_script("return settingHover('video_standard')")
+        # The pointer over a setting's name in the editor.
+        from selenium.webdriver.common.action_chains import ActionChains
+        set_editor('{ "capture": { "modes": [ { "name": "m", "messages": [\n'
+                   '  { "msg_id": 2, "type": "video_standard", "param": "PAL" } ] } ] } }\n')
+        name = next(span for span in browser.find_elements(By.CSS_SELECTOR, "#editor .cm-line span")
+                    if span.text == '"video_standard"')
+        ActionChains(browser).move_to_element(name).perform()
+        told = wait_for(lambda: [e.text for e in browser.find_elements(
+            By.CSS_SELECTOR, "#editor .studio-hover")], "the hover text")[0]
         self.assertIn('now "%s"' % settings["video_standard"]["value"], told)
         self.assertIn(", ".join(settings["video_standard"]["options"]), told)
 
