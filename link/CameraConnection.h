@@ -73,17 +73,19 @@ class CameraConnection {
 
   int32_t token() const { return token_; }
   bool hasToken() const { return token_ != -1; }
+
+  // Doors for tests, which read the connection's state directly; the program
+  // never opens them.
   // The link, or -1.
-  int link() const { return link_; }
+  int testOnlyLink() const { return link_; }
   // When the last token request went out (or the session ended); none counts
-  // until tokenRequestMade.
-  bool tokenRequestMade() const { return requestMade_; }
-  uint32_t lastTokenRequestMs() const { return lastRequestMs_; }
+  // until testOnlyTokenRequestMade.
+  bool testOnlyTokenRequestMade() const { return requestMade_; }
+  uint32_t testOnlyLastTokenRequestMs() const { return lastRequestMs_; }
   // The wait in force before the next token request, in ms.
-  uint32_t tokenRetryWaitMs() const { return retryWaitMs(); }
+  uint32_t testOnlyTokenRetryWaitMs() const { return retryWaitMs(); }
   // The bytes received and not yet cut into messages.
-  MessageFramer& framer() { return framer_; }
-  const MessageFramer& framer() const { return framer_; }
+  MessageFramer& testOnlyFramer() { return framer_; }
 
  private:
   // The one retry rule: the wait in force before the next token request.

@@ -27,7 +27,8 @@ class PresetBook {
 
   // A configuration read elsewhere, in place of the file's.
   void useConfig(Json::Value loaded) { config = std::move(loaded); }
-  const Json::Value& configuration() const { return config; }
+  // For tests: the configuration in use.
+  const Json::Value& testOnlyConfiguration() const { return config; }
 
   // The camera's mode as it last said; empty when not known (between sessions).
   const std::string& mode() const { return cameraMode; }
