@@ -22,7 +22,8 @@ struct PresetEffect;
 // the glue of a session, and conducts them: the run loop calls each part in turn.
 // A part keeps its own state in its own folder and never includes this header;
 // the operations here are the ones that need more than one part. Each is listed
-// with the file that holds it.
+// with the file that holds it, and each part with the calls made on it
+// (tests/app/controller_index_test.py holds the index to the code).
 class ModeController {
  public:
   // Loads the configuration.
@@ -84,7 +85,8 @@ class ModeController {
   const ClockReading& testOnlyStartTime() const { return startTime_; }
 
  private:
-  // The parts, with what the controller calls on each.
+  // The parts, each with the calls the controller makes on it.
+
   // link/CameraConnection.cpp: the link (connect, close, receive), sending (send,
   // sendWaiting, requestToken, requestSystemMode), the session's token (useToken,
   // endSession, token, hasToken) and its upkeep's next due time
