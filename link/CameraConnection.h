@@ -37,8 +37,6 @@ class CameraConnection {
   bool connect();
   // Takes over a link already connected (connect() attaches the one it opens).
   void attach(int link);
-  // Gives the link up without closing it, for an owner that closes it itself.
-  void detach();
   // Closes the link for good and raises the stop flag: the run loop ends.
   void close();
   // The messages the camera completed since the last call, into `queue`; false
@@ -78,6 +76,8 @@ class CameraConnection {
   // never opens them.
   // The link, or -1.
   int testOnlyLink() const { return link_; }
+  // Gives the link up without closing it, for a test that closes it itself.
+  void testOnlyDetach() { link_ = -1; }
   // When the last token request went out (or the session ended); none counts
   // until testOnlyTokenRequestMade.
   bool testOnlyTokenRequestMade() const { return requestMade_; }

@@ -25,8 +25,8 @@ class PresetBook {
   // camera's mode is known.
   bool reloadConfig();
 
-  // A configuration read elsewhere, in place of the file's.
-  void useConfig(Json::Value loaded) { config = std::move(loaded); }
+  // For tests: a configuration read elsewhere, in place of the file's.
+  void testOnlyUseConfig(Json::Value loaded) { config = std::move(loaded); }
   // For tests: the configuration in use.
   const Json::Value& testOnlyConfiguration() const { return config; }
 

@@ -47,7 +47,7 @@ class IdleController : public ::testing::Test {
 
   void TearDown() override {
     setGpioFile(nullptr);
-    controller.testOnlyCamera().detach();  // the pair closes it
+    controller.testOnlyCamera().testOnlyDetach();  // the pair closes it
   }
 
   // Four patterns whose steps last a second, all started at `ms`.

@@ -39,12 +39,12 @@ Json::Value message(const char* type, const char* param, int token) {
 
 struct Controller {
   Controller() {
-    program.testOnlyPresets().useConfig(configFrom(kRecordConfig));
+    program.testOnlyPresets().testOnlyUseConfig(configFrom(kRecordConfig));
     program.testOnlyPresets().setMode("record");
     program.testOnlyCamera().attach(line.programEnd());
     clearPinWrites();
   }
-  ~Controller() { program.testOnlyCamera().detach(); }  // the line closes its own ends
+  ~Controller() { program.testOnlyCamera().testOnlyDetach(); }  // the line closes its own ends
 
   LoopbackLine line;
   ModeController program;
@@ -74,7 +74,7 @@ TEST(ApplyPreset, WithoutATokenTheLedsPlayAndNoMessageGoesOut) {
   Json::Value config = c.program.testOnlyPresets().testOnlyConfiguration();
   config["record"]["modes"][0]["messages"].append(
       configFrom(R"({ "msg_id": 2, "token": 3, "type": "own_token", "param": "x" })"));
-  c.program.testOnlyPresets().useConfig(config);
+  c.program.testOnlyPresets().testOnlyUseConfig(config);
   LogCapture capture;
   setFakeElapsedMs(1000);
   c.program.applyPreset(0);
@@ -92,7 +92,7 @@ TEST(ApplyPreset, MessagesPassedOverAreLoggedInTheirPlaceAmongThoseSent) {
     5, { "msg_id": 2, "type": "first" }, null, { "msg_id": 2, "type": "second" },
     { "msg_id": 2, "type": "third" }, {}, 7 ] } ] } })");
   config["record"]["modes"][0]["messages"][5]["param"] = "caf\xe9";
-  c.program.testOnlyPresets().useConfig(config);
+  c.program.testOnlyPresets().testOnlyUseConfig(config);
   LogCapture capture;
   c.program.applyPreset(0);
   std::vector<std::string> lines;
@@ -114,7 +114,7 @@ TEST(ApplyPreset, MessagesPassedOverAreLoggedInTheirPlaceAmongThoseSent) {
 
 TEST(ApplyPreset, PresetWithNeitherLedsNorMessagesClearsAllChannelsAndSendsNothing) {
   Controller c;
-  c.program.testOnlyPresets().useConfig(configFrom(R"({ "record": { "modes": [
+  c.program.testOnlyPresets().testOnlyUseConfig(configFrom(R"({ "record": { "modes": [
     { "leds": [ { "id": "bluepower", "pattern": "10", "interval": 100 },
                 { "id": "redpower",  "pattern": "01", "interval": 100 },
                 { "id": "shutter",   "pattern": "10", "interval": 100 },
@@ -189,7 +189,7 @@ TEST(ApplyPreset, IndexBeyondTheListChangesNothing) {
 
 TEST(ApplyPreset, CaptureUsesItsOwnSlotAndEveryOtherNameTheRecordSlot) {
   Controller c;
-  c.program.testOnlyPresets().useConfig(configFrom(R"({
+  c.program.testOnlyPresets().testOnlyUseConfig(configFrom(R"({
     "capture": { "modes": [ { "name": "a" }, { "name": "b" } ] },
     "other":   { "modes": [ { "name": "x" }, { "name": "y" }, { "name": "z" } ] } })"));
   LogCapture capture;

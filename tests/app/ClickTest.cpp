@@ -96,7 +96,7 @@ TEST(Clicks, SwitchTimesDecideBetweenSingleAndDoubleClick) {
   for (const ClickCase& clickCase : kClickCases) {
     SCOPED_TRACE(clickCase.what);
     ModeController controller;
-    controller.testOnlyPresets().useConfig(configFrom(kClickConfig));
+    controller.testOnlyPresets().testOnlyUseConfig(configFrom(kClickConfig));
     controller.testOnlyPresets().chosenIndex("capture") = clickCase.captureIndex;
     controller.testOnlyPresets().chosenIndex("record") = clickCase.recordIndex;
 
@@ -120,7 +120,7 @@ TEST(Clicks, SwitchTimesDecideBetweenSingleAndDoubleClick) {
 // The switches arrive as the camera's notifications, through the dispatch.
 TEST(Clicks, NotificationsDriveTheClicks) {
   ModeController controller;
-  controller.testOnlyPresets().useConfig(configFrom(kClickConfig));
+  controller.testOnlyPresets().testOnlyUseConfig(configFrom(kClickConfig));
   Json::Value toCapture;
   toCapture["msg_id"] = 7;
   toCapture["type"] = "switch_to_cap_mode";

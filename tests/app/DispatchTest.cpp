@@ -218,7 +218,7 @@ class DispatchWithPresets : public testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(link.connected());
-    link.controller.testOnlyPresets().useConfig(parseOrFail(kConfig));
+    link.controller.testOnlyPresets().testOnlyUseConfig(parseOrFail(kConfig));
     setFakeElapsedMs(kNow);
   }
 

@@ -79,7 +79,7 @@ const LedCase kLedCases[] = {
 
 // The row's presets as the record mode's, which is the mode the camera is in.
 void loadRecordPresets(ModeController& controller, const LedCase& ledCase) {
-  controller.testOnlyPresets().useConfig(
+  controller.testOnlyPresets().testOnlyUseConfig(
       configFrom(std::string(R"({ "record": { "modes": )") + ledCase.presets + " } }"));
   controller.testOnlyPresets().setMode("record");
 }
@@ -161,7 +161,7 @@ TEST(LedPlayback, LateLoopPassRunsOneTickWithTheTimeItReads) {
 // in step, and a preset applied after lights its LEDs.
 TEST(LedPlayback, PatternsGoOnAcrossTheClockWrapping) {
   ModeController controller;
-  controller.testOnlyPresets().useConfig(configFrom(R"({ "record": { "modes": [
+  controller.testOnlyPresets().testOnlyUseConfig(configFrom(R"({ "record": { "modes": [
       { "leds": [ { "id": "redpower", "pattern": "10", "interval": 100 } ] },
       { "leds": [ { "id": "bluepower", "pattern": "10", "interval": 100 } ] } ] } })"));
   controller.testOnlyPresets().setMode("record");

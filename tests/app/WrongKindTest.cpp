@@ -154,7 +154,7 @@ void checkKindCase(const KindCase& kindCase) {
     SCOPED_TRACE(kindCase.what + ": " + kindCase.config);
     LoopbackLine line;
     ModeController controller;
-    controller.testOnlyPresets().useConfig(configFrom(kindCase.config));
+    controller.testOnlyPresets().testOnlyUseConfig(configFrom(kindCase.config));
     controller.testOnlyPresets().setMode("record");
     controller.testOnlyCamera().useToken(9);
     controller.testOnlyCamera().attach(line.programEnd());
@@ -196,7 +196,7 @@ void checkKindCase(const KindCase& kindCase) {
     }
     EXPECT_EQ(linesWithoutSends(clickLog.text()), clickLines);
     EXPECT_EQ(line.takeMessages().size(), 2 * sent.size());
-    controller.testOnlyCamera().detach();
+    controller.testOnlyCamera().testOnlyDetach();
   }
 }
 
@@ -212,7 +212,7 @@ TEST(WrongKinds, AnLedIntervalIsUsedOnlyAsAWholeNumberOfMillisecondsFromOne) {
 // double click steps past it.
 TEST(WrongKinds, PresetThatIsNotAnObjectIsSteppedPast) {
   ModeController controller;
-  controller.testOnlyPresets().useConfig(configFrom(R"({ "capture": { "modes": [
+  controller.testOnlyPresets().testOnlyUseConfig(configFrom(R"({ "capture": { "modes": [
     { "name": "first" }, 7, { "name": "third", "leds": [ 5 ] } ] } })"));
   controller.testOnlyPresets().setMode("capture");
   controller.testOnlyLights().assign(kBluePower, 100, "1");

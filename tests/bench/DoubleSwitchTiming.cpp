@@ -77,7 +77,7 @@ DoubleSwitchTimes measureDoubleSwitches(int trials) {
   {
     LogToDevNull log;
     ModeController controller;
-    controller.testOnlyPresets().useConfig(config);
+    controller.testOnlyPresets().testOnlyUseConfig(config);
     controller.testOnlyCamera().attach(line.programEnd);
     controller.testOnlyCamera().useToken(5);
     stopRequested = 0;
@@ -109,7 +109,7 @@ DoubleSwitchTimes measureDoubleSwitches(int trials) {
     while (!done && stopRequested == 0) controller.runPass();
     camera.join();
     if (stopRequested != 0) std::fprintf(stderr, "the program closed the line\n");
-    controller.testOnlyCamera().detach();
+    controller.testOnlyCamera().testOnlyDetach();
   }
   setGpioFile(nullptr);
   return times;

@@ -69,7 +69,7 @@ LedEdgeTimes measureLedEdges(int durationMs) {
       edgesOf(controller.testOnlyLights().testOnlyChannel(led), startedMs[led], writes,
               controller.testOnlyStartTime(), times);
     }
-    controller.testOnlyCamera().detach();
+    controller.testOnlyCamera().testOnlyDetach();
   }
   setGpioFile(nullptr);
   return times;

@@ -53,7 +53,7 @@ void runPasses(benchmark::State& state, Leds leds) {
     state.counters["wake_ups_per_second"] =
         benchmark::Counter(passes, benchmark::Counter::kAvgIterations);
     if (stopRequested != 0) std::abort();  // the line must stay up throughout
-    controller.testOnlyCamera().detach();
+    controller.testOnlyCamera().testOnlyDetach();
   }
   setGpioFile(nullptr);
 }

@@ -49,7 +49,7 @@ void BM_SendMessageEncodeOnly(benchmark::State& state) {
   LogOff logOff;
   ModeController controller;
   controller.testOnlyCamera().useToken(kToken);
-  controller.testOnlyCamera().detach();
+  controller.testOnlyCamera().testOnlyDetach();
   const Json::Value command = presetCommand();
   for (auto _ : state) controller.testOnlyCamera().send(command);
   state.SetItemsProcessed(state.iterations());
@@ -74,7 +74,7 @@ void BM_SendMessageToCamera(benchmark::State& state) {
     controller.testOnlyCamera().attach(line.programEnd);
     const Json::Value command = presetCommand();
     for (auto _ : state) controller.testOnlyCamera().send(command);
-    controller.testOnlyCamera().detach();
+    controller.testOnlyCamera().testOnlyDetach();
     shutdown(line.programEnd, SHUT_WR);
   }
   state.SetItemsProcessed(state.iterations());

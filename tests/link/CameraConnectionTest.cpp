@@ -25,7 +25,7 @@ const std::string kTokenRequest = R"({   "msg_id" : 257,   "token" : 0})";
 class Attached {
  public:
   Attached() { connection.attach(line.programEnd); }
-  ~Attached() { connection.detach(); }
+  ~Attached() { connection.testOnlyDetach(); }
 
   std::string wire() { return readUntilQuiet(line.cameraEnd, 20); }
 

@@ -9,7 +9,7 @@ namespace tovrin {
 ConnectedController::ConnectedController() {
   stopRequested = 0;
   // No presets unless a test sets them, whatever lies beside the test binary.
-  controller.testOnlyPresets().useConfig(Json::Value());
+  controller.testOnlyPresets().testOnlyUseConfig(Json::Value());
   int programEnd = -1;
   if (connectLoopback(programEnd, camera)) controller.testOnlyCamera().attach(programEnd);
 }

@@ -27,7 +27,7 @@ const char kSmallConfig[] = R"({
 void startWithSmallConfig(ModeController& controller) {
   Json::Value config;
   parseJson(kSmallConfig, kSmallConfig + std::strlen(kSmallConfig), config);
-  controller.testOnlyPresets().useConfig(config);
+  controller.testOnlyPresets().testOnlyUseConfig(config);
   controller.testOnlyCamera().useToken(5);
 }
 

@@ -101,7 +101,7 @@ std::string runConfigCase(const uint8_t* data, std::size_t size) {
   LoadedConfig loaded = loadConfigText(textOf(data, size));
   const bool parsed = loaded.status == ConfigStatus::kLoaded;
   Json::Value kept = keptRoot(std::move(loaded));
-  if (parsed) c.testOnlyPresets().useConfig(kept);
+  if (parsed) c.testOnlyPresets().testOnlyUseConfig(kept);
   const Json::Value original = c.testOnlyPresets().testOnlyConfiguration();
 
   std::vector<std::string> modes = {"capture", "record", ""};
