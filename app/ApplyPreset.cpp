@@ -10,9 +10,9 @@
 namespace tovrin {
 
 void ModeController::applyPreset(int index) {
-  if (!presets.choosePreset(index)) return;
-  const PresetEffect effect = decodePreset(presets.preset(index));
-  const std::string& cameraMode = presets.mode();
+  if (!presets_.choosePreset(index)) return;
+  const PresetEffect effect = decodePreset(presets_.preset(index));
+  const std::string& cameraMode = presets_.mode();
   if (!effect.isObject) {
     std::cout << "Preset " << index << " of " << cameraMode << " is not an object" << std::endl;
   } else if (effect.named) {
@@ -25,8 +25,8 @@ void ModeController::applyPreset(int index) {
 }
 
 void ModeController::playPresetLeds(const PresetEffect& effect, int index) {
-  lights.clearAll();
-  const std::string& cameraMode = presets.mode();
+  lights_.clearAll();
+  const std::string& cameraMode = presets_.mode();
   // Only some skipped entries are logged, once each: an entry naming no LED, or
   // missing a member, is passed over silently.
   for (const PassedOver& part : effect.passedOver) {
@@ -44,21 +44,21 @@ void ModeController::playPresetLeds(const PresetEffect& effect, int index) {
   }
   for (int led = 0; led < kStatusLedCount; ++led) {
     const PlayedLed& played = effect.leds[led];
-    if (played.entry) lights.assign(led, played.stepMs, played.pattern);
+    if (played.entry) lights_.assign(led, played.stepMs, played.pattern);
   }
 }
 
 void ModeController::sendPresetMessages(const PresetEffect& effect, int index) {
   // Without a session the camera refuses every command; the session's first
   // system-mode reply applies the preset again, messages and all.
-  if (!camera.hasToken()) return;
-  const std::string& cameraMode = presets.mode();
+  if (!camera_.hasToken()) return;
+  const std::string& cameraMode = presets_.mode();
   // The messages sent and those passed over are logged in their order in the
   // preset. One too deep was left out at load, which said so.
   auto next = effect.messages.begin();
   const auto sendBefore = [&](unsigned end) {
     for (; next != effect.messages.end() && next->index < end; ++next) {
-      camera.send(*next->message);
+      camera_.send(*next->message);
       pauseAfterPresetCommand();
     }
   };

@@ -24,9 +24,10 @@ class PresetBook {
   // camera's mode is known.
   bool reloadConfig();
 
-  // A configuration read elsewhere, in place of the file's.
-  void useConfig(Json::Value loaded) { config = std::move(loaded); }
-  const Json::Value& configuration() const { return config; }
+  // For tests: a configuration read elsewhere, in place of the file's.
+  void testOnlyUseConfig(Json::Value loaded) { config = std::move(loaded); }
+  // For tests: the configuration in use.
+  const Json::Value& testOnlyConfiguration() const { return config; }
 
   // The camera's mode as it last said; empty when not known (between sessions).
   const std::string& mode() const { return cameraMode; }
