@@ -32,13 +32,13 @@ set -euo pipefail
 die() { echo "fresh-machine: $*" >&2; exit 1; }
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 camera=false
-suite=none
+test_suite=none
 keep=false
 for argument in "$@"; do
   case "$argument" in
     --camera) camera=true ;;
-    --suite) suite=full ;;
-    --quick-suite) suite=quick ;;
+    --suite) test_suite=full ;;
+    --quick-suite) test_suite=quick ;;
     --keep) keep=true ;;
     *) die "unknown argument '$argument'" ;;
   esac
@@ -161,7 +161,7 @@ ready="$work/ready"
 # its own mount namespace.
 unshare --net --mount --propagation private --fork -- bash -c '
   set -euo pipefail
-  root=$1 ready=$2 camera=$3 suite=$4
+  root=$1 ready=$2 camera=$3 test_suite=$4
   echo $$ >"$ready.pid"
   for _ in $(seq 300); do [ -e "$ready" ] && break; sleep 0.1; done
   [ -e "$ready" ] || { echo "no network in the namespace" >&2; exit 1; }
@@ -172,12 +172,12 @@ unshare --net --mount --propagation private --fork -- bash -c '
   mount --rbind /dev "$root/dev"
   mount -t tmpfs tmpfs "$root/tmp"
   exec chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
-    FRESH_CAMERA="$camera" FRESH_SUITE="$suite" \
+    FRESH_CAMERA="$camera" FRESH_SUITE="$test_suite" \
     ${CMAKE_BUILD_PARALLEL_LEVEL:+CMAKE_BUILD_PARALLEL_LEVEL="$CMAKE_BUILD_PARALLEL_LEVEL"} \
     ${TOVRIN_FUZZ_SECONDS:+TOVRIN_FUZZ_SECONDS="$TOVRIN_FUZZ_SECONDS"} \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     bash /root/fresh-steps.sh
-' fresh "$root" "$ready" "$camera" "$suite" >"$work/demo.log" 2>&1 &
+' fresh "$root" "$ready" "$camera" "$test_suite" >"$work/demo.log" 2>&1 &
 child=$!
 for _ in $(seq 100); do [ -s "$ready.pid" ] && break; sleep 0.1; done
 [ -s "$ready.pid" ] || die "the namespace did not start"
