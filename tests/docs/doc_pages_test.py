@@ -568,6 +568,22 @@ class LabelTableTest(unittest.TestCase):
         self.assertEqual(set(), self.documented() - given)
 
 
+class OwnersDownloadTest(unittest.TestCase):
+    def test_the_readme_sends_owners_only_to_what_the_download_holds(self):
+        # An owner has the archive, not a build: every file or program of ours
+        # that "Onto a camera" names is one the card's guide lists in the folder.
+        guide = read("README-CARD.txt")
+        listing = guide[guide.index("The folder holds:"):guide.index("\n4. ")]
+        in_folder = set(re.findall(r"^  (\S+)", listing, re.M))
+        self.assertIn("tovrin-studio.html", in_folder)
+        text = read("README.md")
+        section = text[text.index("## Onto a camera"):]
+        section = section[:section.index("\n## ", 1)]
+        named = set(re.findall(r"`(tovrin[\w.-]*|[\w-]+\.(?:html|sh|txt))`", section))
+        self.assertIn("tovrin-studio.html", named)
+        self.assertEqual(set(), named - in_folder)
+
+
 if __name__ == "__main__":
     if DESK_CAMERA:
         if os.geteuid() != 0:
