@@ -20,7 +20,8 @@
 # command (it installs the cross compilers, emscripten, Chromium and the test
 # tools and builds and runs everything but this test: about as long again as
 # scripts/test outside); --quick-suite runs `scripts/test --quick` instead (some
-# minutes). TOVRIN_FUZZ_SECONDS, when set, is passed on.
+# minutes). TOVRIN_FUZZ_SECONDS, when set, is passed on; the root's fuzzers
+# otherwise run 10 s each.
 #
 # Needs root (debootstrap, chroot, namespaces) and the network for the mirror.
 # The root lives in a network namespace of its own, reaching the mirror through
@@ -138,7 +139,8 @@ fi
 case "${FRESH_SUITE:-none}" in
   full)
     echo "== in the root: scripts/test ($SECONDS s)"
-    TOVRIN_FRESH_ROOT=1 scripts/test
+    # The fuzzers have had their minute each outside; here they only need to run.
+    TOVRIN_FRESH_ROOT=1 TOVRIN_FUZZ_SECONDS="${TOVRIN_FUZZ_SECONDS:-10}" scripts/test
     ;;
   quick)
     echo "== in the root: scripts/test --quick ($SECONDS s)"
