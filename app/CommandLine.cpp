@@ -10,6 +10,8 @@
 #define TOVRIN_PROGRAM_NAME "tovrin"
 #endif
 
+namespace tovrin {
+
 namespace {
 
 bool is(const char* arg, const char* shortForm, const char* longForm) {
@@ -60,3 +62,5 @@ CommandLineOutcome readCommandLine(int argc, const char* const* argv) {
                unexpected);
   return {false, kExitUsage};
 }
+
+}  // namespace tovrin

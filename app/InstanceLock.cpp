@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstring>
 
+namespace tovrin {
+
 const char kInstanceLockName[] = "tovrin-camera-program";
 
 InstanceLock::InstanceLock() {
@@ -27,3 +29,5 @@ InstanceLock::InstanceLock() {
 InstanceLock::~InstanceLock() {
   if (socket_ >= 0) ::close(socket_);
 }
+
+}  // namespace tovrin

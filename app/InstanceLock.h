@@ -1,5 +1,7 @@
 #pragma once
 
+namespace tovrin {
+
 // One camera program at a time. Two would share the camera's single session and
 // both drive the LEDs, so a second one must find the first and stop before it
 // connects.
@@ -30,3 +32,5 @@ class InstanceLock {
 // The name both instances bind, without the leading NUL of the abstract
 // namespace; tests hold it to play a first instance.
 extern const char kInstanceLockName[];
+
+}  // namespace tovrin

@@ -33,17 +33,17 @@ void giveLargeBlocksBack() {
 int main(int argc, char** argv) {
   asm volatile("" : : "r"(kIdentification));
   giveLargeBlocksBack();
-  keepStandardDescriptorsOpen();
-  const CommandLineOutcome commandLine = readCommandLine(argc, argv);
+  tovrin::keepStandardDescriptorsOpen();
+  const tovrin::CommandLineOutcome commandLine = tovrin::readCommandLine(argc, argv);
   if (!commandLine.run) return commandLine.status;
-  const InstanceLock lock;
+  const tovrin::InstanceLock lock;
   if (!lock.held()) {
     std::fputs("tovrin: another tovrin is already running; this one exits unconnected\n", stderr);
-    return kExitAlreadyRunning;
+    return tovrin::kExitAlreadyRunning;
   }
-  installSignalHandlers();
+  tovrin::installSignalHandlers();
   {
-    ModeController controller;
+    tovrin::ModeController controller;
     controller.run();
   }
   return 0;

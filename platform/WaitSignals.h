@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+namespace tovrin {
+
 // For the waits of the loop (platform/WaitUntilDue.cpp, platform/FixedPaceWait.cpp):
 // the stop and reload signals are held off from the first wait on, for good, and
 // let through only inside the wait's system call, which swaps the mask in and
@@ -12,3 +14,5 @@
 
 // Holds them off the first time; the mask to wait with, which lets them through.
 const sigset_t* holdWaitSignals();
+
+}  // namespace tovrin

@@ -9,6 +9,8 @@
 #include "tools/sim/LiveKeys.h"
 #include "tools/sim/ScriptedCamera.h"
 
+namespace tovrin::studio {
+
 namespace {
 
 // Where the program looks for its presets when it cannot name its own file.
@@ -243,3 +245,5 @@ std::vector<SimEvent> StudioSession::eventsFrom(int fromMs) const {
   for (auto at = start; at != events_.end(); ++at) events.push_back(at->event);
   return events;
 }
+
+}  // namespace tovrin::studio

@@ -16,6 +16,8 @@
 #include "tools/sim/SimEvent.h"
 #include "tools/sim/StreamFramer.h"
 
+namespace tovrin::studio {
+
 // One event of the session as the page keeps it.
 struct StoredEvent {
   SimEvent event;
@@ -98,3 +100,5 @@ class StudioSession {
   // Per kLeds entry, the last LED write let go, for the state before the kept ones.
   std::string droppedLed_[kLedCount];
 };
+
+}  // namespace tovrin::studio

@@ -15,6 +15,8 @@
 #include "tests/support/ProgramUnderTest.h"
 #include "tests/support/Simulator.h"
 
+namespace tovrin {
+
 namespace {
 
 // How much more than idle the program may keep after the burst.
@@ -121,3 +123,5 @@ TEST(Memory, AfterAMessageOfAMebibyteResidentMemoryComesBackToTheIdleFigure) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

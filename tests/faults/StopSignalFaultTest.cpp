@@ -31,6 +31,8 @@
 #include "tests/support/ProgramUnderTest.h"
 #include "tests/support/Simulator.h"
 
+namespace tovrin {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -313,3 +315,5 @@ TEST(StopSignalAt, SendTheCameraStoppedReadingHoldsNothingElse) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

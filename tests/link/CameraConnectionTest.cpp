@@ -14,6 +14,8 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackPair.h"
 
+namespace tovrin {
+
 namespace {
 
 const std::string kTokenRequest = R"({   "msg_id" : 257,   "token" : 0})";
@@ -305,3 +307,5 @@ TEST(CameraConnection, PastTheBoundAMessageIsDroppedWholeAndSaidSo) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

@@ -15,6 +15,8 @@
 #include "tools/sim/CameraSettings.h"
 #include "util/Utf8.h"
 
+namespace tovrin::settings {
+
 namespace {
 
 std::string describe(const std::vector<CameraSetting>& settings) {
@@ -37,7 +39,7 @@ TEST(SettingsDocument, EveryTextReadsBackToItsBytesAndTheDocumentStaysJson) {
       {std::string("nul\0inside", 10), "quote \" backslash \\ tab \t", false, {""}},
       {"utf8_only", "Caf\xc3\xa9 \xe2\x82\xac", false, {"Caf\xc3\xa9"}},
   };
-  const std::string document = settingsDocument(table);
+  const std::string document = probe::settingsDocument(table);
   EXPECT_EQ(std::string::npos, firstNonUtf8Byte(document)) << document;
   // Any strict JSON reader takes it.
   Json::CharReaderBuilder builder;
@@ -309,3 +311,5 @@ TEST(SettingsDocument, BoundsTakeWhatIsAtThem) {
 }
 
 }  // namespace
+
+}  // namespace tovrin::settings

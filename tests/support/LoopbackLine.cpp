@@ -10,6 +10,8 @@
 #include "tools/sim/StreamFramer.h"
 #include "util/JsonSupport.h"
 
+namespace tovrin {
+
 LoopbackLine::LoopbackLine() {
   if (!pair_.connected()) {
     ADD_FAILURE() << "cannot connect on loopback: " << std::strerror(errno);
@@ -44,3 +46,5 @@ std::vector<Json::Value> LoopbackLine::takeMessages() {
   }
   return messages;
 }
+
+}  // namespace tovrin

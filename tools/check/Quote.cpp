@@ -5,6 +5,8 @@
 
 #include "util/Utf8.h"
 
+namespace tovrin::check {
+
 namespace {
 
 void appendEscapedByte(std::string& out, unsigned char byte) {
@@ -88,3 +90,5 @@ std::string describeValue(const Json::Value& value) {
       return value.asString();
   }
 }
+
+}  // namespace tovrin::check

@@ -8,14 +8,14 @@
 namespace {
 
 // The document's reader is the one every desk tool shares, bounds and all.
-void play(std::vector<CameraSetting>&& read, const CameraBehaviour& behaviour,
-          CameraSettings& settings) {
+void play(std::vector<tovrin::settings::CameraSetting>&& read,
+          const tovrin::settings::CameraBehaviour& behaviour, CameraSettings& settings) {
   CameraSettings played;
   played.sessionSharing = behaviour.sessionSharing;
   played.replyText = behaviour.replyText;
   played.optionsQuery = behaviour.optionsQuery;
   played.modeChange = behaviour.modeChange;
-  for (CameraSetting& setting : read) {
+  for (tovrin::settings::CameraSetting& setting : read) {
     played.settings.push_back({std::move(setting.name), std::move(setting.value), setting.readOnly,
                                std::move(setting.options),
                                setting.freeText || setting.optionsUnknown,
@@ -38,25 +38,25 @@ const PlayedSetting* CameraSettings::find(const std::string& name) const {
 }
 
 const std::vector<std::string>& CameraSettings::optionsOf(const PlayedSetting& setting) const {
-  return optionsInForce(setting.options, setting.optionsWhen,
-                        [this](const std::string& name) -> const std::string* {
-                          const PlayedSetting* other = find(name);
-                          return other ? &other->value : nullptr;
-                        });
+  return tovrin::settings::optionsInForce(setting.options, setting.optionsWhen,
+                                          [this](const std::string& name) -> const std::string* {
+                                            const PlayedSetting* other = find(name);
+                                            return other ? &other->value : nullptr;
+                                          });
 }
 
 bool parseCameraSettings(const std::string& text, CameraSettings& settings, std::string& problem) {
-  std::vector<CameraSetting> read;
-  CameraBehaviour behaviour;
-  if (!readSettingsDocument(text, read, problem, &behaviour)) return false;
+  std::vector<tovrin::settings::CameraSetting> read;
+  tovrin::settings::CameraBehaviour behaviour;
+  if (!tovrin::settings::readSettingsDocument(text, read, problem, &behaviour)) return false;
   play(std::move(read), behaviour, settings);
   return true;
 }
 
 bool loadCameraSettings(const std::string& path, CameraSettings& settings, std::string& problem) {
-  std::vector<CameraSetting> read;
-  CameraBehaviour behaviour;
-  if (!loadSettingsDocument(path, read, problem, &behaviour)) {
+  std::vector<tovrin::settings::CameraSetting> read;
+  tovrin::settings::CameraBehaviour behaviour;
+  if (!tovrin::settings::loadSettingsDocument(path, read, problem, &behaviour)) {
     problem = path + ": " + problem;
     return false;
   }

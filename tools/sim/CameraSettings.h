@@ -16,7 +16,7 @@ struct PlayedSetting {
   // Takes any text: free text, or options the camera would not list.
   bool anyText = false;
   // Options in force instead while another setting has a given value.
-  std::vector<OptionsWhen> optionsWhen = {};
+  std::vector<tovrin::settings::OptionsWhen> optionsWhen = {};
 };
 
 struct CameraSettings {

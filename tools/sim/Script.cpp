@@ -98,7 +98,7 @@ std::string closestCommand(const std::string& word) {
   std::string best;
   std::size_t bestDistance = 3;
   for (const char* name : kCommandNames) {
-    const std::size_t distance = editDistance(lowered, name, bestDistance);
+    const std::size_t distance = tovrin::text::editDistance(lowered, name, bestDistance);
     if (distance < bestDistance && distance < word.size()) {
       best = name;
       bestDistance = distance;

@@ -30,7 +30,7 @@
 namespace {
 
 constexpr int kExitFailed = 1;
-constexpr int kExitUsage = kUsageMistakeStatus;
+constexpr int kExitUsage = tovrin::cli::kUsageMistakeStatus;
 constexpr char kTool[] = "tovrin-sim";
 
 // A problem may quote a script line, a file's name or a camera's setting: what
@@ -122,18 +122,18 @@ bool placeProgramWithConfig(const Options& options, const PrivateFolder& folder,
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::string(argv[1]) == "--version") {
-    std::printf("tovrin-sim %s\n", kVersionText);
+    std::printf("tovrin-sim %s\n", tovrin::kVersionText);
     return 0;
   }
   Options options;
   std::string problem;
-  if (!parseOptions(argc, argv, options, problem)) return usageMistake(kTool, problem);
+  if (!parseOptions(argc, argv, options, problem)) return tovrin::cli::usageMistake(kTool, problem);
   if (options.help) {
     std::fputs(usageText().c_str(), stdout);
     return 0;
   }
   if (options.version) {
-    std::printf("%s %s\n", kTool, kVersionText);
+    std::printf("%s %s\n", kTool, tovrin::kVersionText);
     return 0;
   }
   // Fail before the session rather than after it when the picture cannot go there.

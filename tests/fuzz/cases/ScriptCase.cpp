@@ -5,6 +5,8 @@
 #include "tests/fuzz/cases/CaseSupport.h"
 #include "tools/sim/Script.h"
 
+namespace tovrin {
+
 namespace {
 
 // The longest wait or gap a script may give: a day.
@@ -75,3 +77,5 @@ std::string runScriptCase(const uint8_t* data, std::size_t size) {
   }
   return "";
 }
+
+}  // namespace tovrin
