@@ -9,11 +9,15 @@
 #include <string>
 
 #include "studio/StudioSession.h"
-#include "tools/sim/CameraSettings.h"
-#include "tools/sim/TimelineMarks.h"
-#include "tools/sim/TimelineSvg.h"
+#include "tools/sim/camera/CameraSettings.h"
+#include "tools/sim/camera/TimelineMarks.h"
+#include "tools/sim/camera/TimelineSvg.h"
 
 namespace tovrin::studio {
+
+// The page plays the simulator's camera; a name both it and the program
+// define would be ambiguous here, not silently the program's.
+using namespace sim;
 
 namespace {
 
@@ -90,7 +94,7 @@ const char* sessionState(double from) {
   for (int i = 0; i < kLedCount; ++i) {
     Json::Value led(Json::objectValue);
     led["name"] = kLeds[i].name;
-    led["state"] = ledState(studio.leds()[i]);
+    led["state"] = ledState(studio.led(i));
     state["leds"].append(led);
   }
   state["firstEvent"] = static_cast<double>(studio.firstEvent());

@@ -11,7 +11,7 @@
 #include "tools/check/Finding.h"
 #include "tools/check/LineMap.h"
 #include "tools/check/Summary.h"
-#include "tools/sim/DefaultCamera.h"
+#include "tools/sim/camera/DefaultCamera.h"
 
 namespace tovrin::studio {
 
@@ -27,7 +27,7 @@ const char* checkText(const char* name, const char* bytes, int size, const char*
   std::string problem;
   const std::string document = cameraSize > 0
                                    ? std::string(camera, static_cast<std::size_t>(cameraSize))
-                                   : std::string(kDefaultCameraDocument);
+                                   : std::string(sim::kDefaultCameraDocument);
   if (!settings::readSettingsDocument(document, settings, problem)) {
     result["cameraProblem"] = problem;
     out = Json::writeString(builder, result);

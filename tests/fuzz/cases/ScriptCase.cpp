@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "tests/fuzz/cases/CaseSupport.h"
-#include "tools/sim/Script.h"
+#include "tools/sim/camera/Script.h"
 
 namespace tovrin {
+
+using namespace sim;
 
 namespace {
 
