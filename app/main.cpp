@@ -8,6 +8,7 @@
 #include "app/ModeController.h"
 #include "app/Signals.h"
 #include "app/StandardStreams.h"
+#include "platform/LogOutput.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     return kExitAlreadyRunning;
   }
   installSignalHandlers();
+  writeLogThroughSignalWaits();
   {
     ModeController controller;
     controller.run();

@@ -1,5 +1,7 @@
 #include "link/CameraConnection.h"
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -35,9 +37,12 @@ bool CameraConnection::connect() {
   link_ = -1;
   bool created = false;
   const int link = openCameraLink(created);
+  const int why = errno;
   if (!created) std::cout << "ERROR creating socket" << std::endl;
   if (link < 0) {
+    // The reason on a line of its own: readers of the log match the line above whole.
     std::cout << "ERROR connecting" << std::endl;
+    std::cout << "Could not connect: " << std::strerror(why) << std::endl;
     return false;
   }
   attach(link);

@@ -148,7 +148,8 @@ TEST_P(SecondInstance, ExitsAtOnceAndLeavesTheFirstAlone) {
   ASSERT_TRUE(ProgramStart().config(sampleConfig()).in(after));
   ASSERT_TRUE(after.program.waitForExit(scaledMs(5000))) << after.program.output();
   EXPECT_TRUE(after.program.exitedWith(0)) << after.program.output();
-  EXPECT_EQ(lastLines(after.program.lines(), 1), std::vector<std::string>{"ERROR connecting"})
+  EXPECT_EQ(lastLines(after.program.lines(), 2),
+            (std::vector<std::string>{"ERROR connecting", "Could not connect: Connection refused"}))
       << after.program.output();
 }
 
