@@ -48,6 +48,9 @@ void ModeController::playPresetLeds(const PresetEffect& effect, int index) {
 }
 
 void ModeController::sendPresetMessages(const PresetEffect& effect, int index) {
+  // The camera is to end with the settings of this preset, whose LEDs now play:
+  // the messages of the one before that have not started to go out are dropped.
+  camera.dropReplacedPresetMessages();
   // Without a session the camera refuses every command; the session's first
   // system-mode reply applies the preset again, messages and all.
   if (!camera.hasToken()) return;
@@ -57,7 +60,7 @@ void ModeController::sendPresetMessages(const PresetEffect& effect, int index) {
   auto next = effect.messages.begin();
   const auto sendBefore = [&](unsigned end) {
     for (; next != effect.messages.end() && next->index < end; ++next) {
-      camera.send(*next->message);
+      camera.sendPresetMessage(*next->message);
       usleep(100);
     }
   };

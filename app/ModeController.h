@@ -66,7 +66,8 @@ class ModeController {
   void sendPresetMessages(const PresetEffect& effect, int index);
 
   // link/CameraConnection.cpp: the link (connect, attach, detach, close,
-  // receive), sending (send, requestToken, requestSystemMode) and the session's
+  // receive), sending (send, sendPresetMessage, dropReplacedPresetMessages,
+  // sendWaiting, requestToken, requestSystemMode) and the session's
   // token (useToken, endSession, token, hasToken, lastTokenRequestMs).
   CameraConnection camera;
   // presets/PresetBook.cpp, loading in presets/Config.cpp: the configuration
