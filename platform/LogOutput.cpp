@@ -2,6 +2,7 @@
 
 #include <limits.h>
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,17 +16,41 @@
 
 namespace {
 
-// All of `size` bytes, or as many as went out before a failure or a stop that
-// found no room; fewer than `size` marks the stream failed. A pipe takes a write
-// of up to PIPE_BUF bytes whole once poll finds room, so no write here waits.
+// After a stop, how long in all the log may still wait for its reader: enough for
+// one that reads to take the last lines, and the program still ends at once
+// when the reader has stopped.
+constexpr long kLastLinesNs = 30 * 1000000L;
+
+long long nowNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// How long the next wait for room may take: for ever until a stop, then what
+// is left of kLastLinesNs from the first wait after it.
+const timespec* waitLimit(timespec& limit) {
+  static long long stopSeenNs = -1;
+  if (stopRequested == 0) return nullptr;
+  if (stopSeenNs < 0) stopSeenNs = nowNs();
+  const long long left = std::max(0LL, stopSeenNs + kLastLinesNs - nowNs());
+  limit =
+      timespec{static_cast<time_t>(left / 1000000000LL), static_cast<long>(left % 1000000000LL)};
+  return &limit;
+}
+
+// All of `size` bytes, or as many as went out before a failure or before the
+// time after a stop ran out; fewer than `size` marks the stream failed. A pipe
+// takes a write of up to PIPE_BUF bytes whole once poll finds room, so no write
+// here waits.
 ssize_t writeStandardOutput(void*, const char* bytes, std::size_t size) {
   const sigset_t* letThrough = holdWaitSignals();
   std::size_t written = 0;
   while (written < size) {
     pollfd output{STDOUT_FILENO, POLLOUT, 0};
-    const timespec atOnce{0, 0};
-    const int ready = ppoll(&output, 1, stopRequested != 0 ? &atOnce : nullptr, letThrough);
-    // A reload waits on; a stop looks once more, without waiting.
+    timespec limit{};
+    const int ready = ppoll(&output, 1, waitLimit(limit), letThrough);
+    // A reload waits on; a stop waits only what is left of its time.
     if (ready == -1 && errno == EINTR) continue;
     if (ready <= 0) break;
     const std::size_t chunk = std::min<std::size_t>(size - written, PIPE_BUF);

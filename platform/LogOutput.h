@@ -4,6 +4,6 @@
 // a line that a slow reader (`tovrin | logger`) cannot take yet waits in ppoll
 // with the stop and reload signals let through (platform/WaitSignals.h), never
 // in a write that holds them off: a stop cuts that wait short, and from then on
-// a line goes out only as far as the reader takes it at once, so a reader that
-// stopped reading cannot hold the program's end. A reload signal cuts no line.
+// the log waits 30 ms in all for its reader, so a reader that stopped reading
+// cannot hold the program's end. A reload signal cuts no line.
 void writeLogThroughSignalWaits();
