@@ -66,6 +66,12 @@ const CommandLineCase kCommandLines[] = {
     {"EmptyArgument", {""}, 2, Printed::UsageError, ""},
     {"VersionWithMore", {"--version", "now"}, 2, Printed::UsageError, "now"},
     {"HelpAfterAnother", {"-x", "--help"}, 2, Printed::UsageError, "-x"},
+    // Nothing of an argument acts on the terminal that shows the error, and its
+    // bytes read back from it.
+    {"EscapeSequence", {"\x1b[2J"}, 2, Printed::UsageError, "\\x1b[2J"},
+    {"ControlBytesAndC1", {"a\tb\r\xc2\x9b"}, 2, Printed::UsageError, "a\\x09b\\x0d\\xc2\\x9b"},
+    {"NotUtf8AndBackslash", {"\xff\\"}, 2, Printed::UsageError, "\\xff\\\\"},
+    {"Utf8StaysAsItIs", {"pr\xc3\xa9set"}, 2, Printed::UsageError, "pr\xc3\xa9set"},
 };
 
 class CommandLine : public ::testing::TestWithParam<CommandLineCase> {};
