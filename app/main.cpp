@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   if (!commandLine.run) return commandLine.status;
   const InstanceLock lock;
   if (!lock.held()) {
-    std::fputs("tovrin: another tovrin is already running; this one exits unconnected\n", stderr);
+    std::fprintf(stderr, "%s\n", lock.refusal().c_str());
     return kExitAlreadyRunning;
   }
   installSignalHandlers();

@@ -101,8 +101,19 @@ INSTANTIATE_TEST_SUITE_P(Arguments, CommandLine, ::testing::ValuesIn(kCommandLin
                            return std::string(info.param.name);
                          });
 
-const char* const kAlreadyRunning =
-    "tovrin: another tovrin is already running; this one exits unconnected";
+// The line a second start exits with while the program runs as process `pid`.
+::testing::AssertionResult refusedForRunning(const std::vector<std::string>& lines, pid_t pid) {
+  const std::string start =
+      "tovrin: another tovrin is already running (process " + std::to_string(pid) + ", ";
+  const std::string end = "); this one exits unconnected";
+  if (lines.size() == 1 && lines[0].compare(0, start.size(), start) == 0 &&
+      lines[0].size() > start.size() + end.size() &&
+      lines[0].compare(lines[0].size() - end.size(), end.size(), end) == 0) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "not refused for process " << pid << ":\n"
+                                       << (lines.empty() ? "" : lines[0]);
+}
 
 // How the second program is started while the first runs.
 struct SecondStart {
@@ -131,7 +142,7 @@ TEST_P(SecondInstance, ExitsAtOnceAndLeavesTheFirstAlone) {
   ASSERT_TRUE(secondStart.in(second));
   ASSERT_TRUE(second.program.waitForExit(scaledMs(5000))) << second.program.output();
   EXPECT_EQ(second.program.exitCode(), 1) << second.program.output();
-  EXPECT_EQ(second.program.lines(), std::vector<std::string>{kAlreadyRunning});
+  EXPECT_TRUE(refusedForRunning(second.program.lines(), first.program.pid()));
 
   ASSERT_TRUE(finishRun(first, scaledMs(10000)));
   EXPECT_TRUE(first.program.exitedWith(0)) << describeRun(first);
