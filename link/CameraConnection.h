@@ -24,12 +24,12 @@ enum class SessionSetback {
 // make messages. Times are the controller's elapsed milliseconds.
 class CameraConnection {
  public:
-  // Most bytes waiting for a camera that reads slowly or not at all: past it a
-  // message waits only alone. So what waits holds at most this or the one
-  // largest message, and a camera that reads nothing for good cannot take a
-  // camera's memory; a preset that replaces another drops the messages of the
-  // one before that have not started (dropReplacedPresetMessages), so switching
-  // on does not pile presets up either.
+  // Most bytes that wait for a camera that reads slowly or not at all; a longer
+  // message still goes when nothing else waits. So what is held for sending is
+  // at most this and the part already sent of the message under way, whatever
+  // the camera does, and a preset that replaces another drops the messages of
+  // the one before that have not started (dropReplacedPresetMessages), so
+  // switching on does not pile presets up.
   static constexpr std::size_t kMostWaitingBytes = 4 * 1024 * 1024;
 
   // Opens the link through platform/CameraLink.h; false, having logged why, when
