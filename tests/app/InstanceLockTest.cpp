@@ -75,12 +75,14 @@ INSTANTIATE_TEST_SUITE_P(OfAnotherUser, LockSquatter,
                          });
 
 // A preview running against a camera (the simulator's, on the desk) leaves the
-// camera program free to start: under emulation the two are run side by side.
+// camera program free to start, a camera build under emulation too: the preview
+// is the desk's own program, run as it is.
 TEST(InstanceLock, APreviewRunningHoldsNoLockOfTheCameraProgram) {
   REQUIRE_PRIVATE_NETWORK();
   ProgramRun preview;
   ASSERT_TRUE(ProgramStart()
                   .copyOf(previewExe(), "tovrin-preview")
+                  .runner({})
                   .config(sampleConfig())
                   .handPlayedCamera()
                   .in(preview));
