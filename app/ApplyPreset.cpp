@@ -8,6 +8,8 @@
 #include "leds/StatusLeds.h"
 #include "presets/PresetEffect.h"
 
+namespace tovrin {
+
 void ModeController::applyPreset(int index) {
   if (!presets.choosePreset(index)) return;
   const PresetEffect effect = decodePreset(presets.preset(index));
@@ -79,3 +81,5 @@ void ModeController::sendPresetMessages(const PresetEffect& effect, int index) {
   }
   sendBefore(UINT_MAX);
 }
+
+}  // namespace tovrin

@@ -7,6 +7,8 @@
 #include "util/Escaped.h"
 #include "util/Version.h"
 
+namespace tovrin {
+
 namespace {
 
 bool is(const char* arg, const char* shortForm, const char* longForm) {
@@ -59,3 +61,5 @@ CommandLineOutcome readCommandLine(int argc, const char* const* argv) {
                unexpected.c_str());
   return {false, kExitUsage};
 }
+
+}  // namespace tovrin

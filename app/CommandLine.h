@@ -1,5 +1,7 @@
 #pragma once
 
+namespace tovrin {
+
 // The camera program takes no arguments but the two that only print: --help and
 // --version (-h, -V). Anything else is a usage error, so that a mistyped command
 // never starts a second program that takes the session and sends presets.
@@ -19,3 +21,5 @@ struct CommandLineOutcome {
 // Prints --help or --version to standard output, or a one-line usage error to
 // standard error, and says whether to run. Touches nothing else.
 CommandLineOutcome readCommandLine(int argc, const char* const* argv);
+
+}  // namespace tovrin

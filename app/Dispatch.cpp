@@ -5,6 +5,8 @@
 #include "link/CameraProtocol.h"
 #include "util/JsonSupport.h"
 
+namespace tovrin {
+
 namespace {
 
 // True when the reply's rval reads as 0; a missing rval counts as success, one
@@ -100,3 +102,5 @@ void ModeController::endSession(SessionSetback why) {
   camera.endSession(elapsedMs(), why);
   presets.forgetMode();
 }
+
+}  // namespace tovrin

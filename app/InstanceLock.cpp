@@ -15,6 +15,8 @@
 #define TOVRIN_INSTANCE_LOCK_NAME "tovrin-camera-program"
 #endif
 
+namespace tovrin {
+
 const char kInstanceLockName[] = TOVRIN_INSTANCE_LOCK_NAME;
 
 namespace {
@@ -82,9 +84,11 @@ std::string InstanceLock::refusal() const {
   char executable[PATH_MAX];
   const std::string link = "/proc/" + std::to_string(holderPid_) + "/exe";
   const ssize_t read = ::readlink(link.c_str(), executable, sizeof executable - 1);
-  const std::string process = "process " + std::to_string(holderPid_) + ", " +
-                              (read > 0 ? std::string(executable, static_cast<std::size_t>(read))
-                                        : std::string("executable unknown"));
+  // A file name may hold bytes that would act on the terminal.
+  const std::string shown =
+      read > 0 ? escaped(std::string(executable, static_cast<std::size_t>(read)), "\\", false)
+               : std::string("executable unknown");
+  const std::string process = "process " + std::to_string(holderPid_) + ", " + shown;
   if (holderUid_ == ::getuid()) {
     return "tovrin: another tovrin is already running (" + process +
            "); this one exits unconnected";
@@ -92,3 +96,5 @@ std::string InstanceLock::refusal() const {
   return "tovrin: the name " + name + " that one tovrin at a time holds is held by " + process +
          ", of user " + std::to_string(holderUid_) + "; this one exits unconnected";
 }
+
+}  // namespace tovrin

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace tovrin {
+
 // One camera program at a time. Two would share the camera's single session and
 // both drive the LEDs, so a second one must find the first and stop before it
 // connects.
@@ -50,3 +52,5 @@ class InstanceLock {
 // The name this build binds, without the leading NUL of the abstract namespace:
 // the camera program's, or the preview's (TOVRIN_INSTANCE_LOCK_NAME).
 extern const char kInstanceLockName[];
+
+}  // namespace tovrin

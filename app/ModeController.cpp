@@ -6,6 +6,8 @@
 #include "app/StandardStreams.h"
 #include "platform/CameraLink.h"
 
+namespace tovrin {
+
 ModeController::ModeController() : sessionPresetDue(false) { presets.loadConfig(); }
 
 ModeController::~ModeController() = default;
@@ -87,3 +89,5 @@ void ModeController::nextPreset() {
 }
 
 void ModeController::updateLeds(uint32_t nowMs) { lights.updateAt(nowMs); }
+
+}  // namespace tovrin

@@ -4,15 +4,17 @@
 
 #include <cstdint>
 
-// The longest wait of a pass with nothing due.
-constexpr uint32_t kLongestWaitMs = 1000;
-
 #include "leds/StatusLights.h"
 #include "link/CameraConnection.h"
 #include "platform/Clock.h"
 #include "platform/StopFlags.h"
 #include "presets/ClickWindow.h"
 #include "presets/PresetBook.h"
+
+namespace tovrin {
+
+// The longest wait of a pass with nothing due.
+constexpr uint32_t kLongestWaitMs = 1000;
 
 struct PresetEffect;
 
@@ -90,3 +92,5 @@ class ModeController {
   // reply applies the mode's preset.
   bool sessionPresetDue;
 };
+
+}  // namespace tovrin

@@ -4,6 +4,8 @@
 
 #include "platform/StopFlags.h"
 
+namespace tovrin {
+
 void handleStopSignal(int signalNumber) {
   if (signalNumber == SIGINT || signalNumber == SIGTERM) stopRequested = 1;
 }
@@ -38,3 +40,5 @@ void installSignalHandlers() {
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
 }
+
+}  // namespace tovrin

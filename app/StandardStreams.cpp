@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <iostream>
 
+namespace tovrin {
+
 void keepStandardDescriptorsOpen() {
   // Started with standard output closed, the program would get descriptor 1 for
   // its socket and write its log to the camera. /dev/null holds the place.
@@ -32,3 +34,5 @@ void retryLogAfterFailedWrite() {
   std::cout.clear();
   std::clearerr(stdout);
 }
+
+}  // namespace tovrin

@@ -34,18 +34,18 @@ void giveLargeBlocksBack() {
 int main(int argc, char** argv) {
   asm volatile("" : : "r"(kIdentification));
   giveLargeBlocksBack();
-  keepStandardDescriptorsOpen();
-  const CommandLineOutcome commandLine = readCommandLine(argc, argv);
+  tovrin::keepStandardDescriptorsOpen();
+  const tovrin::CommandLineOutcome commandLine = tovrin::readCommandLine(argc, argv);
   if (!commandLine.run) return commandLine.status;
-  const InstanceLock lock;
+  const tovrin::InstanceLock lock;
   if (!lock.held()) {
     std::fprintf(stderr, "%s\n", lock.refusal().c_str());
-    return kExitAlreadyRunning;
+    return tovrin::kExitAlreadyRunning;
   }
-  installSignalHandlers();
-  writeLogThroughSignalWaits();
+  tovrin::installSignalHandlers();
+  tovrin::writeLogThroughSignalWaits();
   {
-    ModeController controller;
+    tovrin::ModeController controller;
     controller.run();
   }
   return 0;

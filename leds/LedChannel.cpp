@@ -3,6 +3,8 @@
 #include "platform/Gpio.h"
 #include "util/DueTime.h"
 
+namespace tovrin {
+
 LedChannel::LedChannel(uint8_t pin, uint8_t onLevel)
     : pin(pin), onLevel(onLevel), startMs(0), intervalMs(1000), lastStep(0), nextStepMs(0) {}
 
@@ -54,3 +56,5 @@ uint32_t LedChannel::msUntilNextStep(uint32_t now) const {
   const uint32_t intoStep = now - (nextStepMs - intervalMs);
   return intoStep < intervalMs ? intervalMs - intoStep : 0;
 }
+
+}  // namespace tovrin

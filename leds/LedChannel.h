@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tovrin {
+
 // One status LED playing a pattern of on/off steps of equal length, over and over.
 class LedChannel {
  public:
@@ -28,3 +30,5 @@ class LedChannel {
   // When the step after lastStep is due, once started.
   uint32_t nextStepMs;
 };
+
+}  // namespace tovrin

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace tovrin {
+
 // The camera's four status LEDs: the id a preset names each by, its GPIO pin and
 // the level that lights it (shutter and wifi light when their pin is low). The
 // program and the checker both read this table; the checker's summary lists the
@@ -24,3 +26,5 @@ inline constexpr StatusLed kStatusLeds[kStatusLedCount] = {
     {"shutter", 12, 0},
     {"wifi", 114, 0},
 };
+
+}  // namespace tovrin

@@ -2,6 +2,8 @@
 
 #include "util/DueTime.h"
 
+namespace tovrin {
+
 namespace {
 
 LedChannel channelFor(StatusLedIndex led) {
@@ -45,3 +47,5 @@ uint32_t StatusLights::msUntilDue(uint32_t nowMs) const {
   if (dueMs / kLedTickMs != ticks_) return soonest;
   return msUntil((ticks_ + 1) * kLedTickMs, nowMs);
 }
+
+}  // namespace tovrin

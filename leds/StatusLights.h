@@ -6,6 +6,8 @@
 #include "leds/LedChannel.h"
 #include "leds/StatusLeds.h"
 
+namespace tovrin {
+
 // The camera's four status LEDs, one channel per entry of kStatusLeds, built
 // from it, and the tick that steps them every kLedTickMs.
 class StatusLights {
@@ -32,3 +34,5 @@ class StatusLights {
   LedChannel channels_[kStatusLedCount];
   uint32_t ticks_ = 0;
 };
+
+}  // namespace tovrin

@@ -12,6 +12,8 @@
 #include "platform/CameraLink.h"
 #include "platform/StopFlags.h"
 
+namespace tovrin {
+
 namespace {
 
 constexpr std::size_t kReceiveChunk = 4096;
@@ -199,3 +201,5 @@ void CameraConnection::endSession(uint32_t nowMs, SessionSetback why) {
   std::cout << "Next token request in " << retryWaitMs() / 1000 << " s: " << setbackReason(why)
             << std::endl;
 }
+
+}  // namespace tovrin

@@ -11,6 +11,8 @@
 #include "link/MessageQueue.h"
 #include "util/DueTime.h"
 
+namespace tovrin {
+
 // How a session ended, or why none was had: what the wait before the next token
 // request becomes.
 enum class SessionSetback {
@@ -121,3 +123,5 @@ class CameraConnection {
   // dropped (link/MessageFramer.h).
   MessageFramer framer_;
 };
+
+}  // namespace tovrin

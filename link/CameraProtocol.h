@@ -1,5 +1,7 @@
 #pragma once
 
+namespace tovrin {
+
 // The msg_id of each message of the camera's command service that the program,
 // the probe or the checker sends or reads, and the rval codes they act on. A
 // reply carries the msg_id of its request, so a request a preset sends with one
@@ -24,3 +26,5 @@ constexpr int kClientDisconnectedId = 1793;
 // missing or no longer valid.
 constexpr int kRefusedAnotherClientRval = -3;
 constexpr int kTokenInvalidRval = -4;
+
+}  // namespace tovrin

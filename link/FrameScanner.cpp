@@ -4,6 +4,8 @@
 
 #include "util/JsonSupport.h"
 
+namespace tovrin {
+
 namespace {
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -523,3 +525,5 @@ FrameScanner::Outcome FrameScanner::scanValue(const char* data, std::size_t size
   }
   return outcome;
 }
+
+}  // namespace tovrin

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tovrin {
+
 // Finds where the first JSON value at the head of the camera's byte stream ends,
 // keeping its place between reads so that a message arriving over many reads is
 // scanned once, not again on every read. It follows the classic JsonCpp reader's
@@ -130,3 +132,5 @@ class FrameScanner {
   std::size_t maxValueSkip_;
   DropReason dropReason_ = DropReason::Unreadable;
 };
+
+}  // namespace tovrin

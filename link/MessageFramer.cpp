@@ -9,6 +9,8 @@
 
 #include "util/JsonSupport.h"
 
+namespace tovrin {
+
 using DropReason = FrameScanner::DropReason;
 using Outcome = FrameScanner::Outcome;
 
@@ -108,3 +110,5 @@ void logFrameDrop(const FrameDrop& drop) {
   }
   std::cout << std::endl;
 }
+
+}  // namespace tovrin

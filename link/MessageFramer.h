@@ -7,6 +7,8 @@
 #include "link/FrameScanner.h"
 #include "link/MessageQueue.h"
 
+namespace tovrin {
+
 // Most the receive buffer holds of one message that has not completed: the
 // longest message the program takes from the camera.
 constexpr std::size_t kMaxReceiveBuffer = 1024 * 1024;
@@ -64,3 +66,5 @@ class MessageFramer {
 
 // The program's log line for a drop: "Dropped N bytes of ...".
 void logFrameDrop(const FrameDrop& drop);
+
+}  // namespace tovrin

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+namespace tovrin {
+
 // First-in, first-out queue of received messages for one loop pass. Unlike
 // std::deque it allocates nothing until a message is pushed, so an idle pass
 // stays off the heap.
@@ -23,3 +25,5 @@ class MessageQueue {
   std::vector<Json::Value> items_;
   std::size_t head_ = 0;
 };
+
+}  // namespace tovrin

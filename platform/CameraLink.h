@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace tovrin {
+
 // The program's way to the camera's command service, and the wait of each pass
 // of its loop. The program links the TCP ones (platform/SocketLink.cpp, the wait
 // in platform/WaitUntilDue.cpp or, for the benchmark, FixedPaceWait.cpp); the
@@ -25,3 +27,5 @@ long receiveCameraBytes(int link, char* into, std::size_t size);
 // for the camera to read: how many it took (0: none fit now), or -1 when the link
 // failed.
 long sendCameraBytes(int link, const char* bytes, std::size_t size);
+
+}  // namespace tovrin

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace tovrin {
+
 // One reading of the clock that elapsed times count from.
 struct ClockReading {
   int64_t seconds = 0;
@@ -20,3 +22,5 @@ uint32_t realWaitMs(uint32_t ms);
 
 // Milliseconds from start to now, wrapping as an unsigned 32-bit number.
 uint32_t millisecondsBetween(const ClockReading& start, const ClockReading& now);
+
+}  // namespace tovrin

@@ -1,5 +1,7 @@
 #include "platform/Clock.h"
 
+namespace tovrin {
+
 uint32_t millisecondsBetween(const ClockReading& start, const ClockReading& now) {
   // Only the result modulo 2^32 counts, so 32-bit arithmetic gives the same: a
   // 64-bit division would be a library call on a 32-bit camera, on every loop pass.
@@ -16,3 +18,5 @@ uint32_t millisecondsBetween(const ClockReading& start, const ClockReading& now)
   }
   return seconds * 1000u + static_cast<uint32_t>(microseconds) / 1000u;
 }
+
+}  // namespace tovrin

@@ -7,6 +7,8 @@
 #include "platform/StopFlags.h"
 #include "platform/WaitSignals.h"
 
+namespace tovrin {
+
 // The pace the loop kept before it slept until something was due, for the
 // benchmark to set figures beside (tovrin-fixed-pace): at most 1 ms for the
 // camera, then 500 us asleep, every pass, whatever is due. select with an fd_set,
@@ -32,3 +34,5 @@ LinkWait waitForCameraBytes(int link, int, bool toSend) {
   if (ready == 0) return LinkWait::Nothing;
   return FD_ISSET(link, &readable) ? LinkWait::Readable : LinkWait::Writable;
 }
+
+}  // namespace tovrin

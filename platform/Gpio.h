@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+namespace tovrin {
+
 // Sets a pin of the SoC through the kernel's GPIO control file. The program links
 // the one that writes the fixed file; tests link one that records the calls.
 void writeGpio(uint8_t pin, uint8_t level);
@@ -15,3 +17,5 @@ void writeGpioFile(const char* path, uint8_t pin, uint8_t level);
 // The six bytes of one pin write: set the pin up as an output, then write its
 // level. The studio page hands the same record to the camera it plays.
 std::array<char, 6> gpioRecord(uint8_t pin, uint8_t level);
+
+}  // namespace tovrin

@@ -6,6 +6,8 @@
 #include "platform/Gpio.h"
 #include "platform/GpioReport.h"
 
+namespace tovrin {
+
 std::array<char, 6> gpioRecord(uint8_t pin, uint8_t level) {
   return {'c', static_cast<char>(pin), 0x01, 'w', static_cast<char>(pin), static_cast<char>(level)};
 }
@@ -30,3 +32,5 @@ void writeGpioFile(const char* path, uint8_t pin, uint8_t level) {
   }
   gpioReport().worked(path);
 }
+
+}  // namespace tovrin

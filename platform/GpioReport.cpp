@@ -3,6 +3,8 @@
 #include <cstring>
 #include <iostream>
 
+namespace tovrin {
+
 void GpioReport::failed(const char* path, const char* step, int error) {
   if (failing_) return;
   failing_ = true;
@@ -20,3 +22,5 @@ GpioReport& gpioReport() {
   static GpioReport report(std::cout);
   return report;
 }
+
+}  // namespace tovrin

@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+namespace tovrin {
+
 // Says in the log when the LEDs stop being set and when they are set again: a
 // missing GPIO control file (another camera model keeps its pins elsewhere) or
 // one the kernel refuses would otherwise leave a camera that looks as if it
@@ -26,3 +28,5 @@ class GpioReport {
 
 // The program's report, on its log (standard output), which writeGpioFile uses.
 GpioReport& gpioReport();
+
+}  // namespace tovrin

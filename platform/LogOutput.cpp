@@ -14,6 +14,8 @@
 #include "platform/StopFlags.h"
 #include "platform/WaitSignals.h"
 
+namespace tovrin {
+
 namespace {
 
 // After a stop, how long in all the log may still wait for its reader: enough for
@@ -74,3 +76,5 @@ void writeLogThroughSignalWaits() {
   stdout = log;
   std::cout.rdbuf(buffer);
 }
+
+}  // namespace tovrin

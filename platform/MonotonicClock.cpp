@@ -2,6 +2,8 @@
 
 #include "platform/Clock.h"
 
+namespace tovrin {
+
 ClockReading readClock() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -12,3 +14,5 @@ ClockReading readClock() {
 }
 
 uint32_t realWaitMs(uint32_t ms) { return ms; }
+
+}  // namespace tovrin

@@ -13,6 +13,8 @@
 #include "platform/StopFlags.h"
 #include "platform/WaitSignals.h"
 
+namespace tovrin {
+
 namespace {
 
 constexpr uint16_t kCameraPort = 7878;
@@ -92,3 +94,5 @@ long sendCameraBytes(int link, const char* bytes, std::size_t size) {
   if (n >= 0) return static_cast<long>(n);
   return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? 0 : -1;
 }
+
+}  // namespace tovrin

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <exception>
 
+namespace tovrin {
+
 namespace {
 
 void writeError(const char* text) {
@@ -42,6 +44,8 @@ void writeError(const char* text) {
 
 }  // namespace
 
+}  // namespace tovrin
+
 namespace __cxxabiv1 {
-std::terminate_handler __terminate_handler = terminateWithoutDemangling;
+std::terminate_handler __terminate_handler = tovrin::terminateWithoutDemangling;
 }  // namespace __cxxabiv1

@@ -1,5 +1,7 @@
 #include "platform/WaitSignals.h"
 
+namespace tovrin {
+
 namespace {
 
 sigset_t letThrough;
@@ -19,3 +21,5 @@ const sigset_t* holdWaitSignals() {
   }
   return &letThrough;
 }
+
+}  // namespace tovrin

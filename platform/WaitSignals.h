@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+namespace tovrin {
+
 // For every wait of the program: the loop's (platform/WaitUntilDue.cpp,
 // platform/FixedPaceWait.cpp), a log line's for its reader (platform/LogOutput.cpp)
 // and the connection's (platform/SocketLink.cpp). The stop and reload signals are
@@ -14,3 +16,5 @@
 
 // Holds them off the first time; the mask to wait with, which lets them through.
 const sigset_t* holdWaitSignals();
+
+}  // namespace tovrin

@@ -6,6 +6,8 @@
 #include "platform/StopFlags.h"
 #include "platform/WaitSignals.h"
 
+namespace tovrin {
+
 // One ppoll until the next thing is due: the loop wakes only when it has
 // something to do.
 LinkWait waitForCameraBytes(int link, int timeoutMs, bool toSend) {
@@ -20,3 +22,5 @@ LinkWait waitForCameraBytes(int link, int timeoutMs, bool toSend) {
   return (camera.revents & (POLLIN | POLLHUP | POLLERR)) != 0 ? LinkWait::Readable
                                                               : LinkWait::Writable;
 }
+
+}  // namespace tovrin

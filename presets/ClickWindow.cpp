@@ -2,6 +2,8 @@
 
 #include "util/DueTime.h"
 
+namespace tovrin {
+
 namespace {
 
 // A second mode switch within this time of the first is a double click.
@@ -28,3 +30,5 @@ bool ClickWindow::singleClickDueAt(uint32_t nowMs) {
   clickStartMs_ = 0;
   return true;
 }
+
+}  // namespace tovrin

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace tovrin {
+
 // The double-click rule of the mode switch: a second switch within 500 ms of the
 // first is a double click; a first one left alone that long is a single click.
 // Times are elapsed milliseconds, wrapping as unsigned 32-bit numbers.
@@ -23,3 +25,5 @@ class ClickWindow {
   // 0 means no window: a switch at elapsed time 0 opens none.
   uint32_t clickStartMs_ = 0;
 };
+
+}  // namespace tovrin

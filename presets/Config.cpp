@@ -12,6 +12,8 @@
 #include "presets/PresetRules.h"
 #include "util/JsonSupport.h"
 
+namespace tovrin {
+
 namespace {
 
 constexpr const char* kConfigFileName = "tovrin.json";
@@ -102,3 +104,5 @@ bool PresetBook::loadConfig() {
     return false;
   }
 }
+
+}  // namespace tovrin

@@ -10,6 +10,8 @@
 #include "util/JsonSupport.h"
 #include "util/Utf8.h"
 
+namespace tovrin {
+
 namespace {
 
 bool isLineBreak(char c) { return c == '\n' || c == '\r'; }
@@ -251,3 +253,5 @@ Json::Value keptRoot(LoadedConfig loaded) {
   }
   return std::move(loaded.root);
 }
+
+}  // namespace tovrin

@@ -9,6 +9,8 @@
 
 #include "presets/PresetEffect.h"
 
+namespace tovrin {
+
 // Largest tovrin.json the program loads, a thousand times a full preset file. The
 // logged form writes a control byte in a string as six ("\u0001"), and JsonCpp's
 // writer holds twice that while it writes: 16 MiB of them took 230 MB at start.
@@ -104,3 +106,5 @@ LoadedConfig loadConfigFile(const std::string& path);
 
 // The value the program keeps: `loaded.root` without what `loaded.leftOut` names.
 Json::Value keptRoot(LoadedConfig loaded);
+
+}  // namespace tovrin

@@ -4,6 +4,8 @@
 
 #include "util/JsonSupport.h"
 
+namespace tovrin {
+
 namespace {
 
 // The list a double switch steps through in `mode`, or null when there is none.
@@ -62,3 +64,5 @@ bool PresetBook::choosePreset(int& index) {
 const Json::Value& PresetBook::preset(int index) const {
   return elementOf(presetsOf(config, cameraMode), index);
 }
+
+}  // namespace tovrin

@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+namespace tovrin {
+
 // The presets of tovrin.json, the camera's mode they are read for, and the
 // preset chosen in each: capture has a slot of its own, record's slot serves
 // every other mode name too.
@@ -54,3 +56,5 @@ class PresetBook {
   int32_t capturePresetIndex = -1;
   int32_t recordPresetIndex = -1;
 };
+
+}  // namespace tovrin

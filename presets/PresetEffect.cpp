@@ -7,6 +7,8 @@
 #include "util/JsonSupport.h"
 #include "util/Utf8.h"
 
+namespace tovrin {
+
 const std::vector<const char*> kPresetMembers = {"name", "leds", "messages"};
 const std::vector<const char*> kLedEntryMembers = {"id", "pattern", "interval"};
 
@@ -164,3 +166,5 @@ PresetEffect decodePreset(const Json::Value& preset) {
   if (preset.isMember("messages")) readMessages(effect, preset["messages"]);
   return effect;
 }
+
+}  // namespace tovrin

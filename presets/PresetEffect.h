@@ -8,6 +8,8 @@
 
 #include "leds/StatusLeds.h"
 
+namespace tovrin {
+
 // What applying one preset does, read once from its value. The program plays it
 // (app/ApplyPreset.cpp); the loader (presets/ConfigLoader.h) decodes every preset
 // once and leaves out the messages it says are too deep, and the checker prints
@@ -77,3 +79,5 @@ struct PresetEffect {
 // Reads `preset`, one element of a mode's "modes" of any kind. The result points
 // into `preset`, which must outlive it.
 PresetEffect decodePreset(const Json::Value& preset);
+
+}  // namespace tovrin

@@ -2,6 +2,8 @@
 
 #include "util/JsonSupport.h"
 
+namespace tovrin {
+
 // How deep the program keeps tovrin.json, for loading and the checker alike.
 
 // Where a preset's message stands in tovrin.json: the file, a section, its "modes",
@@ -14,3 +16,5 @@ constexpr int kMessageLevelInConfig = 6;
 // level is left out of the object or array holding it, so that the logged
 // configuration stays within a small multiple of the file.
 constexpr int kConfigDepthLimit = kMessageLevelInConfig - 1 + kMessageDepthLimit;
+
+}  // namespace tovrin

@@ -6,6 +6,8 @@
 #include "probe/ProbeLink.h"
 #include "util/JsonSupport.h"
 
+namespace tovrin::probe {
+
 namespace {
 
 // Far above the some 55 settings of a real camera; one request each.
@@ -22,7 +24,7 @@ class Session {
  public:
   Session() : runDeadline_(ProbeClock::now() + kProbeWait) {}
 
-  bool run(std::vector<CameraSetting>& settings, std::string& problem) {
+  bool run(std::vector<settings::CameraSetting>& settings, std::string& problem) {
     if (!link_.connect(replyDeadline(), problem)) return false;
     const bool done = openSession(problem) && listSettings(settings, problem) &&
                       listAllOptions(settings, problem);
@@ -100,7 +102,7 @@ class Session {
     return true;
   }
 
-  bool listSettings(std::vector<CameraSetting>& settings, std::string& problem) {
+  bool listSettings(std::vector<settings::CameraSetting>& settings, std::string& problem) {
     Json::Value reply;
     int rval = 0;
     const std::string what = "asking for all settings (msg_id 3)";
@@ -126,7 +128,7 @@ class Session {
         problem = what + ": an entry of the list is not one {\"setting\": \"value\"} pair";
         return false;
       }
-      CameraSetting setting;
+      settings::CameraSetting setting;
       setting.name = entry.getMemberNames().front();
       const Json::Value& value = memberOf(entry, setting.name);
       if (!value.isString()) {
@@ -139,23 +141,23 @@ class Session {
     return true;
   }
 
-  bool listAllOptions(std::vector<CameraSetting>& settings, std::string& problem) {
-    for (CameraSetting& setting : settings) {
+  bool listAllOptions(std::vector<settings::CameraSetting>& settings, std::string& problem) {
+    for (settings::CameraSetting& setting : settings) {
       if (!listOptions(setting, problem)) return false;
     }
     return true;
   }
 
   // Asks `msgId` about one setting, named in "param"; `what` says which ask.
-  bool askAbout(int msgId, const CameraSetting& setting, const std::string& how, std::string& what,
-                Json::Value& reply, int& rval, std::string& problem) {
+  bool askAbout(int msgId, const settings::CameraSetting& setting, const std::string& how,
+                std::string& what, Json::Value& reply, int& rval, std::string& problem) {
     Json::Value message = request(msgId, token_);
     message["param"] = setting.name;
     what = "asking for the options of \"" + setting.name + "\" (" + how + ")";
     return ask(message, what, reply, rval, problem);
   }
 
-  bool listOptions(CameraSetting& setting, std::string& problem) {
+  bool listOptions(settings::CameraSetting& setting, std::string& problem) {
     std::string what;
     Json::Value reply;
     int rval = 0;
@@ -190,7 +192,7 @@ class Session {
   // msg_id 3 with the setting's name: [{"NAME": "settable:V1#V2"}] or
   // [{"NAME": "readonly"}]. A camera that answers neither leaves the options
   // unknown, which is not read-only: it may well take a value.
-  bool listOptionsOfOne(CameraSetting& setting, std::string& problem) {
+  bool listOptionsOfOne(settings::CameraSetting& setting, std::string& problem) {
     std::string what;
     Json::Value reply;
     int rval = 0;
@@ -246,10 +248,12 @@ class Session {
 
 }  // namespace
 
-bool probeCamera(std::vector<CameraSetting>& settings, std::string& problem) {
-  std::vector<CameraSetting> read;
+bool probeCamera(std::vector<settings::CameraSetting>& settings, std::string& problem) {
+  std::vector<settings::CameraSetting> read;
   Session session;
   if (!session.run(read, problem)) return false;
   settings = std::move(read);
   return true;
 }
+
+}  // namespace tovrin::probe

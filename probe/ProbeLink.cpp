@@ -14,6 +14,8 @@
 #include "link/WireForm.h"
 #include "util/JsonSupport.h"
 
+namespace tovrin::probe {
+
 namespace {
 
 constexpr unsigned short kServicePort = 7878;
@@ -185,3 +187,5 @@ bool ProbeLink::awaitReply(int msgId, ProbeClock::time_point deadline, Json::Val
     for (; !framed.empty(); framed.pop()) messages_.push_back(std::move(framed.front()));
   }
 }
+
+}  // namespace tovrin::probe

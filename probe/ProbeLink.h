@@ -9,6 +9,8 @@
 
 #include "link/MessageFramer.h"
 
+namespace tovrin::probe {
+
 using ProbeClock = std::chrono::steady_clock;
 
 // The probe's one connection to the camera's command service: requests out in
@@ -53,3 +55,5 @@ constexpr std::size_t kMaxReceived = 4 * 1024 * 1024;
 // may wait for it.
 constexpr std::chrono::seconds kReplyWait{5};
 constexpr std::chrono::seconds kProbeWait{15};
+
+}  // namespace tovrin::probe

@@ -4,6 +4,8 @@
 
 #include "util/Utf8.h"
 
+namespace tovrin::probe {
+
 namespace {
 
 // UTF-8 beyond ASCII passes through as it came: the firmware's own text, exactly.
@@ -29,18 +31,18 @@ std::string quotedJson(const std::string& text) {
 // their hex form reads back to the same bytes.
 std::string textJson(const std::string& text) {
   if (firstNonUtf8Byte(text) == std::string::npos) return quotedJson(text);
-  return "{\"hex\": \"" + hexDigits(text) + "\"}";
+  return "{\"hex\": \"" + settings::hexDigits(text) + "\"}";
 }
 
 }  // namespace
 
-std::string settingsDocument(const std::vector<CameraSetting>& settings) {
+std::string settingsDocument(const std::vector<settings::CameraSetting>& settings) {
   // Laid out by hand so that each setting reads as one entry, in the camera's order.
-  std::string out = "{\n  \"format\": " + quotedJson(kSettingsFormat) +
-                    ",\n  \"version\": " + std::to_string(kSettingsVersion) +
+  std::string out = "{\n  \"format\": " + quotedJson(settings::kSettingsFormat) +
+                    ",\n  \"version\": " + std::to_string(settings::kSettingsVersion) +
                     ",\n  \"settings\": [";
   for (std::size_t i = 0; i < settings.size(); ++i) {
-    const CameraSetting& s = settings[i];
+    const settings::CameraSetting& s = settings[i];
     out += i == 0 ? "\n" : ",\n";
     out += "    { \"name\": " + textJson(s.name) + ", \"value\": " + textJson(s.value) +
            ", \"permission\": \"" + (s.readOnly ? "readonly" : "settable") +
@@ -56,3 +58,5 @@ std::string settingsDocument(const std::vector<CameraSetting>& settings) {
   out += settings.empty() ? "]\n}\n" : "\n  ]\n}\n";
   return out;
 }
+
+}  // namespace tovrin::probe

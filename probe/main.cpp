@@ -18,6 +18,8 @@
 #include "util/Utf8.h"
 #include "util/Version.h"
 
+namespace tovrin::probe {
+
 namespace {
 
 constexpr int kExitDone = 0;
@@ -43,8 +45,8 @@ void printUsage(std::FILE* to) {
                "Exit status: 0 the document was printed; 1 the camera could not be asked (one\n"
                "line on standard error says why, and nothing is printed on standard output); 2\n"
                "the command line is wrong.\n",
-               kSettingsFormat, kSettingsVersion, static_cast<int>(kReplyWait.count()),
-               static_cast<int>(kProbeWait.count()));
+               settings::kSettingsFormat, settings::kSettingsVersion,
+               static_cast<int>(kReplyWait.count()), static_cast<int>(kProbeWait.count()));
 }
 
 // `text` as it may reach a terminal: a control byte (C0, DEL, or C1 written as
@@ -104,9 +106,7 @@ bool writeDocument(const std::string& text) {
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int runProbe(int argc, char** argv) {
   if (argc > 1) {
     const std::string arg = argv[1];
     if (argc == 2 && (arg == "-h" || arg == "--help")) {
@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
 
-  std::vector<CameraSetting> settings;
+  std::vector<settings::CameraSetting> settings;
   std::string problem;
   if (!probeCamera(settings, problem)) {
     std::fprintf(stderr, "tovrin-probe: %s\n", printable(problem).c_str());
@@ -131,11 +131,11 @@ int main(int argc, char** argv) {
   // All at once, only now: a failure above leaves standard output empty. Past
   // stdio, whose buffer would be written again at exit, after the cut.
   const std::string document = settingsDocument(settings);
-  if (document.size() > kMaxSettingsDocumentBytes) {
+  if (document.size() > settings::kMaxSettingsDocumentBytes) {
     std::fprintf(stderr,
                  "tovrin-probe: the camera's settings make a document of %zu bytes, more than "
                  "the %zu the desk tools read\n",
-                 document.size(), kMaxSettingsDocumentBytes);
+                 document.size(), settings::kMaxSettingsDocumentBytes);
     return kExitFailed;
   }
   if (!writeDocument(document)) {
@@ -144,3 +144,9 @@ int main(int argc, char** argv) {
   }
   return kExitDone;
 }
+
+}  // namespace
+
+}  // namespace tovrin::probe
+
+int main(int argc, char** argv) { return tovrin::probe::runProbe(argc, argv); }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tovrin::studio {
+
 // What the program's platform on the page shares with the camera the page plays:
 // the clock, the bytes on the camera link both ways and the GPIO file's records.
 // The page advances the clock; the program's platform (PageClock.cpp,
@@ -20,3 +22,5 @@ struct PageWorld {
 };
 
 PageWorld& pageWorld();
+
+}  // namespace tovrin::studio

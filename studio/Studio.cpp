@@ -9,9 +9,15 @@
 #include <string>
 
 #include "studio/StudioSession.h"
-#include "tools/sim/CameraSettings.h"
-#include "tools/sim/TimelineMarks.h"
-#include "tools/sim/TimelineSvg.h"
+#include "tools/sim/camera/CameraSettings.h"
+#include "tools/sim/camera/TimelineMarks.h"
+#include "tools/sim/camera/TimelineSvg.h"
+
+namespace tovrin::studio {
+
+// The page plays the simulator's camera; a name both it and the program
+// define would be ambiguous here, not silently the program's.
+using namespace sim;
 
 namespace {
 
@@ -51,13 +57,8 @@ const char* ledState(int state) {
 
 }  // namespace
 
-extern "C" {
-
-// mode: 0 capture, 1 record. The camera has the settings of the camera
-// settings document `camera` (the default camera's when it is empty). What is
-// wrong with the document, or "" when the program started.
-EMSCRIPTEN_KEEPALIVE const char* studio_start(const char* bytes, int size, int mode,
-                                              const char* camera, int cameraSize) {
+const char* startSession(const char* bytes, int size, int mode, const char* camera,
+                         int cameraSize) {
   static std::string out;
   CameraSettings settings = defaultCameraSettings();
   std::string problem;
@@ -71,21 +72,16 @@ EMSCRIPTEN_KEEPALIVE const char* studio_start(const char* bytes, int size, int m
   return hold(out, "");
 }
 
-EMSCRIPTEN_KEEPALIVE void studio_advance(int ms) {
+void advance(int ms) {
   if (ms > 0) session().advance(static_cast<uint32_t>(ms));
 }
 
-// 0 capture, 1 record, 2 double switch, 3 client disconnect, 4 another client
-// takes (or gives back) the session.
-EMSCRIPTEN_KEEPALIVE void studio_act(int action) {
+void act(int action) {
   if (action < 0 || action > 4) return;
   session().act(static_cast<DeskAction>(action));
 }
 
-// The camera and the LEDs now, and the kept events from number `from` on (the
-// newest kSentEvents of them, with "skipped" saying how many came before), each
-// text shortened to kShownLineBytes with its whole length in bytes said.
-EMSCRIPTEN_KEEPALIVE const char* studio_state(double from) {
+const char* sessionState(double from) {
   static std::string out;
   const StudioSession& studio = session();
   Json::Value state(Json::objectValue);
@@ -98,7 +94,7 @@ EMSCRIPTEN_KEEPALIVE const char* studio_state(double from) {
   for (int i = 0; i < kLedCount; ++i) {
     Json::Value led(Json::objectValue);
     led["name"] = kLeds[i].name;
-    led["state"] = ledState(studio.leds()[i]);
+    led["state"] = ledState(studio.led(i));
     state["leds"].append(led);
   }
   state["firstEvent"] = static_cast<double>(studio.firstEvent());
@@ -131,21 +127,55 @@ EMSCRIPTEN_KEEPALIVE const char* studio_state(double from) {
   return hold(out, compact(state));
 }
 
-// The whole line of event `number`, or "" when it is no longer kept.
-EMSCRIPTEN_KEEPALIVE const char* studio_event_line(double number) {
+const char* eventLine(double number) {
   static std::string out;
   const StoredEvent* stored = session().event(static_cast<uint64_t>(number));
   return hold(out, stored ? timelineLine(stored->event) : "");
 }
 
-// The picture of the last `windowMs` of the session, or of all that is kept
-// when `windowMs` is 0.
-EMSCRIPTEN_KEEPALIVE const char* studio_timeline(const char* title, int windowMs) {
+const char* timeline(const char* title, int windowMs) {
   static std::string out;
   const StudioSession& studio = session();
   const int now = static_cast<int>(studio.nowMs());
   const int from = windowMs > 0 ? std::max(0, now - windowMs) : studio.firstKeptMs();
   return hold(out, timelineSvg(timelineMarks(studio.eventsFrom(from), from, now), title));
+}
+
+}  // namespace tovrin::studio
+
+// The page's way in: C names, kept out of any namespace.
+extern "C" {
+
+// mode: 0 capture, 1 record. The camera has the settings of the camera
+// settings document `camera` (the default camera's when it is empty). What is
+// wrong with the document, or "" when the program started.
+EMSCRIPTEN_KEEPALIVE const char* studio_start(const char* bytes, int size, int mode,
+                                              const char* camera, int cameraSize) {
+  return tovrin::studio::startSession(bytes, size, mode, camera, cameraSize);
+}
+
+EMSCRIPTEN_KEEPALIVE void studio_advance(int ms) { tovrin::studio::advance(ms); }
+
+// 0 capture, 1 record, 2 double switch, 3 client disconnect, 4 another client
+// takes (or gives back) the session.
+EMSCRIPTEN_KEEPALIVE void studio_act(int action) { tovrin::studio::act(action); }
+
+// The camera and the LEDs now, and the kept events from number `from` on (the
+// newest kSentEvents of them, with "skipped" saying how many came before), each
+// text shortened to kShownLineBytes with its whole length in bytes said.
+EMSCRIPTEN_KEEPALIVE const char* studio_state(double from) {
+  return tovrin::studio::sessionState(from);
+}
+
+// The whole line of event `number`, or "" when it is no longer kept.
+EMSCRIPTEN_KEEPALIVE const char* studio_event_line(double number) {
+  return tovrin::studio::eventLine(number);
+}
+
+// The picture of the last `windowMs` of the session, or of all that is kept
+// when `windowMs` is 0.
+EMSCRIPTEN_KEEPALIVE const char* studio_timeline(const char* title, int windowMs) {
+  return tovrin::studio::timeline(title, windowMs);
 }
 
 }  // extern "C"

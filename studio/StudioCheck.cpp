@@ -11,8 +11,44 @@
 #include "tools/check/Finding.h"
 #include "tools/check/LineMap.h"
 #include "tools/check/Summary.h"
-#include "tools/sim/DefaultCamera.h"
+#include "tools/sim/camera/DefaultCamera.h"
 
+namespace tovrin::studio {
+
+const char* checkText(const char* name, const char* bytes, int size, const char* camera,
+                      int cameraSize) {
+  static std::string out;
+  Json::Value result(Json::objectValue);
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  builder["emitUTF8"] = true;
+  // The checker's own reader of the document, as its --camera uses it.
+  std::vector<settings::CameraSetting> settings;
+  std::string problem;
+  const std::string document = cameraSize > 0
+                                   ? std::string(camera, static_cast<std::size_t>(cameraSize))
+                                   : std::string(sim::kDefaultCameraDocument);
+  if (!settings::readSettingsDocument(document, settings, problem)) {
+    result["cameraProblem"] = problem;
+    out = Json::writeString(builder, result);
+    return out.c_str();
+  }
+  const std::string text(bytes, static_cast<std::size_t>(size));
+  const check::CheckedConfig checked = check::checkConfigText(text, &settings);
+  result["findings"] = Json::Value(Json::arrayValue);
+  for (const check::Finding& finding : checked.findings) {
+    result["findings"].append(check::formatFinding(name, checked.lines, finding));
+  }
+  result["parsed"] = checked.parsed;
+  result["errors"] = check::hasErrors(checked.findings);
+  result["presets"] = checked.parsed ? check::describePresets(checked.loaded) : "";
+  out = Json::writeString(builder, result);
+  return out.c_str();
+}
+
+}  // namespace tovrin::studio
+
+// The page's way in: C names, kept out of any namespace.
 extern "C" {
 
 // What `tovrin-check --camera SETTINGS` prints for these bytes under the name
@@ -22,33 +58,7 @@ extern "C" {
 // "cameraProblem" and no check, as tovrin-check checks nothing then.
 EMSCRIPTEN_KEEPALIVE const char* studio_check(const char* name, const char* bytes, int size,
                                               const char* camera, int cameraSize) {
-  static std::string out;
-  Json::Value result(Json::objectValue);
-  Json::StreamWriterBuilder builder;
-  builder["indentation"] = "";
-  builder["emitUTF8"] = true;
-  // The checker's own reader of the document, as its --camera uses it.
-  std::vector<CameraSetting> settings;
-  std::string problem;
-  const std::string document = cameraSize > 0
-                                   ? std::string(camera, static_cast<std::size_t>(cameraSize))
-                                   : std::string(kDefaultCameraDocument);
-  if (!readSettingsDocument(document, settings, problem)) {
-    result["cameraProblem"] = problem;
-    out = Json::writeString(builder, result);
-    return out.c_str();
-  }
-  const std::string text(bytes, static_cast<std::size_t>(size));
-  const CheckedConfig checked = checkConfigText(text, &settings);
-  result["findings"] = Json::Value(Json::arrayValue);
-  for (const Finding& finding : checked.findings) {
-    result["findings"].append(formatFinding(name, checked.lines, finding));
-  }
-  result["parsed"] = checked.parsed;
-  result["errors"] = hasErrors(checked.findings);
-  result["presets"] = checked.parsed ? describePresets(checked.loaded) : "";
-  out = Json::writeString(builder, result);
-  return out.c_str();
+  return tovrin::studio::checkText(name, bytes, size, camera, cameraSize);
 }
 
 }  // extern "C"

@@ -6,8 +6,14 @@
 
 #include "app/StandardStreams.h"
 #include "studio/PageWorld.h"
-#include "tools/sim/LiveKeys.h"
-#include "tools/sim/ScriptedCamera.h"
+#include "tools/sim/camera/LiveKeys.h"
+#include "tools/sim/camera/ScriptedCamera.h"
+
+namespace tovrin::studio {
+
+// The page plays the simulator's camera; a name both it and the program
+// define would be ambiguous here, not silently the program's.
+using namespace sim;
 
 namespace {
 
@@ -43,10 +49,8 @@ void StudioSession::start(const std::string& config, CameraMode mode,
   connected_ = false;
 
   framer_ = StreamFramer();
-  gpio_ = GpioDecoder();
-  for (int& led : leds_) led = -1;
-  pending_.clear();
-  resumeAtMs_ = 0;
+  leds_ = LedPanel();
+  player_ = ScriptPlayer();
   events_.clear();
   firstEvent_ = 0;
   keptBytes_ = 0;
@@ -112,28 +116,23 @@ void StudioSession::act(DeskAction action) {
     if (command.kind == CommandKind::Client) camera_.otherClientHolds = command.take;
     return;
   }
-  if (pending_.empty()) resumeAtMs_ = std::max(resumeAtMs_, nowMs());
-  pending_.push_back(command);
+  player_.enqueue(command, now());
   runDueCommands();
 }
 
+ScriptPlayer::Time StudioSession::now() const { return std::chrono::milliseconds(nowMs()); }
+
 void StudioSession::runDueCommands() {
-  while (connected_ && !pending_.empty() && nowMs() >= resumeAtMs_) {
-    const ScriptCommand command = pending_.front();
-    pending_.pop_front();
-    execute(command);
+  while (connected_) {
+    const std::optional<ScriptCommand> command = player_.next(now(), camera_.mode);
+    if (!command) break;
+    execute(*command);
   }
 }
 
 // As the simulator plays a script line.
 void StudioSession::execute(const ScriptCommand& command) {
   switch (command.kind) {
-    case CommandKind::Wait:
-      resumeAtMs_ += static_cast<uint32_t>(command.ms);
-      break;
-    case CommandKind::Double:
-      queueDoubleSwitch(command, camera_.mode, pending_);
-      break;
     case CommandKind::Close:
     case CommandKind::Reset:
       break;
@@ -153,14 +152,10 @@ void StudioSession::sendToProgram(const std::string& text) {
 void StudioSession::readFromProgram() {
   PageWorld& world = pageWorld();
   if (!world.gpioRecords.empty()) {
-    std::vector<PinWrite> writes;
-    gpio_.feed(world.gpioRecords.data(), world.gpioRecords.size(), writes);
+    std::vector<std::string> writes;
+    leds_.feed(world.gpioRecords.data(), world.gpioRecords.size(), writes);
     world.gpioRecords.clear();
-    for (const PinWrite& write : writes) {
-      const int led = ledIndexForPin(write.pin);
-      if (led >= 0) leds_[led] = ledIsLit(kLeds[led], write.level) ? 1 : 0;
-      emit(EventKind::Led, describePinWrite(write));
-    }
+    for (const std::string& write : writes) emit(EventKind::Led, write);
   }
   if (!world.toCamera.empty()) {
     std::vector<Frame> frames;
@@ -183,7 +178,7 @@ void StudioSession::programClosedConnection() {
   framer_.finish(frames);
   for (const Frame& frame : frames) emit(EventKind::Recv, frame.text);
   connected_ = false;
-  pending_.clear();
+  player_.clear();
   pageWorld().cameraListening = false;
   emit(EventKind::Closed, "by program");
 }
@@ -243,3 +238,5 @@ std::vector<SimEvent> StudioSession::eventsFrom(int fromMs) const {
   for (auto at = start; at != events_.end(); ++at) events.push_back(at->event);
   return events;
 }
+
+}  // namespace tovrin::studio

@@ -8,17 +8,20 @@
 #include <vector>
 
 #include "app/ModeController.h"
-#include "tools/sim/CameraProtocol.h"
-#include "tools/sim/GpioRecords.h"
-#include "tools/sim/LineSplitter.h"
-#include "tools/sim/ProgramLog.h"
-#include "tools/sim/Script.h"
-#include "tools/sim/SimEvent.h"
-#include "tools/sim/StreamFramer.h"
+#include "tools/sim/camera/CameraProtocol.h"
+#include "tools/sim/camera/GpioRecords.h"
+#include "tools/sim/camera/LineSplitter.h"
+#include "tools/sim/camera/ProgramLog.h"
+#include "tools/sim/camera/Script.h"
+#include "tools/sim/camera/ScriptPlayer.h"
+#include "tools/sim/camera/SimEvent.h"
+#include "tools/sim/camera/StreamFramer.h"
+
+namespace tovrin::studio {
 
 // One event of the session as the page keeps it.
 struct StoredEvent {
-  SimEvent event;
+  sim::SimEvent event;
   // A log line a person reads (not the configuration's dump, not a message's
   // echo); every other event is true.
   bool worthReading = true;
@@ -46,7 +49,7 @@ class StudioSession {
 
   // A new program with `config` as its tovrin.json, against a camera in `mode`
   // that has `settings`.
-  void start(const std::string& config, CameraMode mode, const CameraSettings& settings);
+  void start(const std::string& config, sim::CameraMode mode, const sim::CameraSettings& settings);
   void advance(uint32_t ms);
   void act(DeskAction action);
 
@@ -54,9 +57,9 @@ class StudioSession {
   bool programRunning() const { return program_ != nullptr; }
   bool connected() const { return connected_; }
   bool otherClientHolds() const { return camera_.otherClientHolds; }
-  const CameraState& camera() const { return camera_; }
+  const sim::CameraState& camera() const { return camera_; }
   // Per kLeds entry: -1 not written yet, 0 dark, 1 lit.
-  const int* leds() const { return leds_; }
+  int led(int index) const { return leds_.state(index); }
   // Events are numbered from the session's start; the oldest are let go (see
   // kKeptEvents), so the kept ones run from firstEvent() to nextEvent() - 1.
   uint64_t firstEvent() const { return firstEvent_; }
@@ -65,36 +68,37 @@ class StudioSession {
   const StoredEvent* event(uint64_t number) const;
   // The kept events from `fromMs` on, after one LED write per LED that gives
   // its state at `fromMs`: what timelineMarks(events, fromMs, ...) needs.
-  std::vector<SimEvent> eventsFrom(int fromMs) const;
+  std::vector<sim::SimEvent> eventsFrom(int fromMs) const;
   // The time of the oldest kept event.
   int firstKeptMs() const { return events_.empty() ? 0 : events_.front().event.ms; }
 
  private:
   void tick();
   void runDueCommands();
-  void execute(const ScriptCommand& command);
+  void execute(const sim::ScriptCommand& command);
+  sim::ScriptPlayer::Time now() const;
   void sendToProgram(const std::string& text);
   void readFromProgram();
   void programClosedConnection();
   void readLog();
-  void emit(EventKind kind, const std::string& text);
+  void emit(sim::EventKind kind, const std::string& text);
 
   std::unique_ptr<ModeController> program_;
   std::stringbuf log_;
   std::streambuf* savedLog_ = nullptr;
-  LineSplitter logLines_;
+  sim::LineSplitter logLines_;
 
-  CameraState camera_;
+  sim::CameraState camera_;
   bool connected_ = false;
-  StreamFramer framer_;
-  GpioDecoder gpio_;
-  int leds_[kLedCount] = {-1, -1, -1, -1};
-  std::deque<ScriptCommand> pending_;
-  uint32_t resumeAtMs_ = 0;
-  ProgramLogFilter readable_;
+  sim::StreamFramer framer_;
+  sim::LedPanel leds_;
+  sim::ScriptPlayer player_;
+  sim::ProgramLogFilter readable_;
   std::deque<StoredEvent> events_;
   uint64_t firstEvent_ = 0;
   std::size_t keptBytes_ = 0;
   // Per kLeds entry, the last LED write let go, for the state before the kept ones.
-  std::string droppedLed_[kLedCount];
+  std::string droppedLed_[sim::kLedCount];
 };
+
+}  // namespace tovrin::studio

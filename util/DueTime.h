@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace tovrin {
+
 // When the parts of the program are next due, as milliseconds from now on the
 // elapsed clock, which wraps as an unsigned 32-bit number.
 
@@ -14,3 +16,5 @@ inline uint32_t msUntil(uint32_t dueMs, uint32_t nowMs) {
   const uint32_t ahead = dueMs - nowMs;
   return ahead > 0x7FFFFFFFu ? 0 : ahead;
 }
+
+}  // namespace tovrin

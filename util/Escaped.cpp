@@ -5,6 +5,8 @@
 
 #include "util/Utf8.h"
 
+namespace tovrin {
+
 namespace {
 
 // A C1 control character, U+0080 to U+009F, which a terminal may act on as it
@@ -47,3 +49,5 @@ std::string escaped(const std::string& text, const char* backslashed, bool keepL
   }
   return out;
 }
+
+}  // namespace tovrin

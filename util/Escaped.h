@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace tovrin {
+
 // `text` with each byte of `backslashed` after a backslash, and each control
 // byte (the line feed too unless `keepLineFeeds`), C1 control character (U+0080
 // to U+009F) and byte that is not well-formed UTF-8 as \xNN: so that text a user
@@ -12,3 +14,5 @@ std::string escaped(const std::string& text, const char* backslashed, bool keepL
 
 // Appends `byte` as \xNN, as escaped() writes it.
 void appendEscapedByte(std::string& out, unsigned char byte);
+
+}  // namespace tovrin

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <exception>
 
+namespace tovrin {
+
 std::string styledForm(const Json::Value& value) {
   Json::StyledWriter writer;
   return writer.write(value);
@@ -62,3 +64,5 @@ bool parseJson(const char* begin, const char* end, Json::Value& value) {
   Json::Reader reader;
   return parseJsonWith(reader, begin, end, value) == ParseResult::Parsed;
 }
+
+}  // namespace tovrin

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace tovrin {
+
 // Deepest nesting JsonCpp's classic reader reads; one level more and it throws.
 constexpr int kReaderDepthLimit = 1000;
 
@@ -45,3 +47,5 @@ ParseResult parseJsonWith(Json::Reader& reader, const char* begin, const char* e
 
 // The same with a reader of its own; true when the text parsed.
 bool parseJson(const char* begin, const char* end, Json::Value& value);
+
+}  // namespace tovrin

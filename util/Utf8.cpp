@@ -1,5 +1,7 @@
 #include "util/Utf8.h"
 
+namespace tovrin {
+
 std::size_t utf8SequenceLength(const std::string& text, std::size_t at) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(at);
@@ -40,3 +42,5 @@ std::size_t firstNonUtf8Byte(const std::string& text) {
   }
   return std::string::npos;
 }
+
+}  // namespace tovrin

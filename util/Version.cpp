@@ -2,4 +2,8 @@
 
 #include "TovrinVersion.h"
 
+namespace tovrin {
+
 const char kVersionText[] = TOVRIN_VERSION_TEXT;
+
+}  // namespace tovrin

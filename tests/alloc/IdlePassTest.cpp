@@ -20,6 +20,8 @@
 #include "tests/support/FileGpio.h"
 #include "tests/support/LoopbackPair.h"
 
+namespace tovrin {
+
 namespace {
 
 constexpr uint32_t kTickMs = 5;
@@ -157,3 +159,5 @@ TEST(HeapCounter, SeesMallocFromSharedLibraries) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

@@ -7,6 +7,8 @@
 
 #include "platform/Clock.h"
 
+namespace tovrin {
+
 namespace {
 
 struct ElapsedCase {
@@ -42,3 +44,5 @@ TEST(ElapsedTime, MillisecondsBetweenReadings) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

@@ -16,6 +16,8 @@
 #include "tests/support/ProgramRun.h"
 #include "tests/support/ProgramUnderTest.h"
 
+namespace tovrin {
+
 namespace {
 
 // A process of another user that holds the lock's name, as any local process
@@ -96,3 +98,5 @@ TEST(InstanceLock, APreviewRunningHoldsNoLockOfTheCameraProgram) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

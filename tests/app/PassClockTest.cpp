@@ -14,6 +14,8 @@
 #include "tests/support/Fakes.h"
 #include "tests/support/LogCapture.h"
 
+namespace tovrin {
+
 namespace {
 
 struct ClockCase {
@@ -69,3 +71,5 @@ TEST(PassClock, IsReadOnceAPassAndAgainOnlyAfterSlowWork) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

@@ -11,6 +11,8 @@
 #include "leds/StatusLeds.h"
 #include "tests/support/Fakes.h"
 
+namespace tovrin {
+
 namespace {
 
 struct WaitCase {
@@ -110,3 +112,5 @@ TEST(PassWait, LastsUntilTheSoonestDueTime) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+namespace tovrin {
+
 Drain::Drain(int fd)
     : thread_([fd] {
         char chunk[65536];
@@ -15,3 +17,5 @@ Drain::Drain(int fd)
       }) {}
 
 Drain::~Drain() { thread_.join(); }
+
+}  // namespace tovrin

@@ -5,6 +5,8 @@
 #include <string>
 #include <thread>
 
+namespace tovrin {
+
 // The program logs to std::cout, which Google Benchmark prints its results on.
 // While one of these lives, the log goes to /dev/null instead: written and
 // flushed line by line as it would be, but out of the way.
@@ -45,3 +47,5 @@ class Drain {
  private:
   std::thread thread_;
 };
+
+}  // namespace tovrin

@@ -5,6 +5,8 @@
 
 #include "link/MessageFramer.h"
 
+namespace tovrin {
+
 namespace {
 
 constexpr std::size_t kReadSize = 4096;
@@ -71,3 +73,5 @@ Json::Value presetCommand() {
   command["param"] = "1920x1080 30P";
   return command;
 }
+
+}  // namespace tovrin

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace tovrin {
+
 // What the camera's service sends, made up for the benchmarks.
 
 // Replies and notifications of 60 to 100 bytes each, back to back, as many as fit
@@ -18,3 +20,5 @@ std::string clipListing();
 
 // A preset command as the sample configuration has them.
 Json::Value presetCommand();
+
+}  // namespace tovrin

@@ -22,6 +22,8 @@
 #include "tests/support/LoopbackPair.h"
 #include "util/JsonSupport.h"
 
+namespace tovrin {
+
 namespace {
 
 const std::string kToCapture = "{\"msg_id\":7,\"type\":\"switch_to_cap_mode\"}";
@@ -112,3 +114,5 @@ DoubleSwitchTimes measureDoubleSwitches(int trials) {
   setGpioFile(nullptr);
   return times;
 }
+
+}  // namespace tovrin

@@ -22,6 +22,8 @@
 #include "link/MessageQueue.h"
 #include "tests/bench/CameraTraffic.h"
 
+namespace tovrin {
+
 namespace {
 
 constexpr std::size_t kReadSize = 4096;
@@ -181,3 +183,5 @@ void BM_PartsLargeMessage(benchmark::State& state) {
 BENCHMARK(BM_PartsLargeMessage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace tovrin

@@ -7,6 +7,8 @@
 #include "tests/support/FileGpio.h"
 #include "tests/support/LoopbackPair.h"
 
+namespace tovrin {
+
 namespace {
 
 // Collects the lateness of each edge of `channel`, whose pattern started at
@@ -68,3 +70,5 @@ LedEdgeTimes measureLedEdges(int durationMs) {
   setGpioFile(nullptr);
   return times;
 }
+
+}  // namespace tovrin

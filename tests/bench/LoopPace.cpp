@@ -21,6 +21,8 @@
 #include "tests/support/ProgramUnderTest.h"
 #include "tests/support/Simulator.h"
 
+namespace tovrin {
+
 namespace {
 
 struct PaceCase {
@@ -93,9 +95,7 @@ std::string described(const Pace& pace, double seconds) {
                 100.0 * pace.cpuNs / 1e9 / seconds);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int runLoopPace(int argc, char** argv) {
   std::string exe, fixedPaceExe;
   bool quick = false;
   for (int i = 1; i < argc; ++i) {
@@ -151,3 +151,9 @@ int main(int argc, char** argv) {
   }
   return withinLimits ? 0 : 1;
 }
+
+}  // namespace
+
+}  // namespace tovrin
+
+int main(int argc, char** argv) { return tovrin::runLoopPace(argc, argv); }

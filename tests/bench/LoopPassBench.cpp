@@ -13,6 +13,8 @@
 #include "tests/support/FileGpio.h"
 #include "tests/support/LoopbackPair.h"
 
+namespace tovrin {
+
 namespace {
 
 enum class Leds { None, SamplePace, EveryTick };
@@ -66,3 +68,5 @@ BENCHMARK(BM_PassFourLeds)->UseRealTime()->Iterations(3)->Unit(benchmark::kMilli
 BENCHMARK(BM_PassFourLedsEveryTick)->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace tovrin

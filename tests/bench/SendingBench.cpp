@@ -17,6 +17,8 @@
 #include "tests/support/LoopbackPair.h"
 #include "util/JsonSupport.h"
 
+namespace tovrin {
+
 namespace {
 
 constexpr int kToken = 5;
@@ -80,3 +82,5 @@ void BM_SendMessageToCamera(benchmark::State& state) {
 BENCHMARK(BM_SendMessageToCamera);
 
 }  // namespace
+
+}  // namespace tovrin

@@ -4,6 +4,8 @@
 
 #include "platform/Clock.h"
 
+namespace tovrin {
+
 // Measurements of when things happen, with the real clock, on a controller whose
 // run loop turns on this thread against a camera played on loopback.
 
@@ -34,3 +36,5 @@ struct LedEdgeTimes {
 // Runs the loop for `durationMs` with four two-step patterns whose step lengths
 // fall across the 5 ms ticks in different ways.
 LedEdgeTimes measureLedEdges(int durationMs);
+
+}  // namespace tovrin

@@ -11,6 +11,8 @@
 #include "tests/bench/FigureTable.h"
 #include "tests/bench/Timing.h"
 
+namespace tovrin {
+
 namespace {
 
 constexpr double kDoubleSwitchLimitMs = 2.0;
@@ -21,9 +23,7 @@ std::string spread(const std::vector<double>& values) {
                 percentile(values, 0.99), percentile(values, 1.0), values.size());
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int runTiming(int argc, char** argv) {
   bool quick = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0) {
@@ -55,3 +55,9 @@ int main(int argc, char** argv) {
                edges.wrongLevels > 0 ? 99.0 : percentile(edges.latenessMs, 1.0) / kLedEdgeLimitMs});
   return 0;
 }
+
+}  // namespace
+
+}  // namespace tovrin
+
+int main(int argc, char** argv) { return tovrin::runTiming(argc, argv); }

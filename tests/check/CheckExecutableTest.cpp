@@ -17,6 +17,8 @@
 #include "util/Utf8.h"
 #include "util/Version.h"
 
+namespace tovrin::check {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -418,3 +420,5 @@ TEST_F(CheckExecutable, JsonFormatParsesBackToTheFindings) {
 }
 
 }  // namespace
+
+}  // namespace tovrin::check

@@ -7,6 +7,8 @@
 
 #include "tools/text/EditDistance.h"
 
+namespace tovrin::check {
+
 namespace {
 
 TEST(EditDistance, CountsEditsUpToTheLimitAndStopsThere) {
@@ -36,8 +38,8 @@ TEST(EditDistance, CountsEditsUpToTheLimitAndStopsThere) {
        std::string(5000, 'a') + std::string(5000, 'c'), 4, 1},
   };
   for (const auto& row : rows) {
-    EXPECT_EQ(editDistance(row.a, row.b, row.limit), row.distance) << row.name;
-    EXPECT_EQ(editDistance(row.b, row.a, row.limit), row.distance) << row.name << ", swapped";
+    EXPECT_EQ(text::editDistance(row.a, row.b, row.limit), row.distance) << row.name;
+    EXPECT_EQ(text::editDistance(row.b, row.a, row.limit), row.distance) << row.name << ", swapped";
   }
 }
 
@@ -47,11 +49,13 @@ TEST(EditDistance, LongTextsFarApartAreComparedAtOnce) {
   const std::string option(60 << 10, 'y');
   const std::string nearOption = std::string(60 << 10, 'y') + "z";
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(editDistance(megabyte, option, 10), 11u);
-  EXPECT_EQ(editDistance(option, nearOption, 10), 1u);
-  EXPECT_EQ(editDistance(std::string(60 << 10, 'x'), option, 10), 11u);
+  EXPECT_EQ(text::editDistance(megabyte, option, 10), 11u);
+  EXPECT_EQ(text::editDistance(option, nearOption, 10), 1u);
+  EXPECT_EQ(text::editDistance(std::string(60 << 10, 'x'), option, 10), 11u);
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_LT(took, std::chrono::seconds(5));
 }
 
 }  // namespace
+
+}  // namespace tovrin::check

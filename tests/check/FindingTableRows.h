@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace tovrin::check {
+
 // The configuration texts of the checker's finding table (FindingTableTest.cpp),
 // shared with the schema's test so that both judge the same files.
 struct FindingTableRow {
@@ -11,3 +13,5 @@ struct FindingTableRow {
 };
 
 std::vector<FindingTableRow> findingTableRows();
+
+}  // namespace tovrin::check

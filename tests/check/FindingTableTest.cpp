@@ -11,6 +11,8 @@
 #include "tools/check/CheckConfig.h"
 #include "tools/check/LineMap.h"
 
+namespace tovrin::check {
+
 namespace {
 
 struct Expected {
@@ -569,9 +571,9 @@ class FindingTable : public testing::TestWithParam<Case> {};
 
 TEST_P(FindingTable, ReportsEachFindingAtItsPlace) {
   const Case& c = GetParam();
-  std::vector<CameraSetting> camera;
+  std::vector<settings::CameraSetting> camera;
   std::string problem;
-  ASSERT_TRUE(!c.camera || readSettingsDocument(c.camera, camera, problem)) << problem;
+  ASSERT_TRUE(!c.camera || settings::readSettingsDocument(c.camera, camera, problem)) << problem;
   const CheckedConfig checked = checkConfigText(c.text, c.camera ? &camera : nullptr);
   const LineMap lines(c.text);
   SCOPED_TRACE("findings:\n" + describe(checked.findings, lines));
@@ -662,9 +664,9 @@ TEST(CheckAgainstCamera, AValueFarLongerThanEveryOptionIsJudgedAtOnce) {
       R"({"format": "tovrin-camera-settings", "version": 1, "settings": [
       {"name": "long_text", "value": "", "permission": "settable", "options": [")" +
       option + "\"]}]}";
-  std::vector<CameraSetting> settings;
+  std::vector<settings::CameraSetting> settings;
   std::string problem;
-  ASSERT_TRUE(readSettingsDocument(camera, settings, problem)) << problem;
+  ASSERT_TRUE(settings::readSettingsDocument(camera, settings, problem)) << problem;
 
   const std::string text = inMessages("  {\"msg_id\": 2, \"type\": \"long_text\", \"param\": \"" +
                                       std::string(1 << 20, 'x') + "\"}");
@@ -687,3 +689,5 @@ std::vector<FindingTableRow> findingTableRows() {
   for (const Case& c : cases()) rows.push_back({testName({c, 0}), c.text});
   return rows;
 }
+
+}  // namespace tovrin::check

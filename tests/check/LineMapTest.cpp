@@ -2,6 +2,8 @@
 
 #include "tools/check/LineMap.h"
 
+namespace tovrin::check {
+
 namespace {
 
 void expectAt(const LineMap& lines, std::ptrdiff_t offset, int line, int column) {
@@ -68,3 +70,5 @@ TEST(LineMap, ClampsOffsetsOutsideTheText) {
 }
 
 }  // namespace
+
+}  // namespace tovrin::check

@@ -5,6 +5,8 @@
 #include "presets/ConfigLoader.h"
 #include "tools/check/Summary.h"
 
+namespace tovrin::check {
+
 namespace {
 
 LoadedConfig loadedOrFail(const std::string& text) {
@@ -87,3 +89,5 @@ TEST(Summary, ModeTheCameraOnlyReportsIsNotSteppedThrough) {
 }
 
 }  // namespace
+
+}  // namespace tovrin::check

@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::set<std::string> written;
-  for (const FindingTableRow& row : findingTableRows()) {
+  for (const tovrin::check::FindingTableRow& row : tovrin::check::findingTableRows()) {
     // Two rows whose names differ only in punctuation would overwrite each other.
     if (!written.insert(row.name).second) {
       std::fprintf(stderr, "finding_table_rows: two rows named %s\n", row.name.c_str());

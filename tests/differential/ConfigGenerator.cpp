@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 
+namespace tovrin {
+
 namespace {
 
 const char* const kLedIds[] = {"bluepower", "redpower", "shutter", "wifi"};
@@ -344,3 +346,5 @@ class Generator {
 }  // namespace
 
 GeneratedConfig generateConfig(std::uint32_t seed) { return Generator(seed).run(); }
+
+}  // namespace tovrin

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace tovrin {
+
 // Varied tovrin.json files for comparing the checker with the program: wrong
 // kinds at every level, unknown LED ids, members given twice, comments in every
 // place white space may stand, content after the top-level value, and text
@@ -48,3 +50,5 @@ struct GeneratedConfig {
 };
 
 GeneratedConfig generateConfig(std::uint32_t seed);
+
+}  // namespace tovrin

@@ -24,6 +24,8 @@
 #include "tools/check/Finding.h"
 #include "tools/check/LineMap.h"
 
+namespace tovrin {
+
 namespace {
 
 // CTest runs the shards side by side, each in a private world of its own; about
@@ -154,7 +156,7 @@ Observed observe(const GeneratedConfig& config, const std::vector<TimelineEntry>
 // do. It keeps references: all three must outlive it.
 class Judge {
  public:
-  Judge(const GeneratedConfig& config, const CheckedConfig& checked, const Observed& seen)
+  Judge(const GeneratedConfig& config, const check::CheckedConfig& checked, const Observed& seen)
       : config(config), checked(checked), seen(seen) {}
 
   std::vector<std::string> problems;
@@ -165,13 +167,13 @@ class Judge {
               " the file, the checker " + (checked.parsed ? "parsed" : "refused") + " it");
     }
     if (!seen.loaded) {
-      if (!hasErrors(checked.findings))
+      if (!check::hasErrors(checked.findings))
         problem("the program refused the file and no error says so");
       if (!config.broken) problem("the program refused a file generated to load");
       return;
     }
     if (config.broken) problem("the program loaded a file with a lone '/' in it");
-    if (config.notAnObject && !hasErrors(checked.findings)) {
+    if (config.notAnObject && !check::hasErrors(checked.findings)) {
       problem("the top level is not an object and no error says so");
     }
     if (config.ignoredFrom >= 0 && !findingAt(config.ignoredFrom, true)) {
@@ -189,8 +191,8 @@ class Judge {
       if (skipped(part) && !errorWithin(part))
         problem("skipped without an error: " + describe(part));
     }
-    for (const Finding& finding : checked.findings) {
-      if (finding.severity != Severity::kError) continue;
+    for (const check::Finding& finding : checked.findings) {
+      if (finding.severity != check::Severity::kError) continue;
       const ConfigPart* part = innermostPartAt(finding.offset);
       if (part && used(*part)) {
         problem("an error names a part the program used (" + describe(*part) +
@@ -299,8 +301,9 @@ class Judge {
   }
 
   bool errorWithin(const ConfigPart& part) const {
-    for (const Finding& f : checked.findings) {
-      if (f.severity == Severity::kError && f.offset >= static_cast<std::ptrdiff_t>(part.start) &&
+    for (const check::Finding& f : checked.findings) {
+      if (f.severity == check::Severity::kError &&
+          f.offset >= static_cast<std::ptrdiff_t>(part.start) &&
           f.offset < static_cast<std::ptrdiff_t>(part.end)) {
         return true;
       }
@@ -309,8 +312,8 @@ class Judge {
   }
 
   bool findingAt(long offset, bool errorOnly) const {
-    for (const Finding& f : checked.findings) {
-      if (f.offset == offset && (!errorOnly || f.severity == Severity::kError)) return true;
+    for (const check::Finding& f : checked.findings) {
+      if (f.offset == offset && (!errorOnly || f.severity == check::Severity::kError)) return true;
     }
     return false;
   }
@@ -337,7 +340,7 @@ class Judge {
   }
 
   const GeneratedConfig& config;
-  const CheckedConfig& checked;
+  const check::CheckedConfig& checked;
   const Observed& seen;
 };
 
@@ -352,7 +355,7 @@ TEST_P(CheckerAgreesWithTheProgram, OnGeneratedFiles) {
   for (int i = 0; i < count; ++i) {
     const std::uint32_t seed = base + static_cast<std::uint32_t>(GetParam() * 1000 + i);
     const GeneratedConfig config = generateConfig(seed);
-    const CheckedConfig checked = checkConfigText(config.text);
+    const check::CheckedConfig checked = check::checkConfigText(config.text);
 
     ProgramRun run;
     // The session's token is the one a generated message may carry of its own,
@@ -373,10 +376,10 @@ TEST_P(CheckerAgreesWithTheProgram, OnGeneratedFiles) {
     if (judge.problems.empty()) continue;
     std::string report;
     for (const std::string& p : judge.problems) report += "  " + p + "\n";
-    const LineMap lines(config.text);
+    const check::LineMap lines(config.text);
     std::string findings;
-    for (const Finding& f : checked.findings)
-      findings += formatFinding("tovrin.json", lines, f) + "\n";
+    for (const check::Finding& f : checked.findings)
+      findings += check::formatFinding("tovrin.json", lines, f) + "\n";
     ADD_FAILURE() << "seed " << seed
                   << " (replay: TOVRIN_DIFFERENTIAL_SEED=" << (seed - GetParam() * 1000 - i)
                   << "), file " << i << " of shard " << GetParam() << ":\n"
@@ -390,3 +393,5 @@ TEST_P(CheckerAgreesWithTheProgram, OnGeneratedFiles) {
 INSTANTIATE_TEST_SUITE_P(Shards, CheckerAgreesWithTheProgram, testing::Range(0, kShards));
 
 }  // namespace
+
+}  // namespace tovrin

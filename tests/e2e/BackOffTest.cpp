@@ -16,6 +16,8 @@
 #include "tests/support/ProgramRun.h"
 #include "tests/support/ProgramUnderTest.h"
 
+namespace tovrin {
+
 namespace {
 
 constexpr int kScale = 40;
@@ -150,3 +152,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BackOffCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace tovrin

@@ -15,6 +15,8 @@
 #include "tests/support/ProgramRun.h"
 #include "tests/support/ProgramUnderTest.h"
 
+namespace tovrin {
+
 namespace {
 
 std::string presetMessage(const std::string& type, const std::string& param, int token) {
@@ -231,3 +233,5 @@ TEST(ClientDisconnect, ASwitchJustBeforeItAppliesNoNamelessSection) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

@@ -14,6 +14,8 @@
 #include "tests/support/ProgramRun.h"
 #include "tests/support/ProgramUnderTest.h"
 
+namespace tovrin {
+
 namespace {
 
 // Record blinks red from the first reply on; a single switch to capture lights
@@ -96,3 +98,5 @@ TEST(ClockWrap, TimedBehaviourGoesOnAcrossTheWrapOfTheElapsedMilliseconds) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

@@ -13,6 +13,8 @@
 #include "tests/support/ProgramRun.h"
 #include "tests/support/ProgramUnderTest.h"
 
+namespace tovrin {
+
 namespace {
 
 // Without a configuration the program still holds a session: token, system mode,
@@ -167,3 +169,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CommentedFileCase>& info) { return info.param.name; });
 
 }  // namespace
+
+}  // namespace tovrin

@@ -17,6 +17,8 @@
 #include "tests/support/Simulator.h"
 #include "tests/support/TempFolder.h"
 
+namespace tovrin {
+
 namespace {
 
 TEST(ConnectionEnd, NothingListeningEndsAtOnceWithStatusZero) {
@@ -108,3 +110,5 @@ INSTANTIATE_TEST_SUITE_P(EndedBy, CameraGoneWhileSending, ::testing::Values("clo
                          wayName);
 
 }  // namespace
+
+}  // namespace tovrin

@@ -14,6 +14,8 @@
 #include "tests/support/ProgramRun.h"
 #include "tests/support/ProgramUnderTest.h"
 
+namespace tovrin {
+
 namespace {
 
 // About what a small camera leaves the program.
@@ -148,3 +150,5 @@ TEST(InputBounds, TextThatIsNotUtf8IsNeverSent) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

@@ -14,6 +14,8 @@
 #include "tests/support/ProgramRun.h"
 #include "tests/support/ProgramUnderTest.h"
 
+namespace tovrin {
+
 namespace {
 
 // One record preset: a blinking LED, one that is on for good, one with a step
@@ -90,3 +92,5 @@ TEST(Leds, PatternsPlayAtTheirIntervalsAndRestartWhenReapplied) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

@@ -23,6 +23,8 @@
 #include "tests/support/ProgramUnderTest.h"
 #include "tests/support/Simulator.h"
 
+namespace tovrin {
+
 namespace {
 
 // How much more than idle the program may keep after the burst.
@@ -251,3 +253,5 @@ INSTANTIATE_TEST_SUITE_P(Camera, LongPresets,
                          });
 
 }  // namespace
+
+}  // namespace tovrin

@@ -14,6 +14,8 @@
 #include "tests/support/ProgramRun.h"
 #include "tests/support/ProgramUnderTest.h"
 
+namespace tovrin {
+
 namespace {
 
 struct UnusableGpio {
@@ -114,3 +116,5 @@ TEST(NoGpioFolder, ProgramCreatesNone) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

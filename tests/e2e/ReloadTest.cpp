@@ -21,6 +21,8 @@
 #include "tests/support/Simulator.h"
 #include "tests/support/TempFolder.h"
 
+namespace tovrin {
+
 namespace {
 
 // Presets that each send one message naming them.
@@ -252,3 +254,5 @@ TEST(Reload, ABrokenFileKeepsTheConfigurationLoadedBefore) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

@@ -11,6 +11,8 @@
 #include "tests/support/ProgramRun.h"
 #include "tests/support/ProgramUnderTest.h"
 
+namespace tovrin {
+
 namespace {
 
 const char* const kSwitchToCapture = R"({ "msg_id": 7, "type": "switch_to_cap_mode" })";
@@ -165,3 +167,5 @@ TEST(Session, SingleSwitchesReapplyAndDoubleSwitchesStepAndWrap) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

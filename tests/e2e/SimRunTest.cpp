@@ -15,6 +15,8 @@
 #include "tests/support/Simulator.h"
 #include "tests/support/TempFolder.h"
 
+namespace tovrin {
+
 namespace {
 
 std::string photoMessage(int token) {
@@ -98,3 +100,5 @@ INSTANTIATE_TEST_SUITE_P(Programs, ScriptedRun,
                          });
 
 }  // namespace
+
+}  // namespace tovrin

@@ -14,6 +14,8 @@
 #include "tests/support/ProgramUnderTest.h"
 #include "tests/support/TempFolder.h"
 
+namespace tovrin {
+
 namespace {
 
 // What a command line that only prints must print.
@@ -178,3 +180,5 @@ INSTANTIATE_TEST_SUITE_P(StartedWhileOneRuns, SecondInstance,
                          });
 
 }  // namespace
+
+}  // namespace tovrin

@@ -13,6 +13,8 @@
 #include "tests/support/ProgramUnderTest.h"
 #include "tests/support/Simulator.h"
 
+namespace tovrin {
+
 namespace {
 
 // A stop signal while connected ends the loop within a pass. When the signal cut
@@ -70,3 +72,5 @@ INSTANTIATE_TEST_SUITE_P(Signals, StopSignal, ::testing::Values(SIGTERM, SIGINT)
                          });
 
 }  // namespace
+
+}  // namespace tovrin

@@ -18,6 +18,8 @@
 #include "tests/support/ProgramUnderTest.h"
 #include "tests/support/Simulator.h"
 
+namespace tovrin {
+
 namespace {
 
 struct WakeCase {
@@ -133,3 +135,5 @@ TEST(WakeUps, SignalsWhileAsleepAreActedOnAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

@@ -14,6 +14,8 @@
 #include "tests/support/ProgramUnderTest.h"
 #include "tests/support/Simulator.h"
 
+namespace tovrin {
+
 namespace {
 
 struct MidMessageCase {
@@ -121,3 +123,5 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+}  // namespace tovrin

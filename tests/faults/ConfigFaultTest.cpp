@@ -20,6 +20,8 @@
 #include "tests/support/Simulator.h"
 #include "tests/support/TempFolder.h"
 
+namespace tovrin {
+
 namespace {
 
 struct BadConfig {
@@ -76,3 +78,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BadConfig>& info) { return info.param.name; });
 
 }  // namespace
+
+}  // namespace tovrin

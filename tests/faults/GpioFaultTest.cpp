@@ -18,6 +18,8 @@
 #include "tests/support/Simulator.h"
 #include "tests/support/TempFolder.h"
 
+namespace tovrin {
+
 namespace {
 
 struct GpioFault {
@@ -120,3 +122,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<GpioFault>& info) { return info.param.name; });
 
 }  // namespace
+
+}  // namespace tovrin

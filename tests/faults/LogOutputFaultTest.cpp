@@ -12,6 +12,8 @@
 #include "tests/support/ProgramUnderTest.h"
 #include "tests/support/Simulator.h"
 
+namespace tovrin {
+
 namespace {
 
 struct LogOutputFault {
@@ -71,3 +73,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LogOutputFault>& info) { return info.param.name; });
 
 }  // namespace
+
+}  // namespace tovrin

@@ -11,6 +11,8 @@
 #include "tests/support/ProgramRun.h"
 #include "tests/support/ProgramUnderTest.h"
 
+namespace tovrin {
+
 namespace {
 
 // A message past the 1 MiB limit holding a mode switch among its values: the
@@ -48,3 +50,5 @@ TEST(OversizedMessage, IsDroppedWholeAndTheNextMessageIsHandled) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

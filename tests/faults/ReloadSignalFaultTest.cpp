@@ -21,6 +21,8 @@
 #include "tests/support/Simulator.h"
 #include "tests/support/TempFolder.h"
 
+namespace tovrin {
+
 namespace {
 
 constexpr const char* kReloadLine = "Reloading the configuration";
@@ -133,3 +135,5 @@ TEST(ReloadSignal, BeforeTheModeIsKnownNothingIsAppliedUntilTheReply) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

@@ -33,6 +33,8 @@
 #include "tests/support/Simulator.h"
 #include "tests/support/TempFolder.h"
 
+namespace tovrin {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -369,3 +371,5 @@ TEST(StopSignalAt, SendTheCameraStoppedReadingHoldsNothingElse) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

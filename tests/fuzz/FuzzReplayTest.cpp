@@ -25,6 +25,8 @@
 #include "tests/fuzz/cases/ScriptCase.h"
 #endif
 
+namespace tovrin {
+
 namespace {
 
 using Case = std::string (*)(const uint8_t*, std::size_t);
@@ -111,3 +113,5 @@ TEST(FuzzReplay, ScriptInputs) {
 #endif
 
 }  // namespace
+
+}  // namespace tovrin

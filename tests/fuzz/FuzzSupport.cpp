@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <iostream>
 
+namespace tovrin {
+
 void silenceStdout() {
   // A stream in a failed state skips every output, saving the cost of writing
   // lines that nobody reads; the descriptor goes to /dev/null for anything else.
@@ -23,3 +25,5 @@ void abortOnProblem(const std::string& problem) {
   std::fprintf(stderr, "fuzz case failed: %s\n", problem.c_str());
   std::abort();
 }
+
+}  // namespace tovrin

@@ -5,11 +5,11 @@
 #include "tests/fuzz/cases/CameraStreamCase.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  silenceStdout();
+  tovrin::silenceStdout();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  abortOnProblem(runCameraStreamCase(data, size));
+  tovrin::abortOnProblem(tovrin::runCameraStreamCase(data, size));
   return 0;
 }

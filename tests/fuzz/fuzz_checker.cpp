@@ -5,11 +5,11 @@
 #include "tests/fuzz/cases/CheckerCase.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  silenceStdout();
+  tovrin::silenceStdout();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  abortOnProblem(runCheckerCase(data, size));
+  tovrin::abortOnProblem(tovrin::runCheckerCase(data, size));
   return 0;
 }

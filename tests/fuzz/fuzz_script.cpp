@@ -5,11 +5,11 @@
 #include "tests/fuzz/cases/ScriptCase.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  silenceStdout();
+  tovrin::silenceStdout();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  abortOnProblem(runScriptCase(data, size));
+  tovrin::abortOnProblem(tovrin::runScriptCase(data, size));
   return 0;
 }

@@ -18,6 +18,8 @@
 #include "tests/support/Process.h"
 #include "tests/support/TempFolder.h"
 
+namespace tovrin {
+
 namespace {
 
 std::string command(uint8_t pin, uint8_t level) {
@@ -173,3 +175,5 @@ TEST(GpioFile, TheKernelGetsTheSixBytesInOneWrite) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

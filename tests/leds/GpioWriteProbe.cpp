@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv) {
   if (argc != 4) return 2;
-  writeGpioFile(argv[1], static_cast<uint8_t>(std::atoi(argv[2])),
-                static_cast<uint8_t>(std::atoi(argv[3])));
+  tovrin::writeGpioFile(argv[1], static_cast<uint8_t>(std::atoi(argv[2])),
+                        static_cast<uint8_t>(std::atoi(argv[3])));
   return 0;
 }

@@ -9,6 +9,8 @@
 #include "tests/support/DrivenController.h"
 #include "tests/support/Fakes.h"
 
+namespace tovrin {
+
 namespace {
 
 struct Apply {
@@ -210,3 +212,5 @@ TEST(LedPlayback, APatternOlderThanTheClockRangeKeepsItsRhythm) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

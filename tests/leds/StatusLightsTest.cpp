@@ -8,6 +8,8 @@
 #include "leds/StatusLights.h"
 #include "tests/support/Fakes.h"
 
+namespace tovrin {
+
 namespace {
 
 TEST(StatusLights, EachChannelDrivesThePinOfItsLedAtItsOnLevel) {
@@ -70,3 +72,5 @@ TEST(StatusLights, ClearAllStopsEveryPattern) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

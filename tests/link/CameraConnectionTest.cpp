@@ -15,6 +15,8 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackPair.h"
 
+namespace tovrin {
+
 namespace {
 
 const std::string kTokenRequest = R"({   "msg_id" : 257,   "token" : 0})";
@@ -355,3 +357,5 @@ TEST(CameraConnection, AReplacedPresetsUnstartedMessagesAreDropped) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

@@ -11,6 +11,8 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/ParseOrFail.h"
 
+namespace tovrin {
+
 namespace {
 
 constexpr uint32_t kNow = 1000;
@@ -314,3 +316,5 @@ TEST_F(DispatchWithPresets, ASingleClickWithNoModeKnownAppliesNothing) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

@@ -14,6 +14,8 @@
 #include "platform/CameraLink.h"
 #include "platform/StopFlags.h"
 
+namespace tovrin {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -118,3 +120,5 @@ TEST_F(FixedPaceWait, ARaisedFlagEndsTheWaitBeforeItBegins) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

@@ -12,6 +12,8 @@
 #include "tests/link/FramingTestSupport.h"
 #include "util/JsonSupport.h"
 
+namespace tovrin {
+
 namespace {
 
 constexpr std::size_t kCap = 1048576;
@@ -354,3 +356,5 @@ TEST(FramingResync, AMessageCutShortByTheNextOneLeavesTheNextOneWhole) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

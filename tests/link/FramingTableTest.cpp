@@ -8,6 +8,8 @@
 
 #include "tests/link/FramingTestSupport.h"
 
+namespace tovrin {
+
 namespace {
 
 struct Read {
@@ -203,3 +205,5 @@ INSTANTIATE_TEST_SUITE_P(Reads, FramingTable, testing::ValuesIn(kCases),
                          });
 
 }  // namespace
+
+}  // namespace tovrin

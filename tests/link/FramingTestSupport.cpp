@@ -8,6 +8,8 @@
 
 #include "tests/support/LogCapture.h"
 
+namespace tovrin {
+
 FramingRun frameReads(const std::vector<std::string>& reads) {
   FramingRun run;
   MessageFramer framer;
@@ -41,3 +43,5 @@ std::string styled(const Json::Value& value) {
   Json::StyledWriter writer;
   return writer.write(value);
 }
+
+}  // namespace tovrin

@@ -7,6 +7,8 @@
 
 #include "link/MessageFramer.h"
 
+namespace tovrin {
+
 // What one framing pass left behind.
 struct FramedRead {
   bool queued = false;
@@ -29,3 +31,5 @@ Json::Value readerValue(const std::string& text);
 
 // The styled form, which carries the value's comments as well as its content.
 std::string styled(const Json::Value& value);
+
+}  // namespace tovrin

@@ -13,6 +13,8 @@
 #include "tests/support/Fakes.h"
 #include "tests/support/LogCapture.h"
 
+namespace tovrin {
+
 namespace {
 
 // What `operation` wrote to descriptor 1 by the time it returned, read without
@@ -68,3 +70,5 @@ TEST(LogLines, AreFlushedAsTheyAreWritten) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

@@ -12,6 +12,8 @@
 #include "tests/link/FramingTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace tovrin {
+
 namespace {
 
 using Reason = FrameScanner::DropReason;
@@ -133,3 +135,5 @@ TEST(FramerMemory, TheBufferIsGivenBackOnceABurstIsFramed) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

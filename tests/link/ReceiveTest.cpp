@@ -14,6 +14,8 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/ParseOrFail.h"
 
+namespace tovrin {
+
 namespace {
 
 bool isOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
@@ -148,3 +150,5 @@ TEST(ConnectToCamera, WithoutASocketLogsBothLinesAndFails) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

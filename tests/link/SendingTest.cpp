@@ -18,6 +18,8 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/ParseOrFail.h"
 
+namespace tovrin {
+
 namespace {
 
 struct SendCase {
@@ -216,3 +218,5 @@ TEST(LargeMessages, InterruptedAndPartialSendsAreContinued) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

@@ -10,6 +10,8 @@
 #include "tests/support/Fakes.h"
 #include "tests/support/LogCapture.h"
 
+namespace tovrin {
+
 namespace {
 
 const std::string kTokenRequest = R"({   "msg_id" : 257,   "token" : 0})";
@@ -79,3 +81,5 @@ TEST_F(TokenUpkeep, AfterTheClientDisconnectedTheNextAskWaitsFromThatMoment) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

@@ -8,6 +8,8 @@
 
 #include "tests/support/Process.h"
 
+namespace tovrin {
+
 namespace {
 
 struct EndCase {
@@ -34,3 +36,5 @@ TEST(TerminateHandler, NamesWhatEndedTheProgramAndAborts) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

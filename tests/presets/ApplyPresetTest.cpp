@@ -12,6 +12,8 @@
 #include "tests/support/LogLines.h"
 #include "tests/support/LoopbackLine.h"
 
+namespace tovrin {
+
 namespace {
 
 const char* const kRecordConfig = R"({
@@ -218,3 +220,5 @@ TEST(ApplyPreset, CountingAndApplyingAddNothingToTheConfiguration) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

@@ -12,6 +12,8 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/LogLines.h"
 
+namespace tovrin {
+
 namespace {
 
 // Presets that only name themselves, so the log shows which one was applied.
@@ -145,3 +147,5 @@ TEST(Clicks, NotificationsDriveTheClicks) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

@@ -7,6 +7,8 @@
 
 #include "presets/ClickWindow.h"
 
+namespace tovrin {
+
 namespace {
 
 struct SwitchPair {
@@ -82,3 +84,5 @@ TEST(ClickWindow, NoSingleClickFollowsADoubleClick) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

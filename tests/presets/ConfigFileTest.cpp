@@ -16,11 +16,13 @@
 #include "tests/support/ProgramUnderTest.h"
 #include "tests/support/TempFolder.h"
 
+namespace tovrin {
+
 namespace {
 
 // A copy of the program in `folder`, with no tovrin.json yet.
 std::string installProgram(const TempFolder& folder) {
-  const std::string copy = ::installProgram(folder, std::nullopt);
+  const std::string copy = tovrin::installProgram(folder, std::nullopt);
   EXPECT_FALSE(copy.empty()) << "cannot copy " << exeUnderTest();
   return copy;
 }
@@ -220,3 +222,5 @@ TEST(ConfigFile, ProgramStartedThroughALinkReadsTheFileBesideItsTarget) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

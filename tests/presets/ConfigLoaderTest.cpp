@@ -16,6 +16,8 @@
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 
+namespace tovrin {
+
 namespace {
 
 // Comments and a leading byte-order mark become spaces; every other byte stays.
@@ -291,3 +293,5 @@ TEST(LoaderAnswer, DecodingsPointIntoTheValueAfterAMove) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

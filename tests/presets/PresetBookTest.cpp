@@ -8,6 +8,8 @@
 #include "presets/PresetBook.h"
 #include "tests/support/DrivenController.h"
 
+namespace tovrin {
+
 namespace {
 
 const char* const kBook = R"({
@@ -73,3 +75,5 @@ TEST(PresetBook, ForgettingTheModeLeavesTheChoicesAsTheyWere) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

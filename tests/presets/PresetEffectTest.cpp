@@ -10,6 +10,8 @@
 #include "tests/support/DrivenController.h"
 #include "util/JsonSupport.h"
 
+namespace tovrin {
+
 namespace {
 
 // Where `target` lies in `value`, as member names and indexes joined by '/';
@@ -211,3 +213,5 @@ TEST(PresetEffect, AMessageHoldingBytesThatAreNotUtf8IsNotSent) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

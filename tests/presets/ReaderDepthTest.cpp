@@ -11,6 +11,8 @@
 
 #include "util/JsonSupport.h"
 
+namespace tovrin {
+
 namespace {
 
 struct Text {
@@ -108,3 +110,5 @@ TEST(ReaderDepth, OnlyTheFirstValueUpToItsFirstErrorCounts) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

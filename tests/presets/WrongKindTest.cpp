@@ -14,6 +14,8 @@
 #include "tests/support/LoopbackLine.h"
 #include "util/JsonSupport.h"
 
+namespace tovrin {
+
 namespace {
 
 struct KindCase {
@@ -244,3 +246,5 @@ TEST(WrongKinds, PresetThatIsNotAnObjectIsSteppedPast) {
 }
 
 }  // namespace
+
+}  // namespace tovrin

@@ -26,6 +26,8 @@
 #include "util/Utf8.h"
 #include "util/Version.h"
 
+namespace tovrin {
+
 namespace {
 
 // TOVRIN_PROBE_EXE names a camera build, run through TOVRIN_RUNNER as the
@@ -63,7 +65,7 @@ ProbeRun runProbe(const std::vector<std::string>& args = {}) {
 
 // A camera of the test's own: a read-only setting, an empty option list, a value
 // with characters that need escaping.
-std::vector<CameraSetting> ownTable() {
+std::vector<settings::CameraSetting> ownTable() {
   return {
       {"system_mode", "record", false, {"capture", "record"}},
       {"video_resolution",
@@ -75,9 +77,9 @@ std::vector<CameraSetting> ownTable() {
   };
 }
 
-std::string describe(const std::vector<CameraSetting>& settings) {
+std::string describe(const std::vector<settings::CameraSetting>& settings) {
   std::string out;
-  for (const CameraSetting& s : settings) {
+  for (const settings::CameraSetting& s : settings) {
     out += s.name + "=" + s.value + (s.readOnly ? " readonly [" : " settable [");
     for (const std::string& option : s.options) out += option + ";";
     out += "]";
@@ -129,16 +131,16 @@ class ProbeAnswered : public ::testing::TestWithParam<MannerCase> {};
 
 TEST_P(ProbeAnswered, PrintsTheCamerasTableAndAsksOnlyWhatChangesNothing) {
   REQUIRE_PRIVATE_WORLD();
-  const std::vector<CameraSetting> table = ownTable();
+  const std::vector<settings::CameraSetting> table = ownTable();
   FakeCamera camera(table, GetParam().manner);
   ASSERT_TRUE(camera.listening());
   const ProbeRun run = runProbe();
   ASSERT_EQ(0, run.exitCode) << run.errors;
   EXPECT_EQ("", run.errors);
 
-  std::vector<CameraSetting> read;
+  std::vector<settings::CameraSetting> read;
   std::string problem;
-  ASSERT_TRUE(readSettingsDocument(run.out, read, problem)) << problem << "\n" << run.out;
+  ASSERT_TRUE(settings::readSettingsDocument(run.out, read, problem)) << problem << "\n" << run.out;
   EXPECT_EQ(describe(table), describe(read)) << run.out;
 
   // A session, all settings, each setting's options in the camera's order, the
@@ -153,7 +155,7 @@ TEST_P(ProbeAnswered, PrintsTheCamerasTableAndAsksOnlyWhatChangesNothing) {
     asked.push_back(line);
   }
   std::vector<std::string> expected = {"257 token 0", "3 token 1"};
-  for (const CameraSetting& s : table) expected.push_back("9 token 1 " + s.name);
+  for (const settings::CameraSetting& s : table) expected.push_back("9 token 1 " + s.name);
   expected.push_back("258 token 1");
   EXPECT_EQ(expected, asked);
 }
@@ -293,7 +295,7 @@ TEST(ProbeAnswered, WhereNineIsRefusedThreeWithTheNameIsAsked) {
   const struct {
     const char* name;
     std::string single;  // the reply to msg_id 3 with "video_resolution"
-    CameraSetting entry;
+    settings::CameraSetting entry;
   } rows[] = {
       {"ListsOptions",
        R"({"rval":0,"msg_id":3,"param":[{"video_resolution":"settable:1920x1080 60P 16:9#848x480 240P 16:9"}]})",
@@ -326,10 +328,10 @@ TEST(ProbeAnswered, WhereNineIsRefusedThreeWithTheNameIsAsked) {
     ASSERT_TRUE(camera.listening());
     const ProbeRun run = runProbe();
     ASSERT_EQ(0, run.exitCode) << run.errors;
-    std::vector<CameraSetting> read;
+    std::vector<settings::CameraSetting> read;
     std::string problem;
-    ASSERT_TRUE(readSettingsDocument(run.out, read, problem)) << problem;
-    std::vector<CameraSetting> expected = ownTable();
+    ASSERT_TRUE(settings::readSettingsDocument(run.out, read, problem)) << problem;
+    std::vector<settings::CameraSetting> expected = ownTable();
     expected[1] = row.entry;
     EXPECT_EQ(describe(expected), describe(read)) << run.out;
   }
@@ -341,8 +343,9 @@ TEST(ProbeAnswered, WhereNineIsRefusedThreeWithTheNameIsAsked) {
 // it (tests/settings holds what the simulator makes of such a document).
 TEST(ProbeAnswered, ASettingListedThreeTimesIsKeptThreeTimes) {
   REQUIRE_PRIVATE_WORLD();
-  std::vector<CameraSetting> table = ownTable();
-  const CameraSetting photo = {"photo_size", "16M (4608x3456 4:3)", false, {"16M (4608x3456 4:3)"}};
+  std::vector<settings::CameraSetting> table = ownTable();
+  const settings::CameraSetting photo = {
+      "photo_size", "16M (4608x3456 4:3)", false, {"16M (4608x3456 4:3)"}};
   table.insert(table.begin() + 1, photo);
   table.push_back(photo);
   table.push_back({"photo_size", "12M (4000x3000 4:3)", false, {}});
@@ -350,11 +353,11 @@ TEST(ProbeAnswered, ASettingListedThreeTimesIsKeptThreeTimes) {
   ASSERT_TRUE(camera.listening());
   const ProbeRun run = runProbe();
   ASSERT_EQ(0, run.exitCode) << run.errors;
-  std::vector<CameraSetting> read;
+  std::vector<settings::CameraSetting> read;
   std::string problem;
-  ASSERT_TRUE(readSettingsDocument(run.out, read, problem)) << problem << "\n" << run.out;
+  ASSERT_TRUE(settings::readSettingsDocument(run.out, read, problem)) << problem << "\n" << run.out;
   // The camera answers options by name: the first entry's for each.
-  std::vector<CameraSetting> expected = table;
+  std::vector<settings::CameraSetting> expected = table;
   expected.back().options = photo.options;
   EXPECT_EQ(describe(expected), describe(read)) << run.out;
 }
@@ -363,7 +366,7 @@ TEST(ProbeAnswered, ASettingListedThreeTimesIsKeptThreeTimes) {
 // as it was before the run, not holding a cut document.
 TEST(ProbeFails, AWriteThatFailsLeavesTheFileAsItWas) {
   REQUIRE_PRIVATE_WORLD();
-  std::vector<CameraSetting> table;
+  std::vector<settings::CameraSetting> table;
   for (int i = 0; i < 1000; ++i) {
     table.push_back({"setting_" + std::to_string(i), "on", false, {"on", "off"}});
   }
@@ -433,9 +436,10 @@ TEST(ProbeCommandLine, HelpAndVersion) {
 // What the probe printed on the default camera is what the checker reads.
 TEST(ProbeDocument, ReadBackByTheChecker) {
   REQUIRE_PRIVATE_WORLD();
-  std::vector<CameraSetting> table;
+  std::vector<settings::CameraSetting> table;
   std::string problem;
-  ASSERT_TRUE(readSettingsDocument(contentOf(TOVRIN_DEFAULT_CAMERA), table, problem)) << problem;
+  ASSERT_TRUE(settings::readSettingsDocument(contentOf(TOVRIN_DEFAULT_CAMERA), table, problem))
+      << problem;
   FakeCamera camera(table, framed(true, true, false));
   const ProbeRun run = runProbe();
   ASSERT_EQ(0, run.exitCode) << run.errors;
@@ -477,7 +481,7 @@ TEST(ProbeDocument, TextThatIsNotUtf8StaysJsonAndReadsBack) {
     }
     return reply;
   };
-  const std::vector<CameraSetting> expected = {
+  const std::vector<settings::CameraSetting> expected = {
       {"caf\xe9", "\xff\xfe", false, {"\xff\xfe", "Caf\xc3\xa9"}},
       {"video_resolution", "1920x1080 \xe2\x82", false, {}, false, true},
   };
@@ -486,9 +490,9 @@ TEST(ProbeDocument, TextThatIsNotUtf8StaysJsonAndReadsBack) {
   const ProbeRun run = runProbe();
   ASSERT_EQ(0, run.exitCode) << run.errors;
   EXPECT_EQ(std::string::npos, firstNonUtf8Byte(run.out)) << run.out;
-  std::vector<CameraSetting> read;
+  std::vector<settings::CameraSetting> read;
   std::string problem;
-  ASSERT_TRUE(readSettingsDocument(run.out, read, problem)) << problem << "\n" << run.out;
+  ASSERT_TRUE(settings::readSettingsDocument(run.out, read, problem)) << problem << "\n" << run.out;
   EXPECT_EQ(describe(expected), describe(read)) << run.out;
 }
 
@@ -496,9 +500,10 @@ TEST(ProbeDocument, TextThatIsNotUtf8StaysJsonAndReadsBack) {
 // simulator given the probe's document plays that camera back to the probe.
 TEST(ProbeDocument, TheSimulatorsCameraRoundTrips) {
   REQUIRE_PRIVATE_WORLD();
-  std::vector<CameraSetting> expected;
+  std::vector<settings::CameraSetting> expected;
   std::string problem;
-  ASSERT_TRUE(readSettingsDocument(contentOf(TOVRIN_DEFAULT_CAMERA), expected, problem)) << problem;
+  ASSERT_TRUE(settings::readSettingsDocument(contentOf(TOVRIN_DEFAULT_CAMERA), expected, problem))
+      << problem;
 
   TempFolder dir;
   std::string document;
@@ -513,11 +518,14 @@ TEST(ProbeDocument, TheSimulatorsCameraRoundTrips) {
     ASSERT_TRUE(startSimulator(sim, dir, "wait 30000\n", arguments)) << sim.output();
     const ProbeRun run = runProbe();
     ASSERT_EQ(0, run.exitCode) << run.errors << "\n" << sim.output();
-    std::vector<CameraSetting> read;
-    ASSERT_TRUE(readSettingsDocument(run.out, read, problem)) << problem << "\n" << run.out;
+    std::vector<settings::CameraSetting> read;
+    ASSERT_TRUE(settings::readSettingsDocument(run.out, read, problem)) << problem << "\n"
+                                                                        << run.out;
     EXPECT_EQ(describe(expected), describe(read));
     document = run.out;
   }
 }
 
 }  // namespace
+
+}  // namespace tovrin

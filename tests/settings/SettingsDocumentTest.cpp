@@ -12,8 +12,10 @@
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 #include "tools/settings/SettingsDocument.h"
-#include "tools/sim/CameraSettings.h"
+#include "tools/sim/camera/CameraSettings.h"
 #include "util/Utf8.h"
+
+namespace tovrin::settings {
 
 namespace {
 
@@ -37,7 +39,7 @@ TEST(SettingsDocument, EveryTextReadsBackToItsBytesAndTheDocumentStaysJson) {
       {std::string("nul\0inside", 10), "quote \" backslash \\ tab \t", false, {""}},
       {"utf8_only", "Caf\xc3\xa9 \xe2\x82\xac", false, {"Caf\xc3\xa9"}},
   };
-  const std::string document = settingsDocument(table);
+  const std::string document = probe::settingsDocument(table);
   EXPECT_EQ(std::string::npos, firstNonUtf8Byte(document)) << document;
   // Any strict JSON reader takes it.
   Json::CharReaderBuilder builder;
@@ -57,10 +59,10 @@ TEST(SettingsDocument, EveryTextReadsBackToItsBytesAndTheDocumentStaysJson) {
   EXPECT_EQ(describe(table), describe(read));
 
   // The simulator plays what it read.
-  CameraSettings played;
-  ASSERT_TRUE(parseCameraSettings(document, played, problem)) << problem;
+  sim::CameraSettings played;
+  ASSERT_TRUE(sim::parseCameraSettings(document, played, problem)) << problem;
   std::vector<CameraSetting> asPlayed;
-  for (const PlayedSetting& p : played.settings) {
+  for (const sim::PlayedSetting& p : played.settings) {
     asPlayed.push_back({p.name, p.value, p.readonly, p.options});
   }
   EXPECT_EQ(describe(table), describe(asPlayed));
@@ -213,8 +215,8 @@ TEST(SettingsDocument, ReadsHowTheCameraSharesItsSession) {
     ASSERT_TRUE(readSettingsDocument(document, settings, problem, &behaviour)) << problem;
     EXPECT_EQ(behaviour.sessionSharing, row.read);
     EXPECT_EQ(behaviour.replyText, row.replies);
-    CameraSettings played;
-    ASSERT_TRUE(parseCameraSettings(document, played, problem)) << problem;
+    sim::CameraSettings played;
+    ASSERT_TRUE(sim::parseCameraSettings(document, played, problem)) << problem;
     EXPECT_EQ(played.sessionSharing, row.read);
     EXPECT_EQ(played.replyText, row.replies);
   }
@@ -236,8 +238,8 @@ TEST(SettingsDocument, KeepsEveryEntryOfASettingListedMoreThanOnce) {
             "[photo_size]=[16M] settable [16M]\n[osd_enable]=[on] settable\n"
             "[photo_size]=[12M] readonly\n[photo_size]=[8M] settable [8M]\n");
   // The simulator plays them all, and a setting is looked up by its first entry.
-  CameraSettings played;
-  ASSERT_TRUE(parseCameraSettings(document, played, problem)) << problem;
+  sim::CameraSettings played;
+  ASSERT_TRUE(sim::parseCameraSettings(document, played, problem)) << problem;
   ASSERT_EQ(played.settings.size(), 4u);
   ASSERT_NE(played.find("photo_size"), nullptr);
   EXPECT_EQ(played.find("photo_size")->value, "16M");
@@ -309,3 +311,5 @@ TEST(SettingsDocument, BoundsTakeWhatIsAtThem) {
 }
 
 }  // namespace
+
+}  // namespace tovrin::settings

@@ -9,6 +9,8 @@
 #include "tests/support/Process.h"
 #include "tests/support/TempFolder.h"
 
+namespace tovrin::settings {
+
 namespace {
 
 const std::string kHead = R"({"format": "tovrin-camera-settings", "version": 1, "settings": [)";
@@ -71,3 +73,5 @@ TEST(ToolsReadAlike, BothRefuseADocumentThatIsNotOneForTheSameReason) {
 }
 
 }  // namespace
+
+}  // namespace tovrin::settings

@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "tools/sim/CameraProtocol.h"
+#include "tools/sim/camera/CameraProtocol.h"
 
+namespace tovrin::sim {
 namespace {
 
 // The tests below read the compact text; the firmware's is the table after them.
@@ -353,3 +354,4 @@ TEST(CameraProtocol, AnswersInTheFirmwaresTextOrCompactly) {
 }
 
 }  // namespace
+}  // namespace tovrin::sim

@@ -3,8 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/sim/GpioRecords.h"
+#include "tools/sim/camera/GpioRecords.h"
 
+namespace tovrin::sim {
 namespace {
 
 std::string record(int pin, int level) {
@@ -54,4 +55,24 @@ TEST(GpioRecords, StrayBytesAreSkippedUpToTheNextRecord) {
   EXPECT_EQ(decoder.skippedBytes(), 8u);
 }
 
+// The panel keeps each LED's state as the last record for its pin left it, and
+// says every write, unknown pins too, in the order they came.
+TEST(GpioRecords, TheLedPanelHoldsWhatTheLastWriteOfEachPinLeft) {
+  LedPanel panel;
+  std::vector<std::string> writes;
+  for (int led = 0; led < kLedCount; ++led) EXPECT_EQ(panel.state(led), -1) << led;
+  const std::string bytes = record(6, 1) + record(114, 1) + record(7, 1) + "x" + record(12, 1) +
+                            record(12, 0) + record(6, 0);
+  panel.feed(bytes.data(), 10, writes);  // a record cut across two reads
+  panel.feed(bytes.data() + 10, bytes.size() - 10, writes);
+  EXPECT_EQ(writes, (std::vector<std::string>{"bluepower on", "wifi off", "pin7 level 1",
+                                              "shutter off", "shutter on", "bluepower off"}));
+  EXPECT_EQ(panel.state(0), 0);   // bluepower: written twice, dark last
+  EXPECT_EQ(panel.state(1), -1);  // redpower: never written
+  EXPECT_EQ(panel.state(2), 1);   // shutter: lit at low
+  EXPECT_EQ(panel.state(3), 0);   // wifi: dark at high
+  EXPECT_EQ(panel.skippedBytes(), 1u);
+}
+
 }  // namespace
+}  // namespace tovrin::sim

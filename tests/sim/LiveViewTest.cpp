@@ -8,6 +8,7 @@
 
 #include "tools/sim/LiveView.h"
 
+namespace tovrin::sim {
 namespace {
 
 // Whether `text` holds a select-graphic-rendition sequence, ESC [ digits and
@@ -46,7 +47,7 @@ class LiveViewOutput : public testing::Test {
   void SetUp() override {
     ASSERT_EQ(pipe2(fds, O_NONBLOCK), 0);
     status.phase = ConnectionPhase::Connected;
-    status.camera.otherMode = "timelapse";
+    status.camera.reportedName = "timelapse";
     status.leds[0] = 1;  // bluepower lit, redpower dark, the others never written
     status.leds[1] = 0;
   }
@@ -124,3 +125,4 @@ TEST_F(LiveViewOutput, DumbTerminalGetsNoControlSequenceFromTheProgramsLog) {
 }
 
 }  // namespace
+}  // namespace tovrin::sim

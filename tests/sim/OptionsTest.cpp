@@ -6,6 +6,7 @@
 
 #include "tools/sim/Options.h"
 
+namespace tovrin::sim {
 namespace {
 
 bool parse(std::vector<std::string> words, Options& options, std::string& problem) {
@@ -83,3 +84,4 @@ TEST(SimOptions, HowTheCameraSharesItsSessionAndWritesItsReplies) {
 }
 
 }  // namespace
+}  // namespace tovrin::sim

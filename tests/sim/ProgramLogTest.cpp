@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/sim/ProgramLog.h"
+#include "tools/sim/camera/ProgramLog.h"
 
+namespace tovrin::sim {
 namespace {
 
 TEST(ProgramLogFilter, LeavesOutDumpsAndEchoesOnly) {
@@ -42,3 +43,4 @@ TEST(ProgramLogFilter, LeavesOutDumpsAndEchoesOnly) {
 }
 
 }  // namespace
+}  // namespace tovrin::sim

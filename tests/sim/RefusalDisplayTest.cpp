@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "tools/sim/LiveView.h"
-#include "tools/sim/TimelineSvg.h"
+#include "tools/sim/camera/TimelineSvg.h"
 
+namespace tovrin::sim {
 namespace {
 
 const char* const kRefusedRequest =
@@ -76,3 +77,4 @@ TEST(RefusalDisplay, ThePictureHasARefusedRowOnlyWhenSomethingWasRefused) {
 }
 
 }  // namespace
+}  // namespace tovrin::sim

@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/sim/Script.h"
+#include "tools/sim/camera/Script.h"
 
+namespace tovrin::sim {
 namespace {
 
 std::string describe(const ParsedScript& script) {
@@ -261,3 +262,4 @@ TEST(Script, BuiltInScriptParsesAndEndsByClosing) {
 }
 
 }  // namespace
+}  // namespace tovrin::sim

@@ -22,6 +22,18 @@
 #include "tests/support/TempFolder.h"
 #include "util/Version.h"
 
+using tovrin::CameraClient;
+using tovrin::kVersionText;
+using tovrin::Process;
+using tovrin::simulatorExe;
+using tovrin::startSimulatorWithErrorsApart;
+using tovrin::TempFolder;
+using tovrin::timelineEvents;
+using tovrin::timeOf;
+using tovrin::waitForEvent;
+using tovrin::waitForReceived;
+using tovrin::writeFile;
+
 namespace {
 
 constexpr const char* kListening = "listening on 127.0.0.1:7878";

@@ -3,8 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/sim/StreamFramer.h"
+#include "tools/sim/camera/StreamFramer.h"
 
+namespace tovrin::sim {
 namespace {
 
 // What the program's writer puts on the wire: no delimiter between objects.
@@ -131,3 +132,4 @@ TEST(StreamFramer, BinaryGarbageNeverCrashesAndLosesNoLaterObject) {
 }
 
 }  // namespace
+}  // namespace tovrin::sim

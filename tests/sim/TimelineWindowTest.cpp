@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "tools/sim/TimelineMarks.h"
-#include "tools/sim/TimelineSvg.h"
+#include "tools/sim/camera/TimelineMarks.h"
+#include "tools/sim/camera/TimelineSvg.h"
 
+namespace tovrin::sim {
 namespace {
 
 std::vector<SimEvent> longSession() {
@@ -104,3 +105,4 @@ TEST(TimelinePicture, AnLedSteppingFasterThanAPixelIsOneBar) {
 }
 
 }  // namespace
+}  // namespace tovrin::sim

@@ -4,11 +4,70 @@
 #include <vector>
 
 #include "tools/sim/LiveScreen.h"
-#include "tools/sim/SimEvent.h"
-#include "tools/sim/TimelineSvg.h"
-#include "tools/sim/Utf8Text.h"
+#include "tools/sim/camera/SimEvent.h"
+#include "tools/sim/camera/TimelineSvg.h"
+#include "tools/sim/camera/Utf8Text.h"
 
+namespace tovrin::sim {
 namespace {
+
+// The decoder on its own, at the edges of each sequence length and of each
+// range the first continuation byte is narrowed to.
+TEST(Utf8Text, DecodesEachWellFormedSequenceAndNoOther) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::size_t length;  // 0: no character starts there
+    char32_t codePoint;
+  } cases[] = {
+      {"U+0000", std::string(1, '\0'), 1, 0x0},
+      {"U+007F", "\x7f", 1, 0x7F},
+      {"U+0080", "\xc2\x80", 2, 0x80},
+      {"U+07FF", "\xdf\xbf", 2, 0x7FF},
+      {"U+0800", "\xe0\xa0\x80", 3, 0x800},
+      {"U+D7FF, below the surrogates", "\xed\x9f\xbf", 3, 0xD7FF},
+      {"U+E000, above them", "\xee\x80\x80", 3, 0xE000},
+      {"U+FFFF", "\xef\xbf\xbf", 3, 0xFFFF},
+      {"U+10000", "\xf0\x90\x80\x80", 4, 0x10000},
+      {"U+10FFFF", "\xf4\x8f\xbf\xbf", 4, 0x10FFFF},
+      {"a character, then more", "\xe2\x82\xacx", 3, 0x20AC},
+      {"overlong U+0000 in two bytes", "\xc0\x80", 0, 0},
+      {"overlong U+007F in two bytes", "\xc1\xbf", 0, 0},
+      {"overlong U+07FF in three bytes", "\xe0\x9f\xbf", 0, 0},
+      {"overlong U+0000 in three bytes", "\xe0\x80\x80", 0, 0},
+      {"overlong U+FFFF in four bytes", "\xf0\x8f\xbf\xbf", 0, 0},
+      {"first surrogate", "\xed\xa0\x80", 0, 0},
+      {"last surrogate", "\xed\xbf\xbf", 0, 0},
+      {"U+110000", "\xf4\x90\x80\x80", 0, 0},
+      {"lead F5", "\xf5\x80\x80\x80", 0, 0},
+      {"five-byte lead", "\xf8\x88\x80\x80\x80", 0, 0},
+      {"0xFF", "\xff", 0, 0},
+      {"stray continuation 80", "\x80", 0, 0},
+      {"stray continuation BF", "\xbf", 0, 0},
+      {"two-byte lead cut", "\xc2", 0, 0},
+      {"three-byte lead cut after one", "\xe1\x80", 0, 0},
+      {"four-byte lead cut after two", "\xf0\x90\x80", 0, 0},
+      {"lead followed by ASCII", "\xc2\x41", 0, 0},
+      {"last byte no continuation", "\xe1\x80\xc0", 0, 0},
+      {"four-byte with a lead in the middle", "\xf1\x80\xe1\x80", 0, 0},
+  };
+  for (const auto& c : cases) {
+    const std::string prefixed = "ab" + c.bytes;
+    const Utf8Character read = decodeUtf8(prefixed, 2);
+    EXPECT_EQ(read.length, c.length) << c.name;
+    if (c.length > 0) {
+      EXPECT_EQ(read.codePoint, c.codePoint) << c.name;
+    }
+    // Whatever the decoder takes, the writers keep; whatever it refuses starts
+    // with an escape.
+    const std::string kept = wellFormedUtf8(c.bytes);
+    if (c.length == c.bytes.size()) {
+      EXPECT_EQ(kept, c.bytes) << c.name;
+    } else if (c.length == 0) {
+      EXPECT_EQ(kept.compare(0, 2, "\\x"), 0) << c.name;
+    }
+  }
+}
 
 TEST(Utf8Text, EachByteThatIsNotUtf8OrNotForTheOutputBecomesAnEscapeAndTheRestStays) {
   const struct {
@@ -101,3 +160,4 @@ TEST(Utf8Text, TimelineAndLiveViewNeverPassAControlSequenceOn) {
 }
 
 }  // namespace
+}  // namespace tovrin::sim

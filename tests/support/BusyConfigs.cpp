@@ -1,5 +1,7 @@
 #include "tests/support/BusyConfigs.h"
 
+namespace tovrin {
+
 std::string floodConfig(int count, int size) {
   std::string messages;
   for (int i = 0; i < count; ++i) {
@@ -32,3 +34,5 @@ std::string stillPresetConfig(const std::string& leds) {
   return R"({ "record": { "modes": [ { "name": "still", "leds": )" + leds +
          R"(, "messages": [ { "msg_id": 2, "type": "still", "param": "x" } ] } ] } })";
 }
+
+}  // namespace tovrin

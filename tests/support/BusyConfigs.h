@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace tovrin {
+
 // Configurations that keep the program busy while a test does something to it.
 
 // A configuration whose one record preset sends `count` messages of `size`
@@ -18,3 +20,5 @@ extern const char* const kFourLedsStepping100Ms;
 // A configuration whose one record preset, "still", plays `leds` (a "leds" array)
 // and sends one message of type "still", which shows the preset was applied.
 std::string stillPresetConfig(const std::string& leds = "[]");
+
+}  // namespace tovrin

@@ -9,6 +9,8 @@
 
 #include "tests/support/LoopbackPair.h"
 
+namespace tovrin {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -51,3 +53,5 @@ void CameraClient::close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
 }
+
+}  // namespace tovrin

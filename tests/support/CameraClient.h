@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+namespace tovrin {
+
 // A client of the camera's command service on 127.0.0.1:7878 (the simulator, in
 // the tests that use it): what the program is on the other side.
 class CameraClient {
@@ -22,3 +24,5 @@ class CameraClient {
   bool ended_ = false;
   bool reset_ = false;
 };
+
+}  // namespace tovrin

@@ -4,6 +4,8 @@
 
 #include "tests/support/LoopbackPair.h"
 
+namespace tovrin {
+
 ConnectedController::ConnectedController() {
   stopRequested = 0;
   // No presets unless a test sets them, whatever lies beside the test binary.
@@ -24,3 +26,5 @@ void ConnectedController::hangUp() {
   if (camera >= 0) close(camera);
   camera = -1;
 }
+
+}  // namespace tovrin

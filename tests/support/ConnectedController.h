@@ -5,6 +5,8 @@
 #include "app/ModeController.h"
 #include "tests/support/LoopbackPair.h"
 
+namespace tovrin {
+
 // A controller whose socket is one end of a real TCP connection on 127.0.0.1. The
 // test plays the camera on the other end: it writes what the camera would send and
 // reads what the controller puts on the wire.
@@ -22,3 +24,5 @@ class ConnectedController {
   ModeController controller;
   int camera = -1;
 };
+
+}  // namespace tovrin

@@ -6,6 +6,8 @@
 #include "tests/support/Fakes.h"
 #include "util/JsonSupport.h"
 
+namespace tovrin {
+
 Json::Value configFrom(const std::string& text) {
   Json::Value config;
   EXPECT_TRUE(parseJson(text.data(), text.data() + text.size(), config)) << text;
@@ -18,3 +20,5 @@ void tickLedsEachMs(ModeController& controller, uint32_t fromMs, uint32_t toMs) 
     controller.updateLeds();
   }
 }
+
+}  // namespace tovrin

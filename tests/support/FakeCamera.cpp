@@ -12,6 +12,8 @@
 #include "tests/support/LoopbackPair.h"
 #include "util/JsonSupport.h"
 
+namespace tovrin {
+
 namespace {
 
 // Compact JSON, or with spaces inside as firmware writes it.
@@ -51,7 +53,7 @@ Json::Value reply(int rval, int msgId) {
 
 }  // namespace
 
-FakeCamera::FakeCamera(std::vector<CameraSetting> table, FakeCameraManner manner)
+FakeCamera::FakeCamera(std::vector<settings::CameraSetting> table, FakeCameraManner manner)
     : table_(std::move(table)), manner_(manner) {
   listener_ = listenOnLoopback(7878);
   if (listener_ >= 0) thread_ = std::thread([this] { serve(); });
@@ -140,7 +142,7 @@ Json::Value FakeCamera::replyTo(const Json::Value& request) {
   if (msgId == 3) {
     Json::Value all = reply(0, 3);
     all["param"] = Json::Value(Json::arrayValue);
-    for (const CameraSetting& setting : table_) {
+    for (const settings::CameraSetting& setting : table_) {
       Json::Value entry(Json::objectValue);
       entry[setting.name] = setting.value;
       all["param"].append(entry);
@@ -148,7 +150,7 @@ Json::Value FakeCamera::replyTo(const Json::Value& request) {
     return all;
   }
   const std::string name = memberOf(request, msgId == 9 ? "param" : "type").asString();
-  for (CameraSetting& setting : table_) {
+  for (settings::CameraSetting& setting : table_) {
     if (setting.name != name) continue;
     Json::Value found = reply(0, msgId);
     if (msgId == 9) {
@@ -171,3 +173,5 @@ Json::Value FakeCamera::replyTo(const Json::Value& request) {
   }
   return reply(-13, msgId);
 }
+
+}  // namespace tovrin

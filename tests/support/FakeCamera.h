@@ -11,6 +11,8 @@
 
 #include "tools/settings/SettingsDocument.h"
 
+namespace tovrin {
+
 // How the fake camera answers, beyond its table.
 struct FakeCameraManner {
   bool spaced = false;         // replies laid out as firmware writes them: { "rval": 0, ... }
@@ -28,7 +30,7 @@ struct FakeCameraManner {
 // ask a camera; the test runs in a private network of its own.
 class FakeCamera {
  public:
-  FakeCamera(std::vector<CameraSetting> table, FakeCameraManner manner);
+  FakeCamera(std::vector<settings::CameraSetting> table, FakeCameraManner manner);
   ~FakeCamera();
   FakeCamera(const FakeCamera&) = delete;
   FakeCamera& operator=(const FakeCamera&) = delete;
@@ -43,7 +45,7 @@ class FakeCamera {
   Json::Value replyTo(const Json::Value& request);
   void write(int fd, const std::string& text);
 
-  std::vector<CameraSetting> table_;
+  std::vector<settings::CameraSetting> table_;
   FakeCameraManner manner_;
   int listener_ = -1;
   int token_ = 0;  // 0: no session
@@ -54,3 +56,5 @@ class FakeCamera {
   std::vector<Json::Value> requests_;
   std::thread thread_;
 };
+
+}  // namespace tovrin

@@ -1,6 +1,8 @@
 #include "platform/Clock.h"
 #include "tests/support/Fakes.h"
 
+namespace tovrin {
+
 namespace {
 
 uint32_t currentMs = 0;
@@ -24,3 +26,5 @@ ClockReading readClock() {
 
 // The test moves the clock: waiting on it would only slow the test.
 uint32_t realWaitMs(uint32_t) { return 0; }
+
+}  // namespace tovrin

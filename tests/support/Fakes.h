@@ -4,6 +4,8 @@
 #include <ostream>
 #include <vector>
 
+namespace tovrin {
+
 // Stand-ins for the clock and the GPIO file, linked into test binaries in place of
 // the real ones.
 
@@ -29,3 +31,5 @@ void PrintTo(const PinWrite& write, std::ostream* out);
 // Every writeGpio() call since the last clearPinWrites(), in order.
 const std::vector<PinWrite>& pinWrites();
 void clearPinWrites();
+
+}  // namespace tovrin

@@ -8,6 +8,8 @@
 
 #include "platform/Gpio.h"
 
+namespace tovrin {
+
 namespace {
 
 const char* gpioPath = nullptr;
@@ -41,3 +43,5 @@ ScratchGpioFile::ScratchGpioFile() {
 }
 
 ScratchGpioFile::~ScratchGpioFile() { std::remove(path_); }
+
+}  // namespace tovrin

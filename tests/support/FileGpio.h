@@ -5,6 +5,8 @@
 
 #include "platform/Clock.h"
 
+namespace tovrin {
+
 // This binary's writeGpio: the real pin write (the control file opened, written
 // and closed each time, as on the camera), aimed at a file the test chose, and a
 // log of when each write happened by the program's own clock.
@@ -36,3 +38,5 @@ class ScratchGpioFile {
  private:
   char path_[64];
 };
+
+}  // namespace tovrin

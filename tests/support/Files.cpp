@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace tovrin {
+
 bool writeFile(const std::string& path, const std::string& content) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << content;
@@ -30,3 +32,5 @@ std::string contentOf(const std::string& path) {
   std::string content;
   return readFile(path, content) ? content : "";
 }
+
+}  // namespace tovrin

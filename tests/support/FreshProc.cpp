@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace tovrin {
+
 FreshProc::FreshProc() {
   if (mount("proc", dir_.path().c_str(), "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0) {
     problem_ = std::string("mounting a proc to watch the program: ") + std::strerror(errno);
@@ -91,3 +93,5 @@ double FreshProc::cpuNs(pid_t pid) const {
   if (ticks[1] < 0) return -1;
   return (ticks[0] + ticks[1]) * 1e9 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
+
+}  // namespace tovrin

@@ -6,6 +6,8 @@
 
 #include "tests/support/TempFolder.h"
 
+namespace tovrin {
+
 // A proc of the test's own, mounted in a temporary folder of the private mount
 // namespace, to look at a child's open files (the /proc that the program sees is
 // a view that only knows the processes that existed when it was made).
@@ -35,3 +37,5 @@ class FreshProc {
   TempFolder dir_;
   std::string problem_;
 };
+
+}  // namespace tovrin

@@ -1,5 +1,7 @@
 #include "tests/support/Handshake.h"
 
+namespace tovrin {
+
 const char* const kTokenRequestWire = R"({   "msg_id" : 257,   "token" : 0})";
 
 std::string systemModeQueryWire(int token) {
@@ -34,3 +36,5 @@ std::vector<std::string> afterHandshake(const std::vector<std::string>& received
   return std::vector<std::string>(received.begin() + static_cast<std::ptrdiff_t>(opening.end),
                                   received.end());
 }
+
+}  // namespace tovrin

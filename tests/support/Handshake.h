@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace tovrin {
+
 // The wire texts of the program's two requests of its own.
 extern const char* const kTokenRequestWire;
 std::string systemModeQueryWire(int token);
@@ -29,3 +31,5 @@ struct Handshake {
 // The received texts after the opening.
 std::vector<std::string> afterHandshake(const std::vector<std::string>& received,
                                         const Handshake& opening);
+
+}  // namespace tovrin

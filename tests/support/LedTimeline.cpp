@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <sstream>
 
+namespace tovrin {
+
 std::vector<ExpectedLedWrite> expectedLedWrites(const LedPattern& pattern, int durationMs) {
   std::vector<ExpectedLedWrite> writes;
   const int steps = static_cast<int>(pattern.pattern.size());
@@ -64,3 +66,5 @@ int firstLedTime(const std::vector<TimelineEntry>& timeline, int fromMs) {
   }
   return -1;
 }
+
+}  // namespace tovrin

@@ -7,6 +7,8 @@
 
 #include "tests/support/Simulator.h"
 
+namespace tovrin {
+
 // One LED of a preset as the configuration gives it.
 struct LedPattern {
   std::string led;  // "bluepower", "redpower", "shutter" or "wifi"
@@ -40,3 +42,5 @@ constexpr int kLateUnderLoadMs = 150;
 
 // The time of the first "led" entry at or after `fromMs`; -1 when there is none.
 int firstLedTime(const std::vector<TimelineEntry>& timeline, int fromMs);
+
+}  // namespace tovrin

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+namespace tovrin {
+
 LogCapture::LogCapture(int fd) : fd_(fd) {
   std::fflush(nullptr);
   capture_ = memfd_create("tovrin-log-capture", MFD_CLOEXEC);
@@ -36,3 +38,5 @@ std::string LogCapture::stop(bool flush) {
   capture_ = -1;
   return written_;
 }
+
+}  // namespace tovrin

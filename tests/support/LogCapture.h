@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace tovrin {
+
 // What the code under test writes to a descriptor (the log: standard output)
 // while the object lives, into an in-memory file of its own. Not a pipe: a log
 // line of megabytes would fill it and block the writer, where a timer signal of
@@ -29,3 +31,5 @@ class LogCapture {
   int capture_ = -1;
   std::string written_;
 };
+
+}  // namespace tovrin

@@ -2,6 +2,8 @@
 
 #include "tests/support/LogLines.h"
 
+namespace tovrin {
+
 const char* const kPeerClosedLine = "No bytes available on readable socket, closing connection";
 
 const std::vector<std::string>& closedByCameraTail() {
@@ -23,3 +25,5 @@ const std::vector<std::string>& closedByCameraTail() {
   }
   return ::testing::AssertionSuccess();
 }
+
+}  // namespace tovrin

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace tovrin {
+
 // How the program's log ends, however a run of it ends.
 
 extern const char* const kPeerClosedLine;
@@ -17,3 +19,5 @@ const std::vector<std::string>& closedByCameraTail();
 // once, or twice when the receive pass closed first because the signal cut its
 // wait short ("SOCKET ERROR") or the camera had gone.
 ::testing::AssertionResult endedByStopSignal(const std::vector<std::string>& lines);
+
+}  // namespace tovrin

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <sstream>
 
+namespace tovrin {
+
 std::vector<std::string> linesStartingWith(const std::vector<std::string>& lines,
                                            const std::vector<std::string>& prefixes) {
   std::vector<std::string> found;
@@ -72,3 +74,5 @@ std::vector<std::string> linesWithoutSends(const std::string& text) {
   }
   return kept;
 }
+
+}  // namespace tovrin

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace tovrin {
+
 // The lines of `text`, without their end-of-line characters.
 std::vector<std::string> linesOf(const std::string& text);
 
@@ -29,3 +31,5 @@ std::vector<std::string> lastLines(const std::vector<std::string>& lines, std::s
 // The lines the program logs for a received message: "handleMessage: " and the
 // message's styled form, then the empty line that follows every JSON log line.
 std::vector<std::string> handleMessageLines(const std::string& json);
+
+}  // namespace tovrin

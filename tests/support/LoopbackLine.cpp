@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "tools/sim/StreamFramer.h"
+#include "tools/sim/camera/StreamFramer.h"
 #include "util/JsonSupport.h"
+
+namespace tovrin {
 
 LoopbackLine::LoopbackLine() {
   if (!pair_.connected()) {
@@ -27,12 +29,12 @@ std::vector<Json::Value> LoopbackLine::takeMessages() {
 
   // The program sends bare objects back to back: cut them as the simulator does,
   // with no size limit of its own, and flag an object still open at the end.
-  StreamFramer framer(text.size() + 1);
-  std::vector<Frame> frames;
+  tovrin::sim::StreamFramer framer(text.size() + 1);
+  std::vector<tovrin::sim::Frame> frames;
   framer.feed(text.data(), text.size(), frames);
   framer.finish(frames);
   std::vector<Json::Value> messages;
-  for (const Frame& frame : frames) {
+  for (const tovrin::sim::Frame& frame : frames) {
     if (!frame.isObject) {
       EXPECT_NE(frame.text[0], '{') << "a message was cut short: " << text;
       continue;
@@ -44,3 +46,5 @@ std::vector<Json::Value> LoopbackLine::takeMessages() {
   }
   return messages;
 }
+
+}  // namespace tovrin

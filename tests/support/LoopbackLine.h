@@ -6,6 +6,8 @@
 
 #include "tests/support/LoopbackPair.h"
 
+namespace tovrin {
+
 // A connected TCP pair on loopback, standing in for the camera's command service:
 // the controller sends on programEnd(), the test reads what arrived at the other
 // end.
@@ -21,3 +23,5 @@ class LoopbackLine {
  private:
   LoopbackPair pair_;
 };
+
+}  // namespace tovrin

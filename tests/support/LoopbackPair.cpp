@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstring>
 
+namespace tovrin {
+
 bool connectLoopback(int& programEnd, int& cameraEnd) {
   programEnd = -1;
   cameraEnd = -1;
@@ -142,3 +144,5 @@ bool readUntilSeen(int fd, const std::string& part, int timeoutMs) {
   }
   return true;
 }
+
+}  // namespace tovrin

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+namespace tovrin {
+
 // Connects two sockets through a listener on an ephemeral port of 127.0.0.1:
 // the program's end and the camera's, as the controller has them after connecting
 // to the camera's service. False, with no socket left open, when a step fails.
@@ -52,3 +54,5 @@ std::string readUntilQuiet(int fd, int quietMs = 50);
 // Reads until `size` bytes have arrived, the peer closes, or nothing comes for
 // `timeoutMs`.
 std::string readBytes(int fd, std::size_t size, int timeoutMs = 5000);
+
+}  // namespace tovrin

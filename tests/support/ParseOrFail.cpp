@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <json/reader.h>
 
+namespace tovrin {
+
 Json::Value parseOrFail(const std::string& text) {
   Json::Reader reader;
   Json::Value value;
@@ -12,3 +14,5 @@ Json::Value parseOrFail(const std::string& text) {
   }
   return value;
 }
+
+}  // namespace tovrin

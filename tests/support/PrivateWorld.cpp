@@ -14,6 +14,8 @@
 #include <cstring>
 #include <string>
 
+namespace tovrin {
+
 namespace {
 
 // The fresh proc is mounted inside the tmpfs that covers /proc, so nothing of it
@@ -133,3 +135,5 @@ std::string preparePrivateWorldForTest() {
   if (mkdir(kGpioFolder, 0755) != 0) return failure("re-creating /proc/ambarella");
   return "";
 }
+
+}  // namespace tovrin

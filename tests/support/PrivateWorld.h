@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace tovrin {
+
 // The program talks to a fixed port and writes a fixed GPIO path, so every test
 // process gets a world of its own: a network namespace holding only loopback, and
 // a mount namespace whose /proc is a tmpfs of links into a fresh proc, with a
@@ -35,23 +37,25 @@ std::string preparePrivateWorldForTest();
 bool privateWorldRequired();
 
 // Fails or skips the test, as privateWorldRequired() says, giving `problem`.
-#define STOP_WITHOUT_PRIVATE_WORLD(problem)          \
-  do {                                               \
-    if (privateWorldRequired()) FAIL() << (problem); \
-    GTEST_SKIP() << (problem);                       \
+#define STOP_WITHOUT_PRIVATE_WORLD(problem)                    \
+  do {                                                         \
+    if (::tovrin::privateWorldRequired()) FAIL() << (problem); \
+    GTEST_SKIP() << (problem);                                 \
   } while (false)
 
 // Every end-to-end test starts with this: it stops when there is no private
 // world to run the program in.
-#define REQUIRE_PRIVATE_WORLD()                                  \
-  do {                                                           \
-    const std::string problem_ = preparePrivateWorldForTest();   \
-    if (!problem_.empty()) STOP_WITHOUT_PRIVATE_WORLD(problem_); \
+#define REQUIRE_PRIVATE_WORLD()                                          \
+  do {                                                                   \
+    const std::string problem_ = ::tovrin::preparePrivateWorldForTest(); \
+    if (!problem_.empty()) STOP_WITHOUT_PRIVATE_WORLD(problem_);         \
   } while (false)
 
 // Tests that need only the network half start with this.
-#define REQUIRE_PRIVATE_NETWORK()                                \
-  do {                                                           \
-    const std::string problem_ = enterPrivateNetwork();          \
-    if (!problem_.empty()) STOP_WITHOUT_PRIVATE_WORLD(problem_); \
+#define REQUIRE_PRIVATE_NETWORK()                                 \
+  do {                                                            \
+    const std::string problem_ = ::tovrin::enterPrivateNetwork(); \
+    if (!problem_.empty()) STOP_WITHOUT_PRIVATE_WORLD(problem_);  \
   } while (false)
+
+}  // namespace tovrin

@@ -8,6 +8,6 @@
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   // Listing the tests (CTest's discovery) needs no world of its own.
-  if (!GTEST_FLAG_GET(list_tests)) enterPrivateWorld();
+  if (!GTEST_FLAG_GET(list_tests)) tovrin::enterPrivateWorld();
   return RUN_ALL_TESTS();
 }

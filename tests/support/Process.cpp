@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstdio>
 
+namespace tovrin {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -245,3 +247,5 @@ std::string Process::output() const {
   if (errorsApart_) all += "--- stderr:\n" + errors();
   return all;
 }
+
+}  // namespace tovrin

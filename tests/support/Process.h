@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+namespace tovrin {
+
 // One line a child printed, with the moment the test read it.
 struct OutputLine {
   std::string text;
@@ -89,3 +91,5 @@ class Process {
   bool lastLineUnterminated_ = false;
   bool outputEnded_ = false;
 };
+
+}  // namespace tovrin

@@ -6,6 +6,8 @@
 #include "tests/support/LoopbackPair.h"
 #include "tests/support/ProgramUnderTest.h"
 
+namespace tovrin {
+
 ProgramRun::~ProgramRun() { hangUp(); }
 
 void ProgramRun::hangUp() {
@@ -145,3 +147,5 @@ std::string describeRun(const ProgramRun& run) {
   return "--- program (" + run.program.statusText() + "):\n" + run.program.output() +
          "--- simulator (" + run.sim.statusText() + "):\n" + run.sim.output();
 }
+
+}  // namespace tovrin

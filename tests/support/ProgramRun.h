@@ -10,6 +10,8 @@
 #include "tests/support/Simulator.h"
 #include "tests/support/TempFolder.h"
 
+namespace tovrin {
+
 // One run of the program under test, in a folder of its own. What it runs
 // against depends on how it was started (ProgramStart): the simulator (`sim`),
 // a camera the test plays by hand (`camera`), or nothing listening at all.
@@ -94,3 +96,5 @@ class ProgramStart {
 
 // What both printed, for failure messages.
 std::string describeRun(const ProgramRun& run);
+
+}  // namespace tovrin

@@ -5,6 +5,8 @@
 
 #include "tests/support/Files.h"
 
+namespace tovrin {
+
 std::string exeUnderTest() {
   const char* fromEnvironment = std::getenv("TOVRIN_EXE");
   if (fromEnvironment && *fromEnvironment) return fromEnvironment;
@@ -61,3 +63,5 @@ std::string preloadOptions() {
   return std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
          "verify_asan_link_order=0";
 }
+
+}  // namespace tovrin

@@ -6,6 +6,8 @@
 
 #include "tests/support/TempFolder.h"
 
+namespace tovrin {
+
 // The executable under test is TOVRIN_EXE (default: the host build of tovrin),
 // started through TOVRIN_RUNNER (e.g. "qemu-arm", split on spaces) when that is set.
 std::string exeUnderTest();
@@ -47,3 +49,5 @@ std::string installProgram(const TempFolder& dir, const std::optional<std::strin
 
 // The runner prefix followed by `exe`: the command line that starts it.
 std::vector<std::string> commandFor(const std::string& exe);
+
+}  // namespace tovrin

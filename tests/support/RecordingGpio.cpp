@@ -1,6 +1,8 @@
 #include "platform/Gpio.h"
 #include "tests/support/Fakes.h"
 
+namespace tovrin {
+
 namespace {
 
 std::vector<PinWrite>& writes() {
@@ -20,3 +22,5 @@ void PrintTo(const PinWrite& write, std::ostream* out) {
   *out << "pin " << int(write.pin) << " level " << int(write.level) << " at " << write.atMs
        << " ms";
 }
+
+}  // namespace tovrin

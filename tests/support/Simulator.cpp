@@ -5,6 +5,8 @@
 #include "tests/support/Files.h"
 #include "tests/support/ProgramUnderTest.h"
 
+namespace tovrin {
+
 namespace {
 
 constexpr const char* kListeningLine = "listening on 127.0.0.1:7878";
@@ -129,3 +131,5 @@ bool startSimulator(Process& sim, const TempFolder& dir, const std::string& scri
   if (seen) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "the camera never received " << part;
 }
+
+}  // namespace tovrin

@@ -8,6 +8,8 @@
 #include "tests/support/Process.h"
 #include "tests/support/TempFolder.h"
 
+namespace tovrin {
+
 // One "T+<ms> <kind> <text>" line of the simulator's timeline.
 struct TimelineEntry {
   int ms;
@@ -53,3 +55,5 @@ bool startSimulatorWithErrorsApart(Process& sim, const std::vector<std::string>&
 // listens: only then may the program be started.
 bool startSimulator(Process& sim, const TempFolder& dir, const std::string& script,
                     const std::vector<std::string>& arguments = {});
+
+}  // namespace tovrin

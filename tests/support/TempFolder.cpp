@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+namespace tovrin {
+
 namespace {
 
 int removeEntry(const char* path, const struct stat*, int, FTW*) { return ::remove(path); }
@@ -22,3 +24,5 @@ TempFolder::~TempFolder() {
 }
 
 std::string TempFolder::file(const std::string& name) const { return path_ + "/" + name; }
+
+}  // namespace tovrin

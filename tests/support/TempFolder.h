@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace tovrin {
+
 // A fresh folder under /tmp, removed with everything in it when the object goes.
 class TempFolder {
  public:
@@ -17,3 +19,5 @@ class TempFolder {
  private:
   std::string path_;
 };
+
+}  // namespace tovrin

@@ -8,11 +8,13 @@
 #include "tools/text/EditDistance.h"
 #include "util/JsonSupport.h"
 
+namespace tovrin::check {
+
 namespace {
 
-const CameraSetting* settingNamed(const std::vector<CameraSetting>& camera,
-                                  const std::string& name) {
-  for (const CameraSetting& setting : camera) {
+const settings::CameraSetting* settingNamed(const std::vector<settings::CameraSetting>& camera,
+                                            const std::string& name) {
+  for (const settings::CameraSetting& setting : camera) {
     if (setting.name == name) return &setting;
   }
   return nullptr;
@@ -30,7 +32,7 @@ const std::string* closestOf(const std::string& text, const std::vector<std::str
   const std::string* closest = nullptr;
   std::size_t best = limit;
   for (const std::string& candidate : known) {
-    const std::size_t distance = editDistance(text, candidate, best);
+    const std::size_t distance = text::editDistance(text, candidate, best);
     if (distance < best || (!closest && distance == best)) {
       closest = &candidate;
       best = distance;
@@ -39,7 +41,7 @@ const std::string* closestOf(const std::string& text, const std::vector<std::str
   return closest;
 }
 
-void checkMessage(const Json::Value& message, const std::vector<CameraSetting>& camera,
+void checkMessage(const Json::Value& message, const std::vector<settings::CameraSetting>& camera,
                   std::vector<Finding>& findings) {
   const auto warn = [&findings](const Json::Value& at, const std::string& text) {
     findings.push_back(Finding{at.getOffsetStart(), Severity::kWarning, text});
@@ -51,10 +53,10 @@ void checkMessage(const Json::Value& message, const std::vector<CameraSetting>& 
          "setting");
     return;
   }
-  const CameraSetting* setting = settingNamed(camera, type.asString());
+  const settings::CameraSetting* setting = settingNamed(camera, type.asString());
   if (!setting) {
     std::vector<std::string> names;
-    for (const CameraSetting& known : camera) names.push_back(known.name);
+    for (const settings::CameraSetting& known : camera) names.push_back(known.name);
     const std::string* closest = closestOf(type.asString(), names, kNearSettingEdits);
     // Real cameras take some settings they do not list (camera_clock): not listed
     // is not refused.
@@ -73,9 +75,9 @@ void checkMessage(const Json::Value& message, const std::vector<CameraSetting>& 
   // Text of its own, or values the camera would not list: nothing to hold it to.
   if (param.isString() && (setting->freeText || setting->optionsUnknown)) return;
   // Under the document's own values: video_resolution's under its video_standard.
-  const std::vector<std::string>& options =
-      optionsInForce(setting->options, setting->optionsWhen, [&camera](const std::string& name) {
-        const CameraSetting* other = settingNamed(camera, name);
+  const std::vector<std::string>& options = settings::optionsInForce(
+      setting->options, setting->optionsWhen, [&camera](const std::string& name) {
+        const settings::CameraSetting* other = settingNamed(camera, name);
         return other ? &other->value : nullptr;
       });
   if (param.isString()) {
@@ -102,7 +104,7 @@ void checkMessage(const Json::Value& message, const std::vector<CameraSetting>& 
 }  // namespace
 
 std::vector<Finding> checkAgainstCamera(const Json::Value& root,
-                                        const std::vector<CameraSetting>& camera) {
+                                        const std::vector<settings::CameraSetting>& camera) {
   std::vector<Finding> findings;
   if (!root.isObject()) return findings;
   for (const std::string& mode : root.getMemberNames()) {
@@ -124,3 +126,5 @@ std::vector<Finding> checkAgainstCamera(const Json::Value& root,
   }
   return findings;
 }
+
+}  // namespace tovrin::check

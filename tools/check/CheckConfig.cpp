@@ -6,6 +6,8 @@
 #include "tools/check/TextOutline.h"
 #include "util/JsonSupport.h"
 
+namespace tovrin::check {
+
 namespace {
 
 std::string placeText(const LineMap& lines, std::ptrdiff_t offset) {
@@ -108,7 +110,8 @@ std::vector<Finding> notParsedFindings(const LoadedConfig& loaded) {
 
 }  // namespace
 
-CheckedConfig checkConfigText(const std::string& text, const std::vector<CameraSetting>* camera) {
+CheckedConfig checkConfigText(const std::string& text,
+                              const std::vector<settings::CameraSetting>* camera) {
   CheckedConfig result{loadConfigText(text), LineMap(text), false, {}};
   const LoadedConfig& loaded = result.loaded;
   result.parsed = loaded.status == ConfigStatus::kLoaded;
@@ -127,3 +130,5 @@ CheckedConfig checkConfigText(const std::string& text, const std::vector<CameraS
   sortByOffset(result.findings);
   return result;
 }
+
+}  // namespace tovrin::check

@@ -8,6 +8,8 @@
 #include "tools/check/LineMap.h"
 #include "tools/settings/SettingsDocument.h"
 
+namespace tovrin::check {
+
 struct CheckedConfig {
   LoadedConfig loaded;  // the file as the program reads it
   LineMap lines;        // of the file's text, for the findings' lines and columns
@@ -19,4 +21,6 @@ struct CheckedConfig {
 // structure against what the program reads, and with `camera` its setting changes
 // against that camera.
 CheckedConfig checkConfigText(const std::string& text,
-                              const std::vector<CameraSetting>* camera = nullptr);
+                              const std::vector<settings::CameraSetting>* camera = nullptr);
+
+}  // namespace tovrin::check

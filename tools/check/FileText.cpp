@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace tovrin::check {
+
 namespace {
 
 std::string tooLargeText() {
@@ -73,3 +75,5 @@ bool readFileText(const std::string& path, std::string& text, std::string& probl
 bool readStandardInputText(std::string& text, std::string& problem) {
   return readAll(STDIN_FILENO, text, problem);
 }
+
+}  // namespace tovrin::check

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+namespace tovrin::check {
+
 // Largest file tovrin-check reads at all, a preset file or a camera's settings:
 // far above any of them (a few KiB), and small enough to read at once. A preset
 // file past the most the program loads (kLargestLoadedConfigBytes) is still read,
@@ -19,3 +21,5 @@ bool readFileText(const std::string& path, std::string& text, std::string& probl
 // Reads standard input to its end, whatever it is (a pipe, a terminal, a file),
 // up to the same limit.
 bool readStandardInputText(std::string& text, std::string& problem);
+
+}  // namespace tovrin::check

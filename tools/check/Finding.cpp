@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tovrin::check {
+
 bool hasErrors(const std::vector<Finding>& findings) {
   return std::any_of(findings.begin(), findings.end(),
                      [](const Finding& f) { return f.severity == Severity::kError; });
@@ -17,3 +19,5 @@ std::string formatFinding(const std::string& file, const LineMap& lines, const F
   return file + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": " +
          (finding.severity == Severity::kError ? "error" : "warning") + ": " + finding.message;
 }
+
+}  // namespace tovrin::check

@@ -6,6 +6,8 @@
 
 #include "tools/check/LineMap.h"
 
+namespace tovrin::check {
+
 // One thing the checker has to say about a configuration file, tied to the byte
 // offset of the value it is about.
 enum class Severity { kError, kWarning };
@@ -24,3 +26,5 @@ void sortByOffset(std::vector<Finding>& findings);
 // "FILE:LINE:COLUMN: error: message", the form compilers use, so editors can jump
 // to the place.
 std::string formatFinding(const std::string& file, const LineMap& lines, const Finding& finding);
+
+}  // namespace tovrin::check

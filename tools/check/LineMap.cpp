@@ -4,6 +4,8 @@
 
 #include "util/Utf8.h"
 
+namespace tovrin::check {
+
 namespace {
 
 constexpr std::size_t kCheckpointSpacing = 256;
@@ -58,3 +60,5 @@ TextPosition LineMap::positionOf(std::ptrdiff_t offset) const {
   }
   return TextPosition{from.line, column};
 }
+
+}  // namespace tovrin::check

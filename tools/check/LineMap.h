@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace tovrin::check {
+
 struct TextPosition {
   int line;    // 1-based
   int column;  // 1-based, in characters
@@ -34,3 +36,5 @@ class LineMap {
   std::string text;
   std::vector<Checkpoint> checkpoints;  // by offset
 };
+
+}  // namespace tovrin::check

@@ -9,6 +9,8 @@
 #include "tools/text/EditDistance.h"
 #include "util/JsonSupport.h"
 
+namespace tovrin::check {
+
 bool isReportedModeName(const std::string& name) { return name == "capture" || name == "record"; }
 
 unsigned presetsEverApplied(const Json::Value& root, const std::string& mode) {
@@ -52,7 +54,7 @@ const char* closestName(const std::string& text, const std::vector<const char*>&
   std::size_t best = 0;
   for (const char* name : known) {
     const std::size_t allowed = std::strlen(name) < 4 ? 1 : 2;
-    const std::size_t distance = editDistance(wanted, name, allowed);
+    const std::size_t distance = text::editDistance(wanted, name, allowed);
     if (distance <= allowed && (!closest || distance < best)) {
       best = distance;
       closest = name;
@@ -94,3 +96,5 @@ std::string ownReplyEffect(const Json::Value& message) {
       return "";
   }
 }
+
+}  // namespace tovrin::check

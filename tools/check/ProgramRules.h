@@ -8,6 +8,8 @@
 #include "leds/StatusLeds.h"
 #include "presets/PresetRules.h"
 
+namespace tovrin::check {
+
 // What the checks and the summary need to know of the program beyond what
 // decodePreset (presets/PresetEffect.h) says a preset does: the LED table is
 // leds/StatusLeds.h, the nesting bounds presets/PresetRules.h. The rest, which
@@ -47,3 +49,5 @@ std::string writtenForm(const Json::Value& scalar);
 // What the program does with the camera's reply to a preset message whose reply
 // it takes for one of its own (by msg_id and type); "" for any other message.
 std::string ownReplyEffect(const Json::Value& message);
+
+}  // namespace tovrin::check

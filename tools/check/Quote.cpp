@@ -2,6 +2,8 @@
 
 #include "util/Escaped.h"
 
+namespace tovrin::check {
+
 std::string quoted(const std::string& text) { return "\"" + escaped(text, "\"\\", false) + "\""; }
 
 std::string printable(const std::string& text) { return escaped(text, "", true); }
@@ -39,3 +41,5 @@ std::string describeValue(const Json::Value& value) {
       return value.asString();
   }
 }
+
+}  // namespace tovrin::check

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace tovrin::check {
+
 // `text` in double quotes, with quotes, backslashes, control bytes, C1 control
 // characters (U+0080 to U+009F) and bytes that are not well-formed UTF-8 escaped,
 // so that odd characters in a user's file show up in a one-line message, none
@@ -29,3 +31,5 @@ std::string stepsAsPlayed(const std::string& pattern);
 // A short description of a value for a message: strings quoted, other scalars as
 // written, containers by kind ("an array", "an object").
 std::string describeValue(const Json::Value& value);
+
+}  // namespace tovrin::check

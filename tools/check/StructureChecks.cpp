@@ -12,6 +12,8 @@
 #include "util/JsonSupport.h"
 #include "util/Utf8.h"
 
+namespace tovrin::check {
+
 namespace {
 
 const std::vector<const char*> kReportedModes = {"capture", "record"};
@@ -519,3 +521,5 @@ std::vector<Finding> checkStructure(const LoadedConfig& loaded) {
   if (loaded.root.isObject()) checker.checkModePingPong();
   return checker.findings;
 }
+
+}  // namespace tovrin::check

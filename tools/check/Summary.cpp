@@ -7,6 +7,8 @@
 #include "tools/check/Quote.h"
 #include "util/JsonSupport.h"
 
+namespace tovrin::check {
+
 namespace {
 
 std::string counted(unsigned count, const char* one, const char* many) {
@@ -77,3 +79,5 @@ std::string describePresets(const LoadedConfig& loaded) {
   }
   return out.str();
 }
+
+}  // namespace tovrin::check

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <map>
 
+namespace tovrin::check {
+
 namespace {
 
 bool isJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -269,3 +271,5 @@ std::vector<JoinedSurrogateEscapes> findJoinedSurrogateEscapes(const std::string
   }
   return found;
 }
+
+}  // namespace tovrin::check

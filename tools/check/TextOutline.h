@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace tovrin::check {
+
 // What the parsed value does not show about the text it came from. Every offset
 // is a byte offset into `text`, the text the reader was given (comments blanked).
 
@@ -54,3 +56,5 @@ struct JoinedSurrogateEscapes {
 // outside a string.
 std::vector<JoinedSurrogateEscapes> findJoinedSurrogateEscapes(const std::string& text,
                                                                std::size_t begin, std::size_t end);
+
+}  // namespace tovrin::check

@@ -20,6 +20,8 @@
 #include "tools/settings/SettingsDocument.h"
 #include "util/Version.h"
 
+namespace tovrin::check {
+
 namespace {
 
 constexpr char kTool[] = "tovrin-check";
@@ -38,9 +40,9 @@ struct CheckOptions {
   bool version = false;
 };
 
-std::vector<ToolOption> optionTable(CheckOptions& options) {
+std::vector<cli::ToolOption> optionTable(CheckOptions& options) {
   return {
-      flagOption("quiet", 'q', "print the findings only, not the presets", options.quiet),
+      cli::flagOption("quiet", 'q', "print the findings only, not the presets", options.quiet),
       {"camera", 'c', "SETTINGS",
        "also check every setting change (msg_id 2)\n"
        "against the camera SETTINGS describes (what\n"
@@ -64,8 +66,8 @@ std::vector<ToolOption> optionTable(CheckOptions& options) {
          options.json = format == "json";
          return true;
        }},
-      flagOption("help", 'h', "print this help and exit", options.help),
-      flagOption("version", 'V', "print the version and exit", options.version),
+      cli::flagOption("help", 'h', "print this help and exit", options.help),
+      cli::flagOption("version", 'V', "print the version and exit", options.version),
   };
 }
 
@@ -85,7 +87,7 @@ std::string usageText() {
          "output, findings first; a file that cannot be read is reported on standard\n"
          "error.\n"
          "\n" +
-         optionsHelp(optionTable(unused)) +
+         cli::optionsHelp(optionTable(unused)) +
          "\n"
          "With --format=json: {\"files\": [{\"file\": NAME, \"readable\": true,\n"
          "\"findings\": [{\"line\": N, \"column\": N, \"severity\": \"error\"|\"warning\",\n"
@@ -108,7 +110,7 @@ std::string usageText() {
 // name: a control sequence in it would act on the terminal, and a byte that is
 // not UTF-8 would make the JSON unreadable.
 int checkOne(const std::string& argument, const CheckOptions& options,
-             const std::vector<CameraSetting>* camera, Json::Value& report) {
+             const std::vector<settings::CameraSetting>* camera, Json::Value& report) {
   const bool standardInput = argument == "-";
   const std::string name = standardInput ? kStandardInputName : shownFileName(argument);
   Json::Value& file = report.append(Json::objectValue);
@@ -149,14 +151,12 @@ int checkOne(const std::string& argument, const CheckOptions& options,
   return hasErrors(checked.findings) ? kExitErrors : kExitClean;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int runCheck(int argc, char** argv) {
   CheckOptions options;
   std::vector<std::string> files;
   std::string problem;
-  if (!parseCommandLine(argc, argv, optionTable(options), false, files, problem)) {
-    return usageMistake(kTool, problem);
+  if (!cli::parseCommandLine(argc, argv, optionTable(options), false, files, problem)) {
+    return cli::usageMistake(kTool, problem);
   }
   if (options.help) {
     std::cout << usageText();
@@ -168,14 +168,14 @@ int main(int argc, char** argv) {
   }
   if (files.empty()) files.push_back("tovrin.json");
   if (std::count(files.begin(), files.end(), "-") > 1) {
-    return usageMistake(kTool, "standard input (-) can be checked only once");
+    return cli::usageMistake(kTool, "standard input (-) can be checked only once");
   }
 
   // Checking against half a camera would pass what that camera refuses, so a
   // settings document that cannot be read stops the check before any finding.
-  std::vector<CameraSetting> camera;
+  std::vector<settings::CameraSetting> camera;
   if (!options.cameraPath.empty()) {
-    if (!loadSettingsDocument(options.cameraPath, camera, problem)) {
+    if (!settings::loadSettingsDocument(options.cameraPath, camera, problem)) {
       std::cerr << kTool << ": " << shownFileName(options.cameraPath)
                 << ": cannot read the camera's settings: " << printable(problem) << "\n";
       return kExitUnreadable;
@@ -201,3 +201,9 @@ int main(int argc, char** argv) {
   std::cout.flush();
   return status;
 }
+
+}  // namespace
+
+}  // namespace tovrin::check
+
+int main(int argc, char** argv) { return tovrin::check::runCheck(argc, argv); }

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace tovrin::cli {
+
 namespace {
 
 std::string shown(const ToolOption& option) { return std::string("--") + option.longName; }
@@ -135,3 +137,5 @@ int usageMistake(const char* tool, const std::string& problem) {
   std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", tool, problem.c_str(), tool);
   return kUsageMistakeStatus;
 }
+
+}  // namespace tovrin::cli

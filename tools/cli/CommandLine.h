@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace tovrin::cli {
+
 // One option of a desk tool: its names, whether it takes a value, its line in
 // --help and what it does. A tool's options are one table of these, so a new
 // option is one entry.
@@ -41,3 +43,5 @@ std::string optionsHelp(const std::vector<ToolOption>& options);
 int usageMistake(const char* tool, const std::string& problem);
 
 constexpr int kUsageMistakeStatus = 2;
+
+}  // namespace tovrin::cli

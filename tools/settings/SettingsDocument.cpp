@@ -10,6 +10,8 @@
 #include <new>
 #include <stdexcept>
 
+namespace tovrin::settings {
+
 namespace {
 
 // Deeper than any document goes: the root, the list, a setting, its
@@ -251,3 +253,5 @@ bool loadSettingsDocument(const std::string& path, std::vector<CameraSetting>& s
   text.resize(static_cast<std::size_t>(in.gcount()));
   return readSettingsDocument(text, settings, problem, behaviour);
 }
+
+}  // namespace tovrin::settings

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace tovrin::settings {
+
 // The camera settings document: what tovrin-probe writes on the camera and the
 // desk tools (the checker, the simulator) read, so that a preset can be judged
 // against, or played by, the camera it is for. One reader with one set of bounds
@@ -104,3 +106,5 @@ bool readSettingsDocument(const std::string& text, std::vector<CameraSetting>& s
 // FIFO would be read without end). `problem` does not name the file.
 bool loadSettingsDocument(const std::string& path, std::vector<CameraSetting>& settings,
                           std::string& problem, CameraBehaviour* behaviour = nullptr);
+
+}  // namespace tovrin::settings

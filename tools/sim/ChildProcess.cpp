@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace tovrin::sim {
+
 namespace {
 
 std::string absoluteProgramPath(const std::string& program) {
@@ -129,3 +131,5 @@ std::string ChildProcess::statusText() const {
   if (WIFSIGNALED(status_)) return "signal " + std::to_string(WTERMSIG(status_));
   return std::to_string(WEXITSTATUS(status_));
 }
+
+}  // namespace tovrin::sim

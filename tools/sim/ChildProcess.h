@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace tovrin::sim {
+
 // The program the simulator starts with --run. Its stdout and stderr come back
 // on one pipe; it dies with the simulator even if the simulator is killed.
 class ChildProcess {
@@ -41,3 +43,5 @@ class ChildProcess {
   int status_ = 0;
   int outputFd_ = -1;
 };
+
+}  // namespace tovrin::sim

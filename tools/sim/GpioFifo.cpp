@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace tovrin::sim {
+
 GpioFifo::~GpioFifo() { close(); }
 
 bool GpioFifo::open(const std::string& path, std::string& problem) {
@@ -42,3 +44,5 @@ void GpioFifo::close() {
   if (created_) unlink(path_.c_str());
   created_ = false;
 }
+
+}  // namespace tovrin::sim

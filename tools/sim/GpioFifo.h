@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace tovrin::sim {
+
 // The FIFO the program writes its pin records into. The program opens the file
 // with a plain blocking open for writing, which would hang while no reader holds
 // the FIFO open; so the read end is opened before the program can start and held
@@ -31,3 +33,5 @@ class GpioFifo {
   // reports a hang-up over and over) between the program's writes.
   int keepAliveFd_ = -1;
 };
+
+}  // namespace tovrin::sim

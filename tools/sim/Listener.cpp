@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace tovrin::sim {
+
 bool listenOnCameraPort(int& listenFd, std::string& problem) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) {
@@ -39,3 +41,5 @@ bool listenOnCameraPort(int& listenFd, std::string& problem) {
 int acceptConnection(int listenFd) {
   return accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
 }
+
+}  // namespace tovrin::sim

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace tovrin::sim {
+
 // The firmware's command service address.
 constexpr const char* kCameraAddress = "127.0.0.1";
 constexpr int kCameraPort = 7878;
@@ -12,3 +14,5 @@ bool listenOnCameraPort(int& listenFd, std::string& problem);
 
 // Takes one waiting connection as a non-blocking socket; -1 when there is none.
 int acceptConnection(int listenFd);
+
+}  // namespace tovrin::sim

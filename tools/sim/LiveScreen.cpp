@@ -1,8 +1,10 @@
 #include "tools/sim/LiveScreen.h"
 
 #include "tools/sim/Listener.h"
-#include "tools/sim/LiveKeys.h"
-#include "tools/sim/Utf8Text.h"
+#include "tools/sim/camera/LiveKeys.h"
+#include "tools/sim/camera/Utf8Text.h"
+
+namespace tovrin::sim {
 
 namespace {
 
@@ -203,3 +205,5 @@ std::string shownAsText(const std::string& text) {
   }
   return shown;
 }
+
+}  // namespace tovrin::sim

@@ -6,7 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "tools/sim/CameraSession.h"
+#include "tools/sim/DeskSession.h"
+
+namespace tovrin::sim {
 
 // How the live view may draw on the terminal it has.
 enum class LiveLook {
@@ -60,3 +62,5 @@ std::string withoutJsonSpace(const std::string& text);
 // not UTF-8 as \xNN, and each control character (C0, DEL, C1) as a dot, which
 // keeps the view's columns where an escape would widen them.
 std::string shownAsText(const std::string& text);
+
+}  // namespace tovrin::sim

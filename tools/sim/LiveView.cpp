@@ -4,6 +4,8 @@
 
 #include "tools/sim/Terminal.h"
 
+namespace tovrin::sim {
+
 namespace {
 
 bool writeAll(int fd, const std::string& text) {
@@ -89,3 +91,5 @@ void LiveView::redraw() {
   shown_ = frame;
   writeAll(outputFd_, frame);
 }
+
+}  // namespace tovrin::sim

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "tools/sim/LiveScreen.h"
-#include "tools/sim/ProgramLog.h"
-#include "tools/sim/SimEvent.h"
+#include "tools/sim/camera/ProgramLog.h"
+#include "tools/sim/camera/SimEvent.h"
+
+namespace tovrin::sim {
 
 // The live view on the terminal: keeps the history of events and redraws the
 // whole screen when it looks different from what the terminal shows (new events,
@@ -28,3 +30,5 @@ class LiveView {
   const SessionStatus* status_ = nullptr;
   LiveHistory history_;
 };
+
+}  // namespace tovrin::sim

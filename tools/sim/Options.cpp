@@ -5,6 +5,8 @@
 
 #include "tools/cli/CommandLine.h"
 
+namespace tovrin::sim {
+
 const char kPreviewGpioFile[] = TOVRIN_PREVIEW_GPIO_FILE;
 
 namespace {
@@ -35,7 +37,7 @@ bool chooseWord(const std::string& word, const char* option,
   return into.has_value();
 }
 
-std::vector<ToolOption> optionTable(Options& options) {
+std::vector<cli::ToolOption> optionTable(Options& options) {
   return {
       {"script", 's', "FILE",
        "play FILE, a regular file (- for standard input), and\n"
@@ -115,12 +117,12 @@ std::vector<ToolOption> optionTable(Options& options) {
          options.cameraPath = value;
          return *value != '\0';
        }},
-      flagOption("log", 'l',
-                 "show every line of the program's log in the timeline;\n"
-                 "without it the configuration the program logs and its\n"
-                 "echoes of messages (the recv and send lines already\n"
-                 "show them) are left out",
-                 options.fullLog),
+      cli::flagOption("log", 'l',
+                      "show every line of the program's log in the timeline;\n"
+                      "without it the configuration the program logs and its\n"
+                      "echoes of messages (the recv and send lines already\n"
+                      "show them) are left out",
+                      options.fullLog),
       {"run", 'r', nullptr,
        "the rest of the command line is PROGRAM and its\n"
        "arguments (the word may be left out when PROGRAM does\n"
@@ -130,15 +132,15 @@ std::vector<ToolOption> optionTable(Options& options) {
          return true;
        },
        true},
-      flagOption("help", 'h', "print this help and exit", options.help),
-      flagOption("version", 'V', "print the version and exit", options.version),
+      cli::flagOption("help", 'h', "print this help and exit", options.help),
+      cli::flagOption("version", 'V', "print the version and exit", options.version),
   };
 }
 
 }  // namespace
 
 bool parseOptions(int argc, char** argv, Options& options, std::string& problem) {
-  if (!parseCommandLine(argc, argv, optionTable(options), true, options.run, problem)) {
+  if (!cli::parseCommandLine(argc, argv, optionTable(options), true, options.run, problem)) {
     return false;
   }
   if (options.help || options.version) return true;
@@ -167,7 +169,7 @@ const std::string& usageText() {
       "Options take their value as --script=FILE or --script FILE, -s FILE or -sFILE,\n"
       "and come before PROGRAM; \"--\" ends them.\n"
       "\n" +
-      optionsHelp(optionTable(unused)) +
+      cli::optionsHelp(optionTable(unused)) +
       "\n"
       "Script commands, one a line ('#' starts a comment; for send only at the start\n"
       "of the line), played from the moment the program connects:\n"
@@ -212,3 +214,21 @@ const std::string& usageText() {
       "script that cannot be read or has errors.\n";
   return text;
 }
+
+bool cameraFromOptions(const Options& options, CameraState& camera, std::string& problem) {
+  camera.mode = options.mode;
+  if (options.cameraPath && !loadCameraSettings(*options.cameraPath, camera.settings, problem)) {
+    return false;
+  }
+  camera.nextToken = options.firstToken;
+  // The option over the camera's document, the question reading when neither says.
+  if (camera.settings.sessionSharing == "refusal") camera.reading = SessionReading::Refusal;
+  if (options.reading) camera.reading = *options.reading;
+  if (camera.settings.replyText == "compact") camera.replies = ReplyStyle::Compact;
+  if (options.replies) camera.replies = *options.replies;
+  camera.answersOptions = camera.settings.optionsQuery != "unknown";
+  camera.notifiesModeChange = camera.settings.modeChange == "notified";
+  return true;
+}
+
+}  // namespace tovrin::sim

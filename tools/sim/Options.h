@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "tools/sim/CameraMode.h"
-#include "tools/sim/CameraProtocol.h"
+#include "tools/sim/camera/CameraMode.h"
+#include "tools/sim/camera/CameraProtocol.h"
+
+namespace tovrin::sim {
 
 // The file name the preview build of the program writes its pin records to, in
 // its working directory. CMake sets it once (TOVRIN_PREVIEW_GPIO_FILE) for both.
@@ -41,3 +43,11 @@ struct Options {
 bool parseOptions(int argc, char** argv, Options& options, std::string& problem);
 
 const std::string& usageText();
+
+// The camera the options describe: the --camera document's settings (else the
+// built-in camera's) and the mode and first token given, with --reading and
+// --replies over the document's own words; false, with the reason in `problem`,
+// when the document cannot be read.
+bool cameraFromOptions(const Options& options, CameraState& camera, std::string& problem);
+
+}  // namespace tovrin::sim

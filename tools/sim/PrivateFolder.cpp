@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+namespace tovrin::sim {
+
 PrivateFolder::~PrivateFolder() { remove(); }
 
 bool PrivateFolder::create(std::string& problem) {
@@ -78,3 +80,5 @@ bool PrivateFolder::copyIn(const std::string& source, const std::string& name, b
   close(from);
   return good;
 }
+
+}  // namespace tovrin::sim

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace tovrin::sim {
+
 // A fresh folder under the temporary directory for a program started without
 // --gpio: it becomes the program's working directory, where the preview build
 // writes its pin records. Removed, with the files in it, when the object goes.
@@ -23,3 +25,5 @@ class PrivateFolder {
  private:
   std::string path_;
 };
+
+}  // namespace tovrin::sim

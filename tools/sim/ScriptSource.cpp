@@ -5,9 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <sstream>
+
+#include "tools/sim/camera/Utf8Text.h"
+
+namespace tovrin::sim {
 
 namespace {
 
@@ -67,3 +72,38 @@ bool readScriptSource(const std::string& path, std::string& text, std::string& p
   close(fd);
   return true;
 }
+
+bool loadScript(const std::optional<std::string>& path, bool live,
+                std::vector<ScriptCommand>& commands) {
+  std::string text;
+  std::string name = "built-in script";
+  if (path) {
+    name = *path == "-" ? "<stdin>" : *path;
+    std::string problem;
+    if (!readScriptSource(*path, text, problem)) {
+      std::fprintf(stderr, "tovrin-sim: %s\n", terminalCharacters(problem).c_str());
+      return false;
+    }
+  } else if (!live) {
+    text = defaultScriptText();
+  }
+  const ParsedScript script = parseScript(text);
+  for (const ScriptProblem& error : script.errors) {
+    std::fprintf(stderr, "%s\n",
+                 terminalCharacters(formatScriptProblem(name, error, "error")).c_str());
+  }
+  if (script.errorsLeftOut > 0) {
+    const std::string more =
+        name + ": " + std::to_string(script.errorsLeftOut) + " more bad lines not shown";
+    std::fprintf(stderr, "tovrin-sim: %s\n", terminalCharacters(more).c_str());
+  }
+  if (!script.errors.empty()) return false;
+  for (const ScriptProblem& warning : script.warnings) {
+    std::fprintf(stderr, "%s\n",
+                 terminalCharacters(formatScriptProblem(name, warning, "warning")).c_str());
+  }
+  commands = script.commands;
+  return true;
+}
+
+}  // namespace tovrin::sim

@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstring>
 
+namespace tovrin::sim {
+
 namespace {
 
 int gWriteFd = -1;
@@ -57,3 +59,5 @@ std::vector<int> SignalPipe::take() {
   }
   return signals;
 }
+
+}  // namespace tovrin::sim

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace tovrin::sim {
+
 // Turns the signals the session cares about (child ended, stop requests, window
 // resized) into bytes on a pipe, so the one poll() loop sees them like any input.
 // SIGPIPE is ignored: a write to a vanished peer shows up as an error instead.
@@ -23,3 +25,5 @@ class SignalPipe {
   int readFd_ = -1;
   int writeFd_ = -1;
 };
+
+}  // namespace tovrin::sim

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace tovrin::sim {
+
 namespace {
 
 // Alternate screen on, cursor hidden; and the way back.
@@ -91,3 +93,5 @@ TerminalSize terminalSize(int outputFd) {
   }
   return TerminalSize{80, 24};
 }
+
+}  // namespace tovrin::sim

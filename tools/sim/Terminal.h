@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace tovrin::sim {
+
 // The live view's terminal: keys arrive one at a time without echo, the view has
 // the alternate screen to itself, and the terminal is put back as it was on
 // every way out (normal end, stop signals through the session, exit(), a crash).
@@ -18,3 +20,5 @@ struct TerminalSize {
   int rows;
 };
 TerminalSize terminalSize(int outputFd);
+
+}  // namespace tovrin::sim

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace tovrin::text {
+
 std::size_t editDistance(const std::string& a, const std::string& b, std::size_t limit) {
   const std::string& shorter = a.size() <= b.size() ? a : b;
   const std::string& longer = a.size() <= b.size() ? b : a;
@@ -31,3 +33,5 @@ std::size_t editDistance(const std::string& a, const std::string& b, std::size_t
   }
   return row[shorter.size()];
 }
+
+}  // namespace tovrin::text

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+namespace tovrin::text {
+
 // How many single-byte insertions, deletions and substitutions turn `a` into `b`,
 // counted only as far as `limit`: a distance beyond it is returned as limit + 1.
 // It tells how near a misspelt name or value is to a known one, and a name is
@@ -11,3 +13,5 @@
 // lengths alone differ by more than `limit`. Two long values of a megabyte are
 // compared as fast as two short ones.
 std::size_t editDistance(const std::string& a, const std::string& b, std::size_t limit);
+
+}  // namespace tovrin::text

@@ -31,6 +31,8 @@
 #include "tests/support/Simulator.h"
 #include "tests/support/TempFolder.h"
 
+namespace tovrin {
+
 namespace {
 
 struct Family {
@@ -248,9 +250,7 @@ int paceFigures(const Family& family, const std::string& where, const std::strin
   return status;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int runCameraInstructions(int argc, char** argv) {
   const Family* family = nullptr;
   std::string exe, fixedPaceExe, plugin;
   std::vector<std::string> ranges;
@@ -323,3 +323,9 @@ int main(int argc, char** argv) {
   if (paceStatus == 2) return 2;
   return withinBudget && paceStatus == 0 ? 0 : 1;
 }
+
+}  // namespace
+
+}  // namespace tovrin
+
+int main(int argc, char** argv) { return tovrin::runCameraInstructions(argc, argv); }

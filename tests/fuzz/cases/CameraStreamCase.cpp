@@ -12,6 +12,8 @@
 #include "tests/support/Fakes.h"
 #include "util/JsonSupport.h"
 
+namespace tovrin {
+
 namespace {
 
 constexpr std::size_t kLargestReads[] = {1, 2, 3, 5, 8, 64, 512, 4096};
@@ -145,3 +147,5 @@ std::string runCameraStreamCase(const uint8_t* data, std::size_t size) {
   if (c.presets.mode() != "record") return "the framed mode switch did not set the mode to record";
   return "";
 }
+
+}  // namespace tovrin

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tovrin {
+
 // Feeds `data` to a controller as the camera's stream would arrive, in reads cut
 // where the input's own bytes say, each framed as one receive pass does and every
 // framed message handled. Checks that:
@@ -20,3 +22,5 @@
 // taken from its first byte, up to that. Bit 3 makes every read come 100 ms after
 // the one before instead of 1 ms, so that clicks open and close.
 std::string runCameraStreamCase(const uint8_t* data, std::size_t size);
+
+}  // namespace tovrin

@@ -7,6 +7,13 @@
 #include "app/ModeController.h"
 #include "util/JsonSupport.h"
 
+// Applying a preset sleeps 100 us after every message it sends. A fuzz input can
+// hold presets with thousands of messages, so the cases run with sleeps skipped;
+// this definition takes the place of the C library's.
+extern "C" int usleep(useconds_t) { return 0; }
+
+namespace tovrin {
+
 const char kSmallConfig[] = R"({
   "capture": { "modes": [
     { "name": "photo", "leds": [ { "id": "wifi", "pattern": "10", "interval": 5 } ],
@@ -17,14 +24,11 @@ const char kSmallConfig[] = R"({
       "messages": [ { "msg_id": 2, "type": "video_resolution", "param": "1080p" } ] } ] }
 })";
 
-// Applying a preset sleeps 100 us after every message it sends. A fuzz input can
-// hold presets with thousands of messages, so the cases run with sleeps skipped;
-// this definition takes the place of the C library's.
-extern "C" int usleep(useconds_t) { return 0; }
-
 void startWithSmallConfig(ModeController& controller) {
   Json::Value config;
   parseJson(kSmallConfig, kSmallConfig + std::strlen(kSmallConfig), config);
   controller.presets.useConfig(config);
   controller.camera.useToken(5);
 }
+
+}  // namespace tovrin

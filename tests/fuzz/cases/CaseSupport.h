@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tovrin {
+
 // What the fuzz targets and the replay of their committed inputs share.
 
 // The bytes of a fuzz input as text.
@@ -19,3 +21,5 @@ class ModeController;
 // Gives `controller` kSmallConfig and a session's token: where the camera-stream
 // cases start.
 void startWithSmallConfig(ModeController& controller);
+
+}  // namespace tovrin

@@ -12,9 +12,11 @@
 #include "tools/check/Summary.h"
 #include "util/JsonSupport.h"
 
+namespace tovrin {
+
 std::string runCheckerCase(const uint8_t* data, std::size_t size) {
   const std::string text = textOf(data, size);
-  const CheckedConfig checked = checkConfigText(text);
+  const check::CheckedConfig checked = check::checkConfigText(text);
   const LoadedConfig& loaded = checked.loaded;
 
   // Offsets into the reader's text must be the file's.
@@ -23,7 +25,7 @@ std::string runCheckerCase(const uint8_t* data, std::size_t size) {
   }
   if (!checked.parsed && checked.findings.empty())
     return "a file that does not parse got no finding";
-  for (const Finding& finding : checked.findings) {
+  for (const check::Finding& finding : checked.findings) {
     if (finding.offset < 0 || static_cast<std::size_t>(finding.offset) > text.size()) {
       return "a finding points outside the file";
     }
@@ -36,9 +38,11 @@ std::string runCheckerCase(const uint8_t* data, std::size_t size) {
            " levels";
   }
 
-  if (checked.parsed) describePresets(loaded);
-  for (const Finding& finding : checked.findings) {
-    formatFinding("tovrin.json", checked.lines, finding);
+  if (checked.parsed) check::describePresets(loaded);
+  for (const check::Finding& finding : checked.findings) {
+    check::formatFinding("tovrin.json", checked.lines, finding);
   }
   return "";
 }
+
+}  // namespace tovrin

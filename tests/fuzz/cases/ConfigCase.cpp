@@ -12,6 +12,8 @@
 #include "tests/support/Fakes.h"
 #include "util/JsonSupport.h"
 
+namespace tovrin {
+
 namespace {
 
 // Bounds one input's work; a small input can list thousands of presets.
@@ -118,3 +120,5 @@ std::string runConfigCase(const uint8_t* data, std::size_t size) {
     return "counting or applying presets changed the configuration";
   return "";
 }
+
+}  // namespace tovrin

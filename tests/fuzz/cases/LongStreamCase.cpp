@@ -11,6 +11,8 @@
 #include "tests/support/Fakes.h"
 #include "util/JsonSupport.h"
 
+namespace tovrin {
+
 namespace {
 
 constexpr std::size_t kReadSize = 4096;  // one recv of the receive pass
@@ -143,3 +145,5 @@ std::string runLongStreamCase(const uint8_t* data, std::size_t size) {
   if (c.presets.mode() != "record") return "the framed mode switch did not set the mode to record";
   return "";
 }
+
+}  // namespace tovrin

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tovrin {
+
 // The case of the long camera-stream inputs, kept as regressions (see
 // tests/fuzz/regressions/camera_stream_long) and replayed in every build: too
 // slow for fuzzing, as an input may reach the buffer's limit many times.
@@ -22,3 +24,5 @@
 //              repeated, which reaches the buffer's 1 MiB limit from a small
 //              input. Rare in random bytes, as each costs up to 1 MiB of framing.
 std::string runLongStreamCase(const uint8_t* data, std::size_t size);
+
+}  // namespace tovrin

@@ -3,7 +3,11 @@
 #include <algorithm>
 
 #include "tests/fuzz/cases/CaseSupport.h"
-#include "tools/sim/Script.h"
+#include "tools/sim/camera/Script.h"
+
+namespace tovrin {
+
+using namespace sim;
 
 namespace {
 
@@ -75,3 +79,5 @@ std::string runScriptCase(const uint8_t* data, std::size_t size) {
   }
   return "";
 }
+
+}  // namespace tovrin

@@ -1,0 +1,272 @@
+#include "tools/sim/camera/CameraProtocol.h"
+
+#include <json/json.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace tovrin::sim {
+
+namespace {
+
+bool parseObject(const std::string& text, Json::Value& root) {
+  Json::CharReaderBuilder builder;
+  builder["collectComments"] = false;
+  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  std::string errors;
+  try {
+    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) return false;
+  } catch (const std::exception&) {
+    return false;  // nested deeper than the reader allows
+  }
+  return root.isObject();
+}
+
+// msg_id as the digits to echo; empty when it is missing or not an integer.
+std::string integerText(const Json::Value& value) {
+  if (value.isInt64()) return std::to_string(value.asInt64());
+  if (value.isUInt64()) return std::to_string(value.asUInt64());
+  return "";
+}
+
+std::string compactJson(const Json::Value& value) {
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  return Json::writeString(builder, value);
+}
+
+std::string quoted(const std::string& text) { return compactJson(Json::Value(text)); }
+
+// A member's name and its value as JSON text, written in either style.
+using Members = std::vector<std::pair<std::string, std::string>>;
+
+// An object of `members` in `style`.
+std::string objectText(const Members& members, ReplyStyle style) {
+  const bool firmware = style == ReplyStyle::Firmware;
+  std::string text = firmware ? "{ " : "{";
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (i > 0) text += firmware ? ", " : ",";
+    text += quoted(members[i].first) + (firmware ? ": " : ":") + members[i].second;
+  }
+  return text + (firmware ? " }" : "}");
+}
+
+// What goes out: the firmware escapes every '/', which stands only inside
+// strings in JSON.
+std::string sent(const std::string& text, ReplyStyle style) {
+  if (style != ReplyStyle::Firmware) return text;
+  std::string escaped;
+  for (const char c : text) {
+    if (c == '/') escaped += '\\';
+    escaped += c;
+  }
+  return escaped;
+}
+
+std::string arrayText(const std::vector<std::string>& items, ReplyStyle style) {
+  const bool firmware = style == ReplyStyle::Firmware;
+  std::string text = "[";
+  for (std::size_t i = 0; i < items.size(); ++i)
+    text += (i > 0 ? (firmware ? ", " : ",") : "") + items[i];
+  return text + "]";
+}
+
+// A reply: msg_id and rval (in the style's order), then `members`.
+std::string replyText(const std::string& id, int rval, const Members& members, ReplyStyle style) {
+  Members all;
+  if (style == ReplyStyle::Firmware) {
+    all = {{"rval", std::to_string(rval)}, {"msg_id", id}};
+  } else {
+    all = {{"msg_id", id}, {"rval", std::to_string(rval)}};
+  }
+  all.insert(all.end(), members.begin(), members.end());
+  return sent(objectText(all, style), style);
+}
+
+Answer refused(const std::string& id, int rval, const std::string& why, ReplyStyle style) {
+  return Answer{replyText(id, rval, {}, style), rval, why, ""};
+}
+
+Answer succeeded(const std::string& id, const Members& members, ReplyStyle style) {
+  return Answer{replyText(id, 0, members, style), 0, "", ""};
+}
+
+bool holdsToken(const Json::Value& request, const CameraState& state) {
+  const Json::Value& token = request.get("token", Json::Value());
+  return state.token && token.isInt64() && token.asInt64() == *state.token;
+}
+
+// The setting's value as the camera reports it.
+std::string currentValue(const PlayedSetting& setting, const CameraState& state) {
+  return setting.name == kSystemMode ? reportedMode(state) : setting.value;
+}
+
+// The setting a request names in `member`, or null (with the refusal in `refusal`).
+PlayedSetting* namedSetting(const Json::Value& request, const char* member, const std::string& id,
+                            CameraState& state, Answer& refusal) {
+  const Json::Value& name = request.get(member, Json::Value());
+  PlayedSetting* setting = name.isString() ? state.settings.find(name.asString()) : nullptr;
+  if (!setting) {
+    refusal = refused(id, kInvalidCommand, "not a setting this camera has", state.replies);
+  }
+  return setting;
+}
+
+Answer query(const Json::Value& request, const std::string& id, CameraState& state) {
+  // The switch always has a position, listed in the table or not.
+  const Json::Value& type = request.get("type", Json::Value());
+  if (type.isString() && type.asString() == kSystemMode && !state.settings.find(kSystemMode)) {
+    return succeeded(id, {{"type", quoted(kSystemMode)}, {"param", quoted(reportedMode(state))}},
+                     state.replies);
+  }
+  Answer refusal;
+  const PlayedSetting* setting = namedSetting(request, "type", id, state, refusal);
+  if (!setting) return refusal;
+  return succeeded(
+      id, {{"type", quoted(setting->name)}, {"param", quoted(currentValue(*setting, state))}},
+      state.replies);
+}
+
+Answer set(const Json::Value& request, const std::string& id, CameraState& state) {
+  Answer refusal;
+  PlayedSetting* setting = namedSetting(request, "type", id, state, refusal);
+  if (!setting) return refusal;
+  if (setting->readonly) return refused(id, kInvalidValue, "a read-only setting", state.replies);
+  const Json::Value& param = request.get("param", Json::Value());
+  const std::vector<std::string>& options = state.settings.optionsOf(*setting);
+  if (!param.isString() || (!setting->anyText && std::find(options.begin(), options.end(),
+                                                           param.asString()) == options.end())) {
+    return refused(id, kInvalidValue, "not a value this camera offers", state.replies);
+  }
+  if (setting->name == kSystemMode) {
+    const std::optional<CameraMode> mode = parseMode(param.asString());
+    if (!mode) return refused(id, kInvalidValue, "not a value this camera offers", state.replies);
+    state.mode = *mode;
+    state.reportedName.clear();
+  }
+  setting->value = param.asString();
+  Answer done = succeeded(id, {{"type", quoted(setting->name)}}, state.replies);
+  if (setting->name == kSystemMode && state.notifiesModeChange) {
+    done.then = switchNotice(state.mode, state.replies);
+  }
+  return done;
+}
+
+Answer listAll(const std::string& id, const CameraState& state) {
+  std::vector<std::string> list;
+  for (const PlayedSetting& setting : state.settings.settings) {
+    list.push_back(
+        objectText({{setting.name, quoted(currentValue(setting, state))}}, state.replies));
+  }
+  return succeeded(id, {{"param", arrayText(list, state.replies)}}, state.replies);
+}
+
+// msg_id 3 with a setting's name: its options as one text, "settable:V1#V2", or
+// "readonly".
+Answer listOne(const Json::Value& request, const std::string& id, CameraState& state) {
+  Answer refusal;
+  const PlayedSetting* setting = namedSetting(request, "param", id, state, refusal);
+  if (!setting) return refusal;
+  std::string listed = "readonly";
+  if (!setting->readonly) {
+    listed = "settable:";
+    const std::vector<std::string>& options = state.settings.optionsOf(*setting);
+    for (std::size_t i = 0; i < options.size(); ++i) {
+      listed += (i > 0 ? "#" : "") + options[i];
+    }
+  }
+  return succeeded(
+      id,
+      {{"param",
+        arrayText({objectText({{setting->name, quoted(listed)}}, state.replies)}, state.replies)}},
+      state.replies);
+}
+
+Answer battery(const std::string& id, const CameraState& state) {
+  return succeeded(
+      id,
+      {{"type", state.onAdapter ? "\"adapter\"" : "\"battery\""}, {"param", quoted(state.charge)}},
+      state.replies);
+}
+
+Answer options(const Json::Value& request, const std::string& id, CameraState& state) {
+  if (!state.answersOptions) return refused(id, kUnknownId, "unknown msg_id", state.replies);
+  Answer refusal;
+  const PlayedSetting* setting = namedSetting(request, "param", id, state, refusal);
+  if (!setting) return refusal;
+  std::vector<std::string> list;
+  for (const std::string& option : state.settings.optionsOf(*setting)) {
+    list.push_back(quoted(option));
+  }
+  return succeeded(id,
+                   {{"param", quoted(setting->name)},
+                    {"permission", setting->readonly ? "\"readonly\"" : "\"settable\""},
+                    {"options", arrayText(list, state.replies)}},
+                   state.replies);
+}
+
+}  // namespace
+
+std::optional<Answer> answerTo(const std::string& text, CameraState& state) {
+  Json::Value request;
+  if (!parseObject(text, request)) return std::nullopt;
+  const std::string id = integerText(request.get("msg_id", Json::Value()));
+  if (id.empty()) return std::nullopt;
+
+  if (id == std::to_string(kTokenRequestId)) {
+    if (state.otherClientHolds) {
+      return refused(id, kSessionTaken, "another client holds the session", state.replies);
+    }
+    state.token = state.nextToken++;
+    state.holder = 0;  // the page's one client
+    return succeeded(id, {{"param", std::to_string(*state.token)}}, state.replies);
+  }
+  if (!holdsToken(request, state)) {
+    return refused(id, kInvalidToken, "no valid session token, a new one is needed", state.replies);
+  }
+  if (id == std::to_string(kEndSessionId)) {
+    state.token.reset();
+    return succeeded(id, {}, state.replies);
+  }
+  if (id == std::to_string(kQueryId)) return query(request, id, state);
+  if (id == std::to_string(kSetId)) return set(request, id, state);
+  if (id == std::to_string(kListAllId)) {
+    return request.isMember("param") ? listOne(request, id, state) : listAll(id, state);
+  }
+  if (id == std::to_string(kBatteryId)) return battery(id, state);
+  if (id == std::to_string(kOptionsId)) return options(request, id, state);
+  return refused(id, kUnknownId, "unknown msg_id", state.replies);
+}
+
+std::string tokenGrant(int64_t token, ReplyStyle style) {
+  return replyText(std::to_string(kTokenRequestId), 0, {{"param", std::to_string(token)}}, style);
+}
+
+std::string refusalReply(int id, int rval, ReplyStyle style) {
+  return replyText(std::to_string(id), rval, {}, style);
+}
+
+std::string refusalText(const Answer& answer) {
+  return std::to_string(answer.rval) + ", " + answer.why;
+}
+
+std::string switchNotice(CameraMode now, ReplyStyle style) {
+  return notification(now == CameraMode::Capture ? "switch_to_cap_mode" : "switch_to_rec_mode", "",
+                      style);
+}
+
+std::string clientDisconnectedNotice(ReplyStyle style) {
+  return sent(objectText({{"msg_id", std::to_string(kClientDisconnectedId)}}, style), style);
+}
+
+std::string notification(const std::string& type, const std::string& param, ReplyStyle style) {
+  Members members = {{"msg_id", std::to_string(kNotificationId)}, {"type", quoted(type)}};
+  if (!param.empty()) members.push_back({"param", quoted(param)});
+  return sent(objectText(members, style), style);
+}
+
+std::string reportedMode(const CameraState& state) {
+  return state.reportedName.empty() ? modeName(state.mode) : state.reportedName;
+}
+
+}  // namespace tovrin::sim

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "tools/sim/camera/CameraMode.h"
+#include "tools/sim/camera/CameraSettings.h"
+
+namespace tovrin::sim {
+
+// The firmware's command service, as far as the simulated camera plays it.
+constexpr int kQueryId = 1;
+constexpr int kSetId = 2;
+constexpr int kListAllId = 3;
+constexpr int kNotificationId = 7;
+constexpr int kOptionsId = 9;
+constexpr int kBatteryId = 13;
+constexpr int kTokenRequestId = 257;
+constexpr int kEndSessionId = 258;
+constexpr int kClientDisconnectedId = 1793;
+
+// Reply codes the simulated camera answers with.
+constexpr int kSessionTaken = -3;
+constexpr int kInvalidToken = -4;
+constexpr int kInvalidCommand = -9;
+constexpr int kInvalidValue = -13;
+constexpr int kUnknownId = -23;
+
+// The setting the mode switch moves; its value is always the switch's position.
+constexpr const char* kSystemMode = "system_mode";
+
+// How the camera treats a token request while another client holds the session
+// (tools/sim/camera/SessionOwnership.h): it asks the holder with 1793, or refuses with -3.
+enum class SessionReading { Question, Refusal };
+
+// The text of what the camera sends: as the firmware writes it (a space after
+// '{', ':' and ',' and before '}', rval before msg_id, '/' escaped as "\/"), or
+// compact with msg_id first.
+enum class ReplyStyle { Firmware, Compact };
+
+struct CameraState {
+  CameraMode mode = CameraMode::Capture;  // where the mode switch stands
+  // A mode of another name the camera reports (a script's "mode NAME") until
+  // the switch is moved; empty for the switch's own mode.
+  std::string reportedName;
+  // The value the next token grant hands out; each grant takes a new one.
+  int64_t nextToken = 1;
+  // The session token in force, if one was granted and not withdrawn since.
+  std::optional<int64_t> token;
+  // Another client (the phone app) holds the session: token requests are refused.
+  // The studio page's short form; the simulator keeps it equal to holder being
+  // the script's client.
+  bool otherClientHolds = false;
+  SessionReading reading = SessionReading::Question;
+  ReplyStyle replies = ReplyStyle::Firmware;
+  // Whether msg_id 9 is answered (else -23), and whether a system_mode change by
+  // msg_id 2 is followed by the switch notification, as some firmware does.
+  bool answersOptions = true;
+  bool notifiesModeChange = false;
+  // The charge msg_id 13 reports, in percent, and whether on the adapter.
+  std::string charge = "86";
+  bool onAdapter = false;
+  // Who holds the session, and who waits for the holder's answer to 1793 since
+  // when (SessionOwnership.h's client numbers; -1 for none).
+  int holder = -1;
+  int asking = -1;
+  int64_t askedAtMs = 0;
+  CameraSettings settings = defaultCameraSettings();
+};
+
+struct Answer {
+  std::string text;
+  int rval = 0;
+  // For a refusal: why, in words, e.g. "not a value this camera offers".
+  std::string why;
+  // Sent right after the reply: the switch notification after a mode change.
+  std::string then;
+};
+
+// The name the camera gives as its system mode.
+std::string reportedMode(const CameraState& state);
+
+// The firmware's answer to one framed message from the program, or nothing when
+// the text is not a JSON object with an integer msg_id. A token grant or a
+// setting changed changes `state`.
+std::optional<Answer> answerTo(const std::string& text, CameraState& state);
+
+// "-13, not a value this camera offers": how the desk shows a refusal.
+std::string refusalText(const Answer& answer);
+
+// A token grant, and a refusal of a request with msg_id `id`.
+std::string tokenGrant(int64_t token, ReplyStyle style);
+std::string refusalReply(int id, int rval, ReplyStyle style);
+
+// What the camera sends on its own.
+std::string switchNotice(CameraMode now, ReplyStyle style);
+std::string clientDisconnectedNotice(ReplyStyle style);
+// A notification of any type; no "param" member when `param` is empty.
+std::string notification(const std::string& type, const std::string& param, ReplyStyle style);
+
+}  // namespace tovrin::sim

@@ -1,0 +1,43 @@
+#include "tools/sim/camera/ScriptedCamera.h"
+
+namespace tovrin::sim {
+
+std::optional<std::string> playOnCamera(const ScriptCommand& command, CameraState& camera) {
+  switch (command.kind) {
+    case CommandKind::Switch:
+      camera.mode = command.mode;
+      camera.reportedName.clear();
+      return switchNotice(command.mode, camera.replies);
+    case CommandKind::Disconnect:
+      camera.token.reset();
+      return clientDisconnectedNotice(camera.replies);
+    case CommandKind::SetMode:
+      // Another name leaves the switch where it stands: a double switch from there
+      // goes away from that position and back.
+      if (command.modeName.empty()) camera.mode = command.mode;
+      camera.reportedName = command.modeName;
+      return std::nullopt;
+    case CommandKind::Send:
+      return command.text;
+    case CommandKind::Client:
+      camera.otherClientHolds = command.take;
+      // The holder is told its session is over; its token is void from now on.
+      if (command.take && camera.token) {
+        camera.token.reset();
+        return clientDisconnectedNotice(camera.replies);
+      }
+      return std::nullopt;
+    case CommandKind::Notify:
+      if (command.text == "switch_to_cap_mode") camera.mode = CameraMode::Capture;
+      if (command.text == "switch_to_rec_mode") camera.mode = CameraMode::Record;
+      return notification(command.text, command.param, camera.replies);
+    case CommandKind::Wait:
+    case CommandKind::Double:
+    case CommandKind::Close:
+    case CommandKind::Reset:
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+}  // namespace tovrin::sim
