@@ -1,11 +1,10 @@
-#include <unistd.h>
-
 #include <climits>
 #include <iostream>
 #include <string>
 
 #include "app/ModeController.h"
 #include "leds/StatusLeds.h"
+#include "platform/CameraLink.h"
 #include "presets/PresetEffect.h"
 
 namespace tovrin {
@@ -31,7 +30,7 @@ void ModeController::playPresetLeds(const PresetEffect& effect, int index) {
   // Only some skipped entries are logged, once each: an entry naming no LED, or
   // missing a member, is passed over silently.
   for (const PassedOver& part : effect.passedOver) {
-    if (part.also) continue;
+    if (part.sameEntryAsBefore) continue;
     if (part.why == PassedOverWhy::kLedEntryNotAnObject) {
       std::cout << "LED entry " << part.index << " of preset " << index << " of " << cameraMode
                 << " is not an object, skipped" << std::endl;
@@ -63,7 +62,7 @@ void ModeController::sendPresetMessages(const PresetEffect& effect, int index) {
   const auto sendBefore = [&](unsigned end) {
     for (; next != effect.messages.end() && next->index < end; ++next) {
       camera.sendPresetMessage(*next->message);
-      usleep(100);
+      pauseAfterPresetCommand();
     }
   };
   for (const PassedOver& part : effect.passedOver) {

@@ -57,7 +57,11 @@ class ModeController {
   // app/Dispatch.cpp: what each message from the camera does. Ending a session
   // forgets the token and the mode; the next token request waits longer than the
   // wait in force from then (link/CameraConnection.h says how it grows).
+  // A setting reply about system_mode sets the camera's mode, applying its preset
+  // when the mode was not known or a session starts; a token reply starts one.
   void handleMessage(const Json::Value& message);
+  void onSettingReply(const Json::Value& message);
+  void onTokenReply(const Json::Value& message);
   void endSession(SessionSetback why);
 
   // app/ApplyPreset.cpp: applying a preset in three steps: choose its index (-1 is

@@ -18,7 +18,6 @@ class PresetBook {
 
   // presets/Config.cpp: true when the file loaded; `config` is kept otherwise.
   // Loads from the executable's folder, or `startFolder` when that has no file.
-  static std::string executableDirectory();
   bool loadConfig();
   // Loads the file again, bringing each chosen index that points past its new
   // list back to the start. True when a preset is due: the file loaded and the

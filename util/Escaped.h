@@ -9,7 +9,7 @@ namespace tovrin {
 // to U+009F) and byte that is not well-formed UTF-8 as \xNN: so that text a user
 // gave (a file's contents, a command-line argument) shows on one line, none of it
 // prints as a broken character and none acts on the terminal. The checker's
-// quoting (tools/check/Quote.h) and the program's usage error both write it so.
+// quoting (tools/check/ShownText.h) and the program's usage error both write it so.
 std::string escaped(const std::string& text, const char* backslashed, bool keepLineFeeds);
 
 // Appends `byte` as \xNN, as escaped() writes it.

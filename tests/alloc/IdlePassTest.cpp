@@ -16,7 +16,7 @@
 
 #include "app/ModeController.h"
 #include "tests/alloc/HeapCounter.h"
-#include "tests/support/Fakes.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/FileGpio.h"
 #include "tests/support/LoopbackPair.h"
 

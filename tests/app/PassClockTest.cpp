@@ -11,7 +11,7 @@
 #include "leds/StatusLeds.h"
 #include "platform/StopFlags.h"
 #include "tests/support/ConnectedController.h"
-#include "tests/support/Fakes.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/LogCapture.h"
 
 namespace tovrin {

@@ -9,7 +9,7 @@
 
 #include "app/ModeController.h"
 #include "leds/StatusLeds.h"
-#include "tests/support/Fakes.h"
+#include "tests/support/FakeClock.h"
 
 namespace tovrin {
 

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "leds/StatusLights.h"
-#include "tests/support/Fakes.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/RecordingGpio.h"
 
 namespace tovrin {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tests/support/ConnectedController.h"
-#include "tests/support/Fakes.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ParseOrFail.h"
 

@@ -10,7 +10,7 @@
 
 #include "link/MessageFramer.h"
 #include "tests/support/ConnectedController.h"
-#include "tests/support/Fakes.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/LogCapture.h"
 
 namespace tovrin {

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "tests/support/ConnectedController.h"
-#include "tests/support/Fakes.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ParseOrFail.h"
 

@@ -8,7 +8,7 @@
 
 #include "app/ModeController.h"
 #include "tests/support/DrivenController.h"
-#include "tests/support/Fakes.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LogLines.h"
 

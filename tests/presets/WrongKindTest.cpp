@@ -8,10 +8,11 @@
 
 #include "app/ModeController.h"
 #include "tests/support/DrivenController.h"
-#include "tests/support/Fakes.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/LoopbackLine.h"
+#include "tests/support/RecordingGpio.h"
 #include "util/JsonSupport.h"
 
 namespace tovrin {

@@ -141,13 +141,12 @@ bool readSetting(const Json::Value& entry, unsigned index, CameraSetting& settin
   return true;
 }
 
-bool readDocument(const std::string& text, std::vector<CameraSetting>& settings,
-                  std::string& problem, CameraBehaviour* behaviour) {
+// `text` as strict JSON, nested at most kMaxDepth levels.
+bool parseStrictly(const std::string& text, Json::Value& root, std::string& problem) {
   Json::CharReaderBuilder builder;
   Json::CharReaderBuilder::strictMode(&builder.settings_);
   builder["stackLimit"] = kMaxDepth;
   const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  Json::Value root;
   std::string errors;
   try {
     if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) {
@@ -159,6 +158,37 @@ bool readDocument(const std::string& text, std::vector<CameraSetting>& settings,
     return fail(problem,
                 "not valid JSON: nested more than " + std::to_string(kMaxDepth) + " levels deep");
   }
+  return true;
+}
+
+// How the camera behaves, as far as the document says, into `described`.
+bool readBehaviour(const Json::Value& root, CameraBehaviour& described, std::string& problem) {
+  // Each optional word of the camera's behaviour, with the two it may be.
+  const struct {
+    const char* member;
+    const char* first;
+    const char* second;
+    std::string CameraBehaviour::*into;
+  } words[] = {{"session_sharing", "question", "refusal", &CameraBehaviour::sessionSharing},
+               {"reply_text", "firmware", "compact", &CameraBehaviour::replyText},
+               {"options_query", "answered", "unknown", &CameraBehaviour::optionsQuery},
+               {"mode_change", "quiet", "notified", &CameraBehaviour::modeChange}};
+  for (const auto& word : words) {
+    if (!root.isMember(word.member)) continue;
+    const Json::Value& value = root[word.member];
+    if (!value.isString() || (value.asString() != word.first && value.asString() != word.second)) {
+      return fail(problem, std::string("\"") + word.member + "\" must be \"" + word.first +
+                               "\" or \"" + word.second + "\"");
+    }
+    described.*word.into = value.asString();
+  }
+  return true;
+}
+
+bool readDocument(const std::string& text, std::vector<CameraSetting>& settings,
+                  std::string& problem, CameraBehaviour* behaviour) {
+  Json::Value root;
+  if (!parseStrictly(text, root, problem)) return false;
   if (!root.isObject()) return fail(problem, "not a JSON object");
   const Json::Value& format = root["format"];
   if (!format.isString() || format.asString() != kSettingsFormat) {
@@ -180,25 +210,7 @@ bool readDocument(const std::string& text, std::vector<CameraSetting>& settings,
                              std::to_string(kMaxCameraSettings) + " a document may hold");
   }
   CameraBehaviour described;
-  // Each optional word of the camera's behaviour, with the two it may be.
-  const struct {
-    const char* member;
-    const char* first;
-    const char* second;
-    std::string CameraBehaviour::*into;
-  } words[] = {{"session_sharing", "question", "refusal", &CameraBehaviour::sessionSharing},
-               {"reply_text", "firmware", "compact", &CameraBehaviour::replyText},
-               {"options_query", "answered", "unknown", &CameraBehaviour::optionsQuery},
-               {"mode_change", "quiet", "notified", &CameraBehaviour::modeChange}};
-  for (const auto& word : words) {
-    if (!root.isMember(word.member)) continue;
-    const Json::Value& value = root[word.member];
-    if (!value.isString() || (value.asString() != word.first && value.asString() != word.second)) {
-      return fail(problem, std::string("\"") + word.member + "\" must be \"" + word.first +
-                               "\" or \"" + word.second + "\"");
-    }
-    described.*word.into = value.asString();
-  }
+  if (!readBehaviour(root, described, problem)) return false;
   // Every entry is kept, one named twice too: real cameras list some settings
   // more than once, and the document is what the camera listed.
   std::vector<CameraSetting> read;

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "tools/cli/CommandLine.h"
+#include "tools/cli/OptionTable.h"
 
 namespace tovrin::sim {
 

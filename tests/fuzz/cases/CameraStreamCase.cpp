@@ -9,7 +9,8 @@
 #include "app/ModeController.h"
 #include "link/MessageFramer.h"
 #include "tests/fuzz/cases/CaseSupport.h"
-#include "tests/support/Fakes.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/RecordingGpio.h"
 #include "util/JsonSupport.h"
 
 namespace tovrin {

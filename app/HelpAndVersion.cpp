@@ -1,4 +1,4 @@
-#include "app/CommandLine.h"
+#include "app/HelpAndVersion.h"
 
 #include <cstdio>
 #include <cstring>
