@@ -909,10 +909,38 @@ class Completion(unittest.TestCase):
         name = next(span for span in browser.find_elements(By.CSS_SELECTOR, "#editor .cm-line span")
                     if span.text == '"video_standard"')
         ActionChains(browser).move_to_element(name).perform()
+        # Its text once shown: before that the tooltip is there and reads empty.
         told = wait_for(lambda: [e.text for e in browser.find_elements(
-            By.CSS_SELECTOR, "#editor .studio-hover")], "the hover text")[0]
+            By.CSS_SELECTOR, "#editor .studio-hover") if e.text], "the hover text")[0]
         self.assertIn('now "%s"' % settings["video_standard"]["value"], told)
         self.assertIn(", ".join(settings["video_standard"]["options"]), told)
+
+
+    def test_a_section_offers_the_mode_names_and_a_pattern_the_usual_ones(self):
+        folder = tempfile.mkdtemp(prefix="studio-offer-")
+        # A camera that reports a third mode.
+        playback = write_file(folder, "camera-settings.json", PROBE_DOCUMENT.replace(
+            '"options": ["capture", "record"]', '"options": ["capture", "record", "playback"]'))
+        rows = [
+            ("the page's own camera", None, ["capture", "record"]),
+            ("a camera with a third mode", playback, ["capture", "playback", "record"]),
+        ]
+        for what, camera, modes in rows:
+            with self.subTest(case=what):
+                open_page()
+                if camera:
+                    open_camera_settings(camera)
+                self.assertEqual(sorted(offered_at('{ "capture": { "modes": [] },\n  "|" }')), modes)
+        patterns = offered_at('{ "capture": { "modes": [ { "leds": [ { "id": "wifi", "pattern": "|" },'
+                              ' { "id": "shutter", "pattern": "1110" } ] } ] } }')
+        self.assertTrue({"0", "1", "10", "1110"} <= set(patterns), patterns)
+        # A member's name anywhere but the outer object is no mode, nor is a
+        # quote in a comment or a value.
+        for before in ['{ "capture": { "', '{ "capture": { "modes": [ { "leds": [ { "',
+                       '{ // a, "', '{ "a": "{, "']:
+            with self.subTest(place=before):
+                self.assertIsNone(browser.execute_script(
+                    "return completeAt(arguments[0], '\"');", before))
 
 
 class TheirCamera(unittest.TestCase):
