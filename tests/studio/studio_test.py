@@ -1047,6 +1047,14 @@ class TheirCamera(unittest.TestCase):
         self.assertFalse(any("1920x1080 30P" in line for line in findings))
 
 
+def large_file():
+    """Twelve thousand presets: a little over a megabyte."""
+    presets = ",\n".join(
+        '  { "name": "preset %d", "leds": [ { "id": "wifi", "pattern": "10",'
+        ' "interval": 500 } ] }' % i for i in range(12000))
+    return '{ "capture": { "modes": [\n' + presets + '\n] } }\n'
+
+
 def watch_long_tasks():
     """From now on, window.longestTask is the longest task the page ran, in ms."""
     browser.execute_script(
@@ -1151,10 +1159,7 @@ class BoundedWork(unittest.TestCase):
         self.assertLess(shares["an hour"], shares["a minute"] * 1.5 + 0.02, shares)
 
     def test_a_large_file_paints_at_once_and_typing_in_it_stays_quick(self):
-        presets = ",\n".join(
-            '  { "name": "preset %d", "leds": [ { "id": "wifi", "pattern": "10",'
-            ' "interval": 500 } ] }' % i for i in range(12000))
-        large = '{ "capture": { "modes": [\n' + presets + '\n] } }\n'
+        large = large_file()
         self.assertGreater(len(large), 1000000)
         for what, fragment in (("the sample", ""), ("a 1 MB file", short_link(large.encode()))):
             with self.subTest(case=what):
@@ -1194,6 +1199,48 @@ class BoundedWork(unittest.TestCase):
         time.sleep(1.5)
         self.assertLess(browser.execute_script("return longestTask"), 100)
         self.assertTrue(editor_text().endswith("// typed"))
+
+    def test_a_key_typed_while_a_megabyte_is_checked_waits_under_16_ms(self):
+        open_page(short_link(large_file().encode()))
+        wait_for(lambda: checks_drawn() > 0, "the first findings")
+        editor_input().click()
+        # The main thread's tasks, as the gaps between the turns of a message
+        # loop, and when each check was asked and drawn: a key that arrives
+        # while a check runs waits for the task the page is in.
+        browser.execute_script("""
+            codeEditor.view.dispatch({ selection: { anchor: codeEditor.view.state.doc.length } });
+            window.gaps = []; window.checkWindows = []; window.beating = true;
+            let last = performance.now();
+            const loop = new MessageChannel();
+            loop.port1.onmessage = () => {
+              const now = performance.now();
+              gaps.push([last, now]);
+              last = now;
+              if (beating) loop.port2.postMessage(0);
+            };
+            loop.port2.postMessage(0);
+            new MutationObserver((changes) => {
+              for (const change of changes) {
+                if (change.attributeName === "data-checks-asked") checkWindows.push([performance.now()]);
+                if (change.attributeName === "data-checks" && checkWindows.length) {
+                  checkWindows[checkWindows.length - 1][1] = performance.now();
+                }
+              }
+            }).observe(document.body, { attributes: true });""")
+        for key in "abc":
+            before = checks_drawn()
+            editor_input().send_keys(key)
+            wait_for(lambda: checks_drawn() > before, "the findings after typing")
+        browser.execute_script("beating = false")
+        gaps = browser.execute_script("return gaps")
+        windows = browser.execute_script("return checkWindows")
+        self.assertEqual(len(windows), 3, windows)
+        during = [end - start for start, end in gaps
+                  if any(start <= drawn and end >= asked for asked, drawn in windows)]
+        print("longest task while a check ran: %.1f ms, at all: %.1f ms"
+              % (max(during), max(end - start for start, end in gaps)), file=sys.stderr)
+        self.assertLess(max(during), 16)
+        self.assertTrue(editor_text().endswith("abc"))
 
     def test_four_leds_stepping_every_5_ms_keep_a_button_quick(self):
         leds = ", ".join('{ "id": "%s", "pattern": "10", "interval": 5 }' % name
