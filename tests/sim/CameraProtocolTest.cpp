@@ -316,8 +316,11 @@ const StyledExchange kStyled[] = {
      R"({ "rval": 0, "msg_id": 9, "param": "burst", "permission": "settable", "options": ["7 p \/ s", "3 p \/ s"] })",
      R"({"msg_id":9,"rval":0,"param":"burst","permission":"settable","options":["7 p / s","3 p / s"]})"},
     {"ListAll", R"({"msg_id":3,"token":5})",
-     R"({ "rval": 0, "msg_id": 3, "param": [{ "burst": "7 p \/ s" }, { "system_mode": "record" }] })",
+     R"({ "rval": 0, "msg_id": 3, "param": [ { "burst": "7 p \/ s" }, { "system_mode": "record" } ] })",
      R"({"msg_id":3,"rval":0,"param":[{"burst":"7 p / s"},{"system_mode":"record"}]})"},
+    {"ListOne", R"({"msg_id":3,"token":5,"param":"burst"})",
+     R"({ "rval": 0, "msg_id": 3, "param": [ { "burst": "settable:7 p \/ s#3 p \/ s" } ] })",
+     R"({"msg_id":3,"rval":0,"param":[{"burst":"settable:7 p / s#3 p / s"}]})"},
     {"UnknownId", R"({"msg_id":513,"token":5})",
      R"({ "rval": -23, "msg_id": 513 })", R"({"msg_id":513,"rval":-23})"},
 };

@@ -71,6 +71,14 @@ std::string arrayText(const std::vector<std::string>& items, ReplyStyle style) {
   return text + "]";
 }
 
+// msg_id 3's list of one-member objects: the firmware spaces its brackets too,
+// "[ { ... }, { ... } ]", and clients cut that text at fixed offsets.
+std::string objectListText(const std::vector<std::string>& objects, ReplyStyle style) {
+  const std::string list = arrayText(objects, style);
+  if (style != ReplyStyle::Firmware || objects.empty()) return list;
+  return "[ " + list.substr(1, list.size() - 2) + " ]";
+}
+
 // A reply: msg_id and rval (in the style's order), then `members`.
 std::string replyText(const std::string& id, int rval, const Members& members, ReplyStyle style) {
   Members all;
@@ -158,7 +166,7 @@ Answer listAll(const std::string& id, const CameraState& state) {
     list.push_back(
         objectText({{setting.name, quoted(currentValue(setting, state))}}, state.replies));
   }
-  return succeeded(id, {{"param", arrayText(list, state.replies)}}, state.replies);
+  return succeeded(id, {{"param", objectListText(list, state.replies)}}, state.replies);
 }
 
 // msg_id 3 with a setting's name: its options as one text, "settable:V1#V2", or
@@ -177,8 +185,8 @@ Answer listOne(const Json::Value& request, const std::string& id, CameraState& s
   }
   return succeeded(
       id,
-      {{"param",
-        arrayText({objectText({{setting->name, quoted(listed)}}, state.replies)}, state.replies)}},
+      {{"param", objectListText({objectText({{setting->name, quoted(listed)}}, state.replies)},
+                                state.replies)}},
       state.replies);
 }
 
