@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 
 #include "tools/cli/CommandLine.h"
 
@@ -216,18 +217,15 @@ const std::string& usageText() {
 }
 
 bool cameraFromOptions(const Options& options, CameraState& camera, std::string& problem) {
-  camera.mode = options.mode;
-  if (options.cameraPath && !loadCameraSettings(*options.cameraPath, camera.settings, problem)) {
+  CameraSettings settings = defaultCameraSettings();
+  if (options.cameraPath && !loadCameraSettings(*options.cameraPath, settings, problem)) {
     return false;
   }
+  camera = cameraPlaying(std::move(settings), options.mode);
   camera.nextToken = options.firstToken;
-  // The option over the camera's document, the question reading when neither says.
-  if (camera.settings.sessionSharing == "refusal") camera.reading = SessionReading::Refusal;
+  // The options over the camera's document.
   if (options.reading) camera.reading = *options.reading;
-  if (camera.settings.replyText == "compact") camera.replies = ReplyStyle::Compact;
   if (options.replies) camera.replies = *options.replies;
-  camera.answersOptions = camera.settings.optionsQuery != "unknown";
-  camera.notifiesModeChange = camera.settings.modeChange == "notified";
   return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace tovrin::sim {
 
@@ -271,6 +272,18 @@ std::string notification(const std::string& type, const std::string& param, Repl
   Members members = {{"msg_id", std::to_string(kNotificationId)}, {"type", quoted(type)}};
   if (!param.empty()) members.push_back({"param", quoted(param)});
   return sent(objectText(members, style), style);
+}
+
+CameraState cameraPlaying(CameraSettings settings, CameraMode mode) {
+  CameraState camera;
+  camera.mode = mode;
+  // The question reading and the firmware's text when the document does not say.
+  if (settings.sessionSharing == "refusal") camera.reading = SessionReading::Refusal;
+  if (settings.replyText == "compact") camera.replies = ReplyStyle::Compact;
+  camera.answersOptions = settings.optionsQuery != "unknown";
+  camera.notifiesModeChange = settings.modeChange == "notified";
+  camera.settings = std::move(settings);
+  return camera;
 }
 
 std::string reportedMode(const CameraState& state) {

@@ -49,8 +49,8 @@ struct CameraState {
   // The session token in force, if one was granted and not withdrawn since.
   std::optional<int64_t> token;
   // Another client (the phone app) holds the session: token requests are refused.
-  // The studio page's short form; the simulator keeps it equal to holder being
-  // the script's client.
+  // The session rules (SessionOwnership.h) keep it equal to holder being the
+  // script's client.
   bool otherClientHolds = false;
   SessionReading reading = SessionReading::Question;
   ReplyStyle replies = ReplyStyle::Firmware;
@@ -77,6 +77,12 @@ struct Answer {
   // Sent right after the reply: the switch notification after a mode change.
   std::string then;
 };
+
+// A camera in `mode` with `settings`, behaving as their document says (who gets
+// the session, the text of its replies, msg_id 9, the notice after a
+// system_mode change): the one reading of a camera document, for the simulator
+// and the page alike.
+CameraState cameraPlaying(CameraSettings settings, CameraMode mode);
 
 // The name the camera gives as its system mode.
 std::string reportedMode(const CameraState& state);
