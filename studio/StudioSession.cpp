@@ -149,6 +149,7 @@ void StudioSession::execute(const ScriptCommand& command) {
       service_->playClient(command, nowMs());
       break;
     default:
+      camera_.clockMs = nowMs();
       if (const std::optional<std::string> text = playOnCamera(command, camera_))
         sendToProgram(*text);
       break;

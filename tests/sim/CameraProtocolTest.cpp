@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tools/sim/camera/CameraProtocol.h"
 
@@ -81,7 +82,7 @@ const Exchange kExchanges[] = {
     {"Options", R"({"msg_id":9,"token":5,"param":"osd_enable"})", R"({"msg_id":9,"rval":0,"param":"osd_enable","permission":"settable","options":["on","off"]})", "", 5, "record", nullptr, nullptr},
     {"OptionsStaleToken", R"({"msg_id":9,"token":0,"param":"osd_enable"})", R"({"msg_id":9,"rval":-4})", "no valid session token, a new one is needed", 5, "record", nullptr, nullptr},
     {"OptionsOfUnknownSetting", R"({"msg_id":9,"token":5,"param":"low_light"})", R"({"msg_id":9,"rval":-9})", "not a setting this camera has", 5, "record", nullptr, nullptr},
-    {"UnknownId", R"({"msg_id":513,"token":5})", R"({"msg_id":513,"rval":-23})", "unknown msg_id", 5, "record", nullptr, nullptr},
+    {"UnknownId", R"({"msg_id":1025,"token":5})", R"({"msg_id":1025,"rval":-23})", "unknown msg_id", 5, "record", nullptr, nullptr},
     {"UnknownIdStaleToken", R"({"msg_id":513,"token":4})", R"({"msg_id":513,"rval":-4})", "no valid session token, a new one is needed", 5, "record", nullptr, nullptr},
     {"NotificationIdFromTheClient", R"({"msg_id":1793,"token":5})", R"({"msg_id":1793,"rval":-23})", "unknown msg_id", 5, "record", nullptr, nullptr},
     {"HugeId", R"({"msg_id":18446744073709551615,"token":5})", R"({"msg_id":18446744073709551615,"rval":-23})", "unknown msg_id", 5, "record", nullptr, nullptr},
@@ -251,6 +252,67 @@ TEST(CameraProtocol, AnswersAsItsKindOfCameraDoes) {
   }
 }
 
+// The viewfinder, recording and photos: each request after those before it (at
+// 0 ms), answered at `atMs`, on a camera in record holding token 5.
+struct ShootingExchange {
+  const char* name;
+  std::vector<const char*> before;
+  int64_t atMs;
+  const char* request;
+  const char* answer;
+  const char* then;
+  const char* why;
+};
+
+constexpr const char* kRecord = R"({"msg_id":513,"token":5})";
+constexpr const char* kStop = R"({"msg_id":514,"token":5})";
+
+// clang-format off
+const ShootingExchange kShooting[] = {
+    {"ViewfinderStarts", {}, 0, R"({"msg_id":259,"token":5,"param":"none_force"})",
+     R"({"msg_id":259,"rval":0})", R"({"msg_id":7,"type":"vf_start"})", ""},
+    {"ViewfinderStops", {R"({"msg_id":259,"token":5,"param":"none_force"})"}, 0, R"({"msg_id":260,"token":5})",
+     R"({"msg_id":260,"rval":0})", R"({"msg_id":7,"type":"vf_stop"})", ""},
+    {"RecordingStarts", {}, 0, kRecord,
+     R"({"msg_id":513,"rval":0})", R"({"msg_id":7,"type":"start_video_record"})", ""},
+    {"RecordingAgainFails", {kRecord}, 0, kRecord, R"({"msg_id":513,"rval":-1})", "", "already recording"},
+    {"RecordingStops", {kRecord}, 0, kStop,
+     R"({"msg_id":514,"rval":0})", R"({"msg_id":7,"type":"video_record_complete","param":"/DCIM/100MEDIA/VID0001.MP4"})", ""},
+    {"TheNextFileHasTheNextNumber", {kRecord, kStop, kRecord}, 0, kStop,
+     R"({"msg_id":514,"rval":0})", R"({"msg_id":7,"type":"video_record_complete","param":"/DCIM/100MEDIA/VID0002.MP4"})", ""},
+    {"StoppingWhatDoesNotRecordFails", {}, 0, kStop, R"({"msg_id":514,"rval":-1})", "", "not recording"},
+    {"RecordingTimeInWholeSeconds", {kRecord}, 62999, R"({"msg_id":515,"token":5})",
+     R"({"msg_id":515,"rval":0,"param":62})", "", ""},
+    {"RecordingTimeWhileNotRecording", {kRecord, kStop}, 0, R"({"msg_id":515,"token":5})",
+     R"({"msg_id":515,"rval":-14})", "", "not recording"},
+    {"Photo", {}, 0, R"({"msg_id":769,"token":5})", R"({"msg_id":769,"rval":0})",
+     R"({"msg_id":7,"type":"start_photo_capture"}{"msg_id":7,"type":"photo_taken","param":"/DCIM/100MEDIA/IMG0001.JPG"})", ""},
+    {"NoPhotoWhileRecording", {kRecord}, 0, R"({"msg_id":769,"token":5})", R"({"msg_id":769,"rval":-1})", "", "recording"},
+    {"RecordingNeedsTheToken", {}, 0, R"({"msg_id":513,"token":4})", R"({"msg_id":513,"rval":-4})", "",
+     "no valid session token, a new one is needed"},
+};
+// clang-format on
+
+TEST(CameraProtocol, RecordsTakesPhotosAndRunsTheViewfinder) {
+  for (const ShootingExchange& e : kShooting) {
+    SCOPED_TRACE(e.name);
+    CameraState state = compactCamera();
+    state.mode = CameraMode::Record;
+    state.token = 5;
+    for (const char* request : e.before) {
+      const std::optional<Answer> answer = answerTo(request, state);
+      ASSERT_TRUE(answer.has_value());
+      ASSERT_EQ(answer->rval, 0) << answer->text;
+    }
+    state.clockMs = e.atMs;
+    const std::optional<Answer> answer = answerTo(e.request, state);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->text, e.answer);
+    EXPECT_EQ(answer->then, e.then);
+    EXPECT_EQ(answer->why, e.why);
+  }
+}
+
 TEST(CameraProtocol, WhatIsNotAnObjectWithAnIntegerIdGetsNoAnswer) {
   const char* requests[] = {
       "",
@@ -321,8 +383,8 @@ const StyledExchange kStyled[] = {
     {"ListOne", R"({"msg_id":3,"token":5,"param":"burst"})",
      R"({ "rval": 0, "msg_id": 3, "param": [ { "burst": "settable:7 p \/ s#3 p \/ s" } ] })",
      R"({"msg_id":3,"rval":0,"param":[{"burst":"settable:7 p / s#3 p / s"}]})"},
-    {"UnknownId", R"({"msg_id":513,"token":5})",
-     R"({ "rval": -23, "msg_id": 513 })", R"({"msg_id":513,"rval":-23})"},
+    {"UnknownId", R"({"msg_id":1025,"token":5})",
+     R"({ "rval": -23, "msg_id": 1025 })", R"({"msg_id":1025,"rval":-23})"},
 };
 // clang-format on
 

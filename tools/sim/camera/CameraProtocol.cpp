@@ -214,6 +214,50 @@ Answer options(const Json::Value& request, const std::string& id, CameraState& s
                    state.replies);
 }
 
+// "/DCIM/100MEDIA/VID0001.MP4": where the camera says it wrote its next file.
+std::string nextFilePath(CameraState& state, const char* prefix, const char* extension) {
+  std::string number = std::to_string(state.nextFile++ % 10000);
+  number.insert(0, 4 - number.size(), '0');
+  return std::string("/DCIM/100MEDIA/") + prefix + number + extension;
+}
+
+// 259 and 260 (the viewfinder), 513, 514 and 515 (recording) and 769 (a photo);
+// nothing for another id.
+std::optional<Answer> shooting(int id, const std::string& idText, CameraState& state) {
+  const ReplyStyle style = state.replies;
+  Answer done = succeeded(idText, {}, style);
+  switch (id) {
+    case kViewfinderStartId:
+    case kViewfinderStopId:
+      state.viewfinder = id == kViewfinderStartId;
+      done.then = notification(state.viewfinder ? "vf_start" : "vf_stop", "", style);
+      return done;
+    case kRecordStartId:
+      if (state.recording) return refused(idText, kOperationFailed, "already recording", style);
+      state.recording = true;
+      state.recordingSinceMs = state.clockMs;
+      done.then = notification("start_video_record", "", style);
+      return done;
+    case kRecordStopId:
+      if (!state.recording) return refused(idText, kOperationFailed, "not recording", style);
+      state.recording = false;
+      done.then = notification("video_record_complete", nextFilePath(state, "VID", ".MP4"), style);
+      return done;
+    case kRecordTimeId:
+      if (!state.recording) return refused(idText, kInvalidOperation, "not recording", style);
+      return succeeded(idText,
+                       {{"param", std::to_string((state.clockMs - state.recordingSinceMs) / 1000)}},
+                       style);
+    case kPhotoId:
+      if (state.recording) return refused(idText, kOperationFailed, "recording", style);
+      done.then = notification("start_photo_capture", "", style) +
+                  notification("photo_taken", nextFilePath(state, "IMG", ".JPG"), style);
+      return done;
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
 
 std::optional<Answer> answerTo(const std::string& text, CameraState& state) {
@@ -244,6 +288,10 @@ std::optional<Answer> answerTo(const std::string& text, CameraState& state) {
   }
   if (id == std::to_string(kBatteryId)) return battery(id, state);
   if (id == std::to_string(kOptionsId)) return options(request, id, state);
+  const Json::Value& number = request["msg_id"];
+  if (number.isInt()) {
+    if (std::optional<Answer> answer = shooting(number.asInt(), id, state)) return answer;
+  }
   return refused(id, kUnknownId, "unknown msg_id", state.replies);
 }
 

@@ -16,15 +16,23 @@ constexpr int kListAllId = 3;
 constexpr int kNotificationId = 7;
 constexpr int kOptionsId = 9;
 constexpr int kBatteryId = 13;
+constexpr int kViewfinderStartId = 259;
+constexpr int kViewfinderStopId = 260;
+constexpr int kRecordStartId = 513;
+constexpr int kRecordStopId = 514;
+constexpr int kRecordTimeId = 515;
+constexpr int kPhotoId = 769;
 constexpr int kTokenRequestId = 257;
 constexpr int kEndSessionId = 258;
 constexpr int kClientDisconnectedId = 1793;
 
 // Reply codes the simulated camera answers with.
+constexpr int kOperationFailed = -1;
 constexpr int kSessionTaken = -3;
 constexpr int kInvalidToken = -4;
 constexpr int kInvalidCommand = -9;
 constexpr int kInvalidValue = -13;
+constexpr int kInvalidOperation = -14;
 constexpr int kUnknownId = -23;
 
 // The setting the mode switch moves; its value is always the switch's position.
@@ -67,6 +75,15 @@ struct CameraState {
   int asking = -1;
   int64_t askedAtMs = 0;
   CameraSettings settings = defaultCameraSettings();
+  // The viewfinder stream runs (259 until 260); the camera records (513 until
+  // 514), since recordingSinceMs; the number of the next file it writes.
+  bool viewfinder = false;
+  bool recording = false;
+  int64_t recordingSinceMs = 0;
+  int nextFile = 1;
+  // Now, as the camera's owner last told it (ms since listening): what a
+  // recording's length counts from.
+  int64_t clockMs = 0;
 };
 
 struct Answer {
@@ -74,7 +91,8 @@ struct Answer {
   int rval = 0;
   // For a refusal: why, in words, e.g. "not a value this camera offers".
   std::string why;
-  // Sent right after the reply: the switch notification after a mode change.
+  // Sent right after the reply: the switch notification after a mode change,
+  // the notifications of a recording or a photo (objects back to back).
   std::string then;
 };
 
