@@ -313,6 +313,85 @@ TEST(CameraProtocol, RecordsTakesPhotosAndRunsTheViewfinder) {
   }
 }
 
+// A camera document's busy spells: settings refused while recording or while
+// the viewfinder runs, and every command for a while after a mode switch. Each
+// request after those before it (at 0 ms), answered at `atMs`.
+struct BusyExchange {
+  const char* name;
+  const char* member;  // of the camera document
+  std::vector<const char*> before;
+  int64_t atMs;
+  const char* request;
+  const char* answer;
+  const char* why;
+};
+
+constexpr const char* kResolution =
+    R"({"msg_id":2,"token":5,"type":"video_resolution","param":"1280x720 60P 16:9"})";
+constexpr const char* kOsdOn = R"({"msg_id":2,"token":5,"type":"osd_enable","param":"on"})";
+constexpr const char* kViewfinder = R"({"msg_id":259,"token":5,"param":"none_force"})";
+constexpr const char* kToCapture =
+    R"({"msg_id":2,"token":5,"type":"system_mode","param":"capture"})";
+constexpr const char* kWhileRecording =
+    R"("while_recording": {"refuses": ["video_resolution"], "rval": -14})";
+constexpr const char* kWhileViewfinder = R"("while_viewfinder": {"refuses": "all", "rval": -22})";
+constexpr const char* kBusyAfterSwitch = R"("busy_after_mode_switch_ms": 800)";
+
+// clang-format off
+const BusyExchange kBusy[] = {
+    {"ListedSettingRefusedWhileRecording", kWhileRecording, {kRecord}, 0, kResolution, R"({"msg_id":2,"rval":-14})", "refused while recording"},
+    {"OtherSettingTakenWhileRecording", kWhileRecording, {kRecord}, 0, kOsdOn, R"({"msg_id":2,"rval":0,"type":"osd_enable"})", ""},
+    {"ValueNotOfferedStillRefusedFirstAsRecording", kWhileRecording, {kRecord}, 0,
+     R"({"msg_id":2,"token":5,"type":"video_resolution","param":"none"})", R"({"msg_id":2,"rval":-14})", "refused while recording"},
+    {"TakenOnceRecordingStopped", kWhileRecording, {kRecord, kStop}, 0, kResolution, R"({"msg_id":2,"rval":0,"type":"video_resolution"})", ""},
+    {"UnknownSettingStillUnknownWhileRecording", kWhileRecording, {kRecord}, 0,
+     R"({"msg_id":2,"token":5,"type":"low_light","param":"on"})", R"({"msg_id":2,"rval":-9})", "not a setting this camera has"},
+    {"NotSaidNoneRefusedWhileRecording", "", {kRecord}, 0, kResolution, R"({"msg_id":2,"rval":0,"type":"video_resolution"})", ""},
+    {"AllRefusedWhileTheViewfinderRuns", kWhileViewfinder, {kViewfinder}, 0, kOsdOn, R"({"msg_id":2,"rval":-22})", "refused while the viewfinder runs"},
+    {"TakenOnceTheViewfinderStopped", kWhileViewfinder, {kViewfinder, R"({"msg_id":260,"token":5})"}, 0, kOsdOn, R"({"msg_id":2,"rval":0,"type":"osd_enable"})", ""},
+    {"ReadWhileTheViewfinderRuns", kWhileViewfinder, {kViewfinder}, 0, R"({"msg_id":1,"token":5,"type":"osd_enable"})",
+     R"({"msg_id":1,"rval":0,"type":"osd_enable","param":"off"})", ""},
+    {"BusyRightAfterASystemModeChange", kBusyAfterSwitch, {kToCapture}, 799, R"({"msg_id":1,"token":5,"type":"osd_enable"})",
+     R"({"msg_id":1,"rval":-21})", "busy for 800 ms after a mode switch"},
+    {"BusyRefusesASettingToo", kBusyAfterSwitch, {kToCapture}, 10, kOsdOn, R"({"msg_id":2,"rval":-21})", "busy for 800 ms after a mode switch"},
+    {"AnswersOnceTheSpellIsOver", kBusyAfterSwitch, {kToCapture}, 800, kOsdOn, R"({"msg_id":2,"rval":0,"type":"osd_enable"})", ""},
+    {"NotBusyBeforeAnySwitch", kBusyAfterSwitch, {}, 0, kOsdOn, R"({"msg_id":2,"rval":0,"type":"osd_enable"})", ""},
+    {"TheTokenIsCheckedFirst", kBusyAfterSwitch, {kToCapture}, 10, R"({"msg_id":1,"token":4,"type":"osd_enable"})",
+     R"({"msg_id":1,"rval":-4})", "no valid session token, a new one is needed"},
+    {"ASessionIsStillGranted", kBusyAfterSwitch, {kToCapture}, 10, R"({"msg_id":257,"token":0})",
+     R"({"msg_id":257,"rval":0,"param":1})", ""},
+};
+// clang-format on
+
+TEST(CameraProtocol, RefusesWhatItsDocumentSaysWhileBusy) {
+  for (const BusyExchange& e : kBusy) {
+    SCOPED_TRACE(e.name);
+    CameraState state = compactCamera();
+    std::string problem;
+    ASSERT_TRUE(
+        parseCameraSettings(std::string(R"({"format":"tovrin-camera-settings","version":1,)") +
+                                e.member + (*e.member ? "," : "") + R"("settings":[
+      {"name":"system_mode","value":"record","permission":"settable","options":["capture","record"]},
+      {"name":"video_resolution","value":"1920x1080 60P 16:9","permission":"settable",
+       "options":["1920x1080 60P 16:9","1280x720 60P 16:9"]},
+      {"name":"osd_enable","value":"off","permission":"settable","options":["on","off"]}]})",
+                            state.settings, problem))
+        << problem;
+    state.mode = CameraMode::Record;
+    state.token = 5;
+    for (const char* request : e.before) {
+      const std::optional<Answer> answer = answerTo(request, state);
+      ASSERT_TRUE(answer.has_value());
+      ASSERT_EQ(answer->rval, 0) << answer->text;
+    }
+    state.clockMs = e.atMs;
+    const std::optional<Answer> answer = answerTo(e.request, state);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->text, e.answer);
+    EXPECT_EQ(answer->why, e.why);
+  }
+}
+
 TEST(CameraProtocol, WhatIsNotAnObjectWithAnIntegerIdGetsNoAnswer) {
   const char* requests[] = {
       "",

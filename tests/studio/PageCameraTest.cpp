@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,8 @@ std::string cameraDocument(const std::string& member) {
 }
 
 // The script's lines come each a second or more from the one before and from
-// its end, so that a few ms of lag on the desk do not reorder anything.
+// its end, so that a few ms of lag on the desk do not reorder anything. The
+// program applies a switch's preset when its click window closes, 500 ms on.
 const char* const kSwitching = "wait 1000\nswitch record\nwait 1500\nswitch capture\nwait 1500\n";
 const char* const kTaking = "wait 1000\nclient take\nwait 2000\nclient leave\nwait 1500\n";
 
@@ -44,16 +46,27 @@ struct Session {
   const char* name;
   std::string camera;  // a camera document; empty for the built-in camera
   const char* script;
+  // The start of a line the traffic holds where the member takes effect, or "".
+  const char* shows;
 };
 
 const Session kSessions[] = {
-    {"BuiltInCamera", "", kSwitching},
-    {"ModeChangeNotified", cameraDocument(R"("mode_change": "notified", )"), kSwitching},
-    {"ModeChangeQuiet", cameraDocument(R"("mode_change": "quiet", )"), kSwitching},
-    {"OptionsQueryUnknown", cameraDocument(R"("options_query": "unknown", )"), kSwitching},
-    {"ReplyTextCompact", cameraDocument(R"("reply_text": "compact", )"), kSwitching},
-    {"SessionSharingQuestion", cameraDocument(R"("session_sharing": "question", )"), kTaking},
-    {"SessionSharingRefusal", cameraDocument(R"("session_sharing": "refusal", )"), kTaking},
+    {"BuiltInCamera", "", kSwitching, R"(send { "rval": -4, "msg_id": 9 })"},
+    {"ModeChangeNotified", cameraDocument(R"("mode_change": "notified", )"), kSwitching, ""},
+    {"ModeChangeQuiet", cameraDocument(R"("mode_change": "quiet", )"), kSwitching, ""},
+    {"OptionsQueryUnknown", cameraDocument(R"("options_query": "unknown", )"), kSwitching,
+     R"(send { "rval": -23, "msg_id": 9 })"},
+    {"ReplyTextCompact", cameraDocument(R"("reply_text": "compact", )"), kSwitching,
+     R"(send {"msg_id":257,"rval":0,"param":1})"},
+    {"SessionSharingQuestion", cameraDocument(R"("session_sharing": "question", )"), kTaking,
+     R"(send { "msg_id": 1793 })"},
+    {"SessionSharingRefusal", cameraDocument(R"("session_sharing": "refusal", )"), kTaking,
+     R"(send { "msg_id": 1793 })"},
+    {"RefusedWhileTheViewfinderRuns",
+     cameraDocument(R"("while_viewfinder": {"refuses": "all", "rval": -14}, )"), kSwitching,
+     "refused -14, refused while the viewfinder runs: "},
+    {"BusyAfterAModeSwitch", cameraDocument(R"("busy_after_mode_switch_ms": 800, )"), kSwitching,
+     "refused -21, busy for 800 ms after a mode switch: "},
 };
 
 void PrintTo(const Session& session, std::ostream* os) { *os << session.name; }
@@ -143,6 +156,13 @@ TEST_P(PageAndSimulator, PlayTheSameSessionAlike) {
   const std::vector<std::string> onDesk = inTheSimulator(GetParam(), desk);
   ASSERT_FALSE(onDesk.empty());
   EXPECT_EQ(onPage, onDesk);
+  const std::string shows = GetParam().shows;
+  if (!shows.empty()) {
+    EXPECT_TRUE(std::any_of(
+        onDesk.begin(), onDesk.end(),
+        [&shows](const std::string& line) { return line.compare(0, shows.size(), shows) == 0; }))
+        << "no line starts with " << shows << " in " << testing::PrintToString(onDesk);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(CameraDocuments, PageAndSimulator, testing::ValuesIn(kSessions),

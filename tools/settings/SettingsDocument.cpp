@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 namespace tovrin::settings {
 
@@ -141,6 +142,34 @@ bool readSetting(const Json::Value& entry, unsigned index, CameraSetting& settin
   return true;
 }
 
+// "while_recording" or "while_viewfinder": which settings, and the rval.
+bool readRefusedWhile(const Json::Value& root, const char* member, RefusedWhile& out,
+                      std::string& problem) {
+  if (!root.isMember(member)) return true;
+  const Json::Value& value = root[member];
+  const std::string shape = std::string("\"") + member +
+                            "\" must be an object with \"refuses\" (a list of setting names, or "
+                            "\"all\") and \"rval\" (an integer from -1000 to -1)";
+  if (!value.isObject()) return fail(problem, shape);
+  const Json::Value& refuses = value["refuses"];
+  const Json::Value& rval = value["rval"];
+  if (!rval.isInt() || rval.asInt() < -1000 || rval.asInt() > -1) return fail(problem, shape);
+  RefusedWhile read;
+  read.rval = rval.asInt();
+  if (refuses.isString() && refuses.asString() == "all") {
+    read.all = true;
+  } else if (refuses.isArray()) {
+    for (const Json::Value& name : refuses) {
+      if (!name.isString()) return fail(problem, shape);
+      read.settings.push_back(name.asString());
+    }
+  } else {
+    return fail(problem, shape);
+  }
+  out = std::move(read);
+  return true;
+}
+
 bool readDocument(const std::string& text, std::vector<CameraSetting>& settings,
                   std::string& problem, CameraBehaviour* behaviour) {
   Json::CharReaderBuilder builder;
@@ -198,6 +227,18 @@ bool readDocument(const std::string& text, std::vector<CameraSetting>& settings,
                                "\" or \"" + word.second + "\"");
     }
     described.*word.into = value.asString();
+  }
+  if (!readRefusedWhile(root, "while_recording", described.whileRecording, problem) ||
+      !readRefusedWhile(root, "while_viewfinder", described.whileViewfinder, problem)) {
+    return false;
+  }
+  if (root.isMember("busy_after_mode_switch_ms")) {
+    const Json::Value& busy = root["busy_after_mode_switch_ms"];
+    if (!busy.isInt() || busy.asInt() < 0 || busy.asInt() > kMaxBusyAfterModeSwitchMs) {
+      return fail(problem, "\"busy_after_mode_switch_ms\" must be an integer from 0 to " +
+                               std::to_string(kMaxBusyAfterModeSwitchMs));
+    }
+    described.busyAfterModeSwitchMs = busy.asInt();
   }
   // Every entry is kept, one named twice too: real cameras list some settings
   // more than once, and the document is what the camera listed.

@@ -140,6 +140,15 @@ Answer set(const Json::Value& request, const std::string& id, CameraState& state
   Answer refusal;
   PlayedSetting* setting = namedSetting(request, "type", id, state, refusal);
   if (!setting) return refusal;
+  // Whatever the value: the camera will not change it now.
+  const CameraSettings& camera = state.settings;
+  if (state.recording && camera.whileRecording.refuses(setting->name)) {
+    return refused(id, camera.whileRecording.rval, "refused while recording", state.replies);
+  }
+  if (state.viewfinder && camera.whileViewfinder.refuses(setting->name)) {
+    return refused(id, camera.whileViewfinder.rval, "refused while the viewfinder runs",
+                   state.replies);
+  }
   if (setting->readonly) return refused(id, kInvalidValue, "a read-only setting", state.replies);
   const Json::Value& param = request.get("param", Json::Value());
   const std::vector<std::string>& options = state.settings.optionsOf(*setting);
@@ -152,6 +161,7 @@ Answer set(const Json::Value& request, const std::string& id, CameraState& state
     if (!mode) return refused(id, kInvalidValue, "not a value this camera offers", state.replies);
     state.mode = *mode;
     state.reportedName.clear();
+    modeSwitched(state);
   }
   setting->value = param.asString();
   Answer done = succeeded(id, {{"type", quoted(setting->name)}}, state.replies);
@@ -281,6 +291,11 @@ std::optional<Answer> answerTo(const std::string& text, CameraState& state) {
     state.token.reset();
     return succeeded(id, {}, state.replies);
   }
+  const int busyMs = state.settings.busyAfterModeSwitchMs;
+  if (state.switchedAtMs && state.clockMs - *state.switchedAtMs < busyMs) {
+    return refused(id, kBusy, "busy for " + std::to_string(busyMs) + " ms after a mode switch",
+                   state.replies);
+  }
   if (id == std::to_string(kQueryId)) return query(request, id, state);
   if (id == std::to_string(kSetId)) return set(request, id, state);
   if (id == std::to_string(kListAllId)) {
@@ -333,6 +348,8 @@ CameraState cameraPlaying(CameraSettings settings, CameraMode mode) {
   camera.settings = std::move(settings);
   return camera;
 }
+
+void modeSwitched(CameraState& state) { state.switchedAtMs = state.clockMs; }
 
 std::string reportedMode(const CameraState& state) {
   return state.reportedName.empty() ? modeName(state.mode) : state.reportedName;

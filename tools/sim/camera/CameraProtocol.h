@@ -33,6 +33,7 @@ constexpr int kInvalidToken = -4;
 constexpr int kInvalidCommand = -9;
 constexpr int kInvalidValue = -13;
 constexpr int kInvalidOperation = -14;
+constexpr int kBusy = -21;
 constexpr int kUnknownId = -23;
 
 // The setting the mode switch moves; its value is always the switch's position.
@@ -82,8 +83,10 @@ struct CameraState {
   int64_t recordingSinceMs = 0;
   int nextFile = 1;
   // Now, as the camera's owner last told it (ms since listening): what a
-  // recording's length counts from.
+  // recording's length and a busy spell count from.
   int64_t clockMs = 0;
+  // When the mode last switched, if it did.
+  std::optional<int64_t> switchedAtMs;
 };
 
 struct Answer {
@@ -101,6 +104,9 @@ struct Answer {
 // system_mode change): the one reading of a camera document, for the simulator
 // and the page alike.
 CameraState cameraPlaying(CameraSettings settings, CameraMode mode);
+
+// The mode switched now (the switch, its notification, or a system_mode change).
+void modeSwitched(CameraState& state);
 
 // The name the camera gives as its system mode.
 std::string reportedMode(const CameraState& state);

@@ -30,6 +30,11 @@ struct CameraSettings {
   // Its "options_query" and "mode_change" words, or empty.
   std::string optionsQuery;
   std::string modeChange;
+  // Settings it refuses while recording or while the viewfinder runs, and for
+  // how long after a mode switch it is busy (-21).
+  tovrin::settings::RefusedWhile whileRecording;
+  tovrin::settings::RefusedWhile whileViewfinder;
+  int busyAfterModeSwitchMs = 0;
 
   PlayedSetting* find(const std::string& name);
   const PlayedSetting* find(const std::string& name) const;

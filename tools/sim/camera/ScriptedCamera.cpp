@@ -7,6 +7,7 @@ std::optional<std::string> playOnCamera(const ScriptCommand& command, CameraStat
     case CommandKind::Switch:
       camera.mode = command.mode;
       camera.reportedName.clear();
+      modeSwitched(camera);
       return switchNotice(command.mode, camera.replies);
     case CommandKind::Disconnect:
       camera.token.reset();
@@ -20,8 +21,11 @@ std::optional<std::string> playOnCamera(const ScriptCommand& command, CameraStat
     case CommandKind::Send:
       return command.text;
     case CommandKind::Notify:
-      if (command.text == "switch_to_cap_mode") camera.mode = CameraMode::Capture;
-      if (command.text == "switch_to_rec_mode") camera.mode = CameraMode::Record;
+      if (command.text == "switch_to_cap_mode" || command.text == "switch_to_rec_mode") {
+        camera.mode =
+            command.text == "switch_to_cap_mode" ? CameraMode::Capture : CameraMode::Record;
+        modeSwitched(camera);
+      }
       return notification(command.text, command.param, camera.replies);
     // The other client is the camera service's (CameraService::playClient).
     case CommandKind::Client:
