@@ -252,8 +252,24 @@ TEST(CameraProtocol, AnswersAsItsKindOfCameraDoes) {
   }
 }
 
-// The viewfinder, recording and photos: each request after those before it (at
-// 0 ms), answered at `atMs`, on a camera in record holding token 5.
+// On a camera in record holding token 5: `request` answered at `atMs`, after
+// each of `before` (at 0 ms) succeeded; nothing when one of them did not.
+std::optional<Answer> answerAfter(CameraState& state, const std::vector<const char*>& before,
+                                  int64_t atMs, const char* request) {
+  state.mode = CameraMode::Record;
+  state.token = 5;
+  for (const char* earlier : before) {
+    const std::optional<Answer> answer = answerTo(earlier, state);
+    if (!answer || answer->rval != 0) {
+      ADD_FAILURE() << earlier << " got " << (answer ? answer->text : "nothing");
+      return std::nullopt;
+    }
+  }
+  state.clockMs = atMs;
+  return answerTo(request, state);
+}
+
+// The viewfinder, recording and photos (answerAfter).
 struct ShootingExchange {
   const char* name;
   std::vector<const char*> before;
@@ -297,15 +313,7 @@ TEST(CameraProtocol, RecordsTakesPhotosAndRunsTheViewfinder) {
   for (const ShootingExchange& e : kShooting) {
     SCOPED_TRACE(e.name);
     CameraState state = compactCamera();
-    state.mode = CameraMode::Record;
-    state.token = 5;
-    for (const char* request : e.before) {
-      const std::optional<Answer> answer = answerTo(request, state);
-      ASSERT_TRUE(answer.has_value());
-      ASSERT_EQ(answer->rval, 0) << answer->text;
-    }
-    state.clockMs = e.atMs;
-    const std::optional<Answer> answer = answerTo(e.request, state);
+    const std::optional<Answer> answer = answerAfter(state, e.before, e.atMs, e.request);
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->text, e.answer);
     EXPECT_EQ(answer->then, e.then);
@@ -377,15 +385,7 @@ TEST(CameraProtocol, RefusesWhatItsDocumentSaysWhileBusy) {
       {"name":"osd_enable","value":"off","permission":"settable","options":["on","off"]}]})",
                             state.settings, problem))
         << problem;
-    state.mode = CameraMode::Record;
-    state.token = 5;
-    for (const char* request : e.before) {
-      const std::optional<Answer> answer = answerTo(request, state);
-      ASSERT_TRUE(answer.has_value());
-      ASSERT_EQ(answer->rval, 0) << answer->text;
-    }
-    state.clockMs = e.atMs;
-    const std::optional<Answer> answer = answerTo(e.request, state);
+    const std::optional<Answer> answer = answerAfter(state, e.before, e.atMs, e.request);
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->text, e.answer);
     EXPECT_EQ(answer->why, e.why);
