@@ -1,19 +1,18 @@
-#include <unistd.h>
-
 #include <climits>
 #include <iostream>
 #include <string>
 
 #include "app/ModeController.h"
 #include "leds/StatusLeds.h"
+#include "platform/CameraLink.h"
 #include "presets/PresetEffect.h"
 
 namespace tovrin {
 
 void ModeController::applyPreset(int index) {
-  if (!presets.choosePreset(index)) return;
-  const PresetEffect effect = decodePreset(presets.preset(index));
-  const std::string& cameraMode = presets.mode();
+  if (!presets_.choosePreset(index)) return;
+  const PresetEffect effect = decodePreset(presets_.preset(index));
+  const std::string& cameraMode = presets_.mode();
   if (!effect.isObject) {
     std::cout << "Preset " << index << " of " << cameraMode << " is not an object" << std::endl;
   } else if (effect.named) {
@@ -26,12 +25,12 @@ void ModeController::applyPreset(int index) {
 }
 
 void ModeController::playPresetLeds(const PresetEffect& effect, int index) {
-  lights.clearAll();
-  const std::string& cameraMode = presets.mode();
+  lights_.clearAll();
+  const std::string& cameraMode = presets_.mode();
   // Only some skipped entries are logged, once each: an entry naming no LED, or
   // missing a member, is passed over silently.
   for (const PassedOver& part : effect.passedOver) {
-    if (part.also) continue;
+    if (part.sameEntryAsBefore) continue;
     if (part.why == PassedOverWhy::kLedEntryNotAnObject) {
       std::cout << "LED entry " << part.index << " of preset " << index << " of " << cameraMode
                 << " is not an object, skipped" << std::endl;
@@ -45,22 +44,22 @@ void ModeController::playPresetLeds(const PresetEffect& effect, int index) {
   }
   for (int led = 0; led < kStatusLedCount; ++led) {
     const PlayedLed& played = effect.leds[led];
-    if (played.entry) lights.assign(led, played.stepMs, played.pattern);
+    if (played.entry) lights_.assign(led, played.stepMs, played.pattern);
   }
 }
 
 void ModeController::sendPresetMessages(const PresetEffect& effect, int index) {
   // Without a session the camera refuses every command; the session's first
   // system-mode reply applies the preset again, messages and all.
-  if (!camera.hasToken()) return;
-  const std::string& cameraMode = presets.mode();
+  if (!camera_.hasToken()) return;
+  const std::string& cameraMode = presets_.mode();
   // The messages sent and those passed over are logged in their order in the
   // preset. One too deep was left out at load, which said so.
   auto next = effect.messages.begin();
   const auto sendBefore = [&](unsigned end) {
     for (; next != effect.messages.end() && next->index < end; ++next) {
-      camera.send(*next->message);
-      usleep(100);
+      camera_.send(*next->message);
+      pauseAfterPresetCommand();
     }
   };
   for (const PassedOver& part : effect.passedOver) {

@@ -47,45 +47,22 @@ void ModeController::handleMessage(const Json::Value& message) {
 
   std::string type;
   switch (id) {
-    case kSettingReplyId: {
-      if (!succeeded(message)) return;
-      if (!readString(memberOf(message, "type"), type) || type != "system_mode") return;
-      std::string mode;
-      if (!readString(memberOf(message, "param"), mode)) return;
-      const bool modeWasUnknown = presets.mode().empty();
-      // A switch between two sessions sets the mode, but its preset's messages
-      // could not go out: the session's first report applies it all the same.
-      const bool sessionStarts = camera.hasToken() && sessionPresetDue;
-      presets.setMode(mode);
-      if (sessionStarts) sessionPresetDue = false;
-      if (modeWasUnknown || sessionStarts) applyPreset(presets.currentPresetIndex());
+    case kSettingReplyId:
+      onSettingReply(message);
       return;
-    }
     case kModeSwitchId:
       if (!readString(memberOf(message, "type"), type)) return;
       if (type == "switch_to_cap_mode") {
-        presets.setMode("capture");
+        presets_.setMode("capture");
         onModeSwitch();
       } else if (type == "switch_to_rec_mode") {
-        presets.setMode("record");
+        presets_.setMode("record");
         onModeSwitch();
       }
       return;
-    case kTokenReplyId: {
-      // A refusal leaves the mode a switch between sessions set; a session held
-      // already is not the one refused.
-      if (refusedAsTaken(message) && !camera.hasToken()) {
-        camera.endSession(elapsedMs(), SessionSetback::Refused);
-      }
-      if (!succeeded(message)) return;
-      int granted = 0;
-      if (!readInt(memberOf(message, "param"), granted)) return;
-      if (!camera.hasToken()) sessionPresetDue = true;
-      camera.useToken(granted);
-      std::cout << " GOT A TOKEN!!! " << camera.token() << std::endl;
-      camera.requestSystemMode();
+    case kTokenReplyId:
+      onTokenReply(message);
       return;
-    }
     case kClientDisconnectedId:
       std::cout << "CLIENT DISCONNECTED" << std::endl;
       // Never answered: under either reading of 1793 another client wants the
@@ -98,9 +75,39 @@ void ModeController::handleMessage(const Json::Value& message) {
   }
 }
 
+void ModeController::onSettingReply(const Json::Value& message) {
+  std::string type;
+  if (!succeeded(message)) return;
+  if (!readString(memberOf(message, "type"), type) || type != "system_mode") return;
+  std::string mode;
+  if (!readString(memberOf(message, "param"), mode)) return;
+  const bool modeWasUnknown = presets_.mode().empty();
+  // A switch between two sessions sets the mode, but its preset's messages
+  // could not go out: the session's first report applies it all the same.
+  const bool sessionStarts = camera_.hasToken() && sessionPresetDue_;
+  presets_.setMode(mode);
+  if (sessionStarts) sessionPresetDue_ = false;
+  if (modeWasUnknown || sessionStarts) applyPreset(presets_.currentPresetIndex());
+}
+
+void ModeController::onTokenReply(const Json::Value& message) {
+  // A refusal leaves the mode a switch between sessions set; a session held
+  // already is not the one refused.
+  if (refusedAsTaken(message) && !camera_.hasToken()) {
+    camera_.endSession(elapsedMs(), SessionSetback::Refused);
+  }
+  if (!succeeded(message)) return;
+  int granted = 0;
+  if (!readInt(memberOf(message, "param"), granted)) return;
+  if (!camera_.hasToken()) sessionPresetDue_ = true;
+  camera_.useToken(granted);
+  std::cout << " GOT A TOKEN!!! " << camera_.token() << std::endl;
+  camera_.requestSystemMode();
+}
+
 void ModeController::endSession(SessionSetback why) {
-  camera.endSession(elapsedMs(), why);
-  presets.forgetMode();
+  camera_.endSession(elapsedMs(), why);
+  presets_.forgetMode();
 }
 
 }  // namespace tovrin

@@ -8,19 +8,27 @@
 
 namespace tovrin {
 
-ModeController::ModeController() : sessionPresetDue(false) { presets.loadConfig(); }
+ModeController::ModeController() : sessionPresetDue_(false) { presets_.loadConfig(); }
 
 ModeController::~ModeController() = default;
 
-uint32_t ModeController::elapsedMs() const { return millisecondsBetween(startTime, readClock()); }
+uint32_t ModeController::elapsedMs() const { return millisecondsBetween(startTime_, readClock()); }
 
 void ModeController::run() {
-  startTime = readClock();
-  if (!camera.connect()) return;
+  if (!start()) return;
   while (stopRequested == 0) runPass();
+  finish();
+}
+
+bool ModeController::start() {
+  startTime_ = readClock();
+  return camera_.connect();
+}
+
+void ModeController::finish() {
   // A stop signal may have cut a log line short; the closing line still shows.
   retryLogAfterFailedWrite();
-  camera.close();
+  camera_.close();
 }
 
 void ModeController::runPass() {
@@ -29,10 +37,10 @@ void ModeController::runPass() {
   // due during the last pass's wait, then the token upkeep and this pass's wait
   // start from the same reading: over time the same order of work as checking
   // right after each wait, with one reading instead of two.
-  passMs = elapsedMs();
-  bool tookTime = checkSingleClick(passMs);
-  updateLeds(passMs);
-  camera.sendWaiting();
+  passMs_ = elapsedMs();
+  bool tookTime = checkSingleClick(passMs_);
+  updateLeds(passMs_);
+  camera_.sendWaiting();
   // Here, not in the signal handler: a reload reads a file, logs and sends. Any
   // number of signals since the last pass make one reload.
   if (reloadRequested != 0) {
@@ -42,10 +50,10 @@ void ModeController::runPass() {
   }
   // Applying a preset or reading the file may have taken a while; the wait must
   // not start from before it.
-  if (tookTime) passMs = elapsedMs();
-  if (!camera.hasToken()) camera.requestToken(passMs);
+  if (tookTime) passMs_ = elapsedMs();
+  if (!camera_.hasToken()) camera_.requestToken(passMs_);
   MessageQueue queue;
-  if (camera.receive(queue, realWaitMs(msUntilNextDue(passMs)))) {
+  if (camera_.receive(queue, realWaitMs(msUntilNextDue(passMs_)))) {
     while (!queue.empty()) {
       // Moved, not copied: a message can be large, and the queue is done with it.
       const Json::Value message = std::move(queue.front());
@@ -56,8 +64,8 @@ void ModeController::runPass() {
 }
 
 uint32_t ModeController::msUntilNextDue(uint32_t nowMs) const {
-  const uint32_t due[] = {lights.msUntilDue(nowMs), clicks.msUntilDue(nowMs),
-                          camera.msUntilTokenRequest(nowMs)};
+  const uint32_t due[] = {lights_.msUntilDue(nowMs), clicks_.msUntilDue(nowMs),
+                          camera_.msUntilTokenRequest(nowMs)};
   uint32_t soonest = kLongestWaitMs;
   for (const uint32_t ms : due) {
     if (ms < soonest) soonest = ms;
@@ -66,28 +74,28 @@ uint32_t ModeController::msUntilNextDue(uint32_t nowMs) const {
 }
 
 void ModeController::reloadConfig() {
-  if (presets.reloadConfig()) applyPreset(presets.currentPresetIndex());
+  if (presets_.reloadConfig()) applyPreset(presets_.currentPresetIndex());
 }
 
 void ModeController::onModeSwitch() {
-  if (clicks.switchAt(elapsedMs())) nextPreset();
+  if (clicks_.switchAt(elapsedMs())) nextPreset();
 }
 
 bool ModeController::checkSingleClick(uint32_t nowMs) {
-  if (!clicks.singleClickDueAt(nowMs)) return false;
+  if (!clicks_.singleClickDueAt(nowMs)) return false;
   std::cout << "single click!" << std::endl;
   // A disconnect inside the window left no mode to apply a preset of; the next
   // session's system-mode reply applies it.
-  if (!presets.mode().empty()) applyPreset(presets.currentPresetIndex());
+  if (!presets_.mode().empty()) applyPreset(presets_.currentPresetIndex());
   return true;
 }
 
 void ModeController::nextPreset() {
-  const unsigned count = presets.presetCount();
+  const unsigned count = presets_.presetCount();
   if (count == 0) return;
-  applyPreset(static_cast<int>((presets.currentPresetIndex() + 1) % static_cast<int>(count)));
+  applyPreset(static_cast<int>((presets_.currentPresetIndex() + 1) % static_cast<int>(count)));
 }
 
-void ModeController::updateLeds(uint32_t nowMs) { lights.updateAt(nowMs); }
+void ModeController::updateLeds(uint32_t nowMs) { lights_.updateAt(nowMs); }
 
 }  // namespace tovrin

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "TovrinVersion.h"
-#include "app/CommandLine.h"
+#include "app/HelpAndVersion.h"
 #include "app/InstanceLock.h"
 #include "app/ModeController.h"
 #include "app/Signals.h"

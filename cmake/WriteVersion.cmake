@@ -5,6 +5,7 @@
 #
 #   -DSOURCE_DIR=DIR -DVERSION=X.Y.Z [-DCOMMIT=TEXT]
 #   -DHEADER_IN=cmake/TovrinVersion.h.in -DHEADER=OUT [-DREADME_IN=README-CARD.txt -DREADME=OUT]
+#   [-DCARD_ARCHIVE=tovrin-X.Y.Z-FAMILY]   the archive the guide comes in, by name
 #
 # COMMIT, when not empty, stands in for git's answer (a build from an unpacked
 # source archive, which has no history).
@@ -36,6 +37,7 @@ if(NOT COMMIT)
 endif()
 
 set(TOVRIN_VERSION "${VERSION}")
+set(TOVRIN_CARD_ARCHIVE "${CARD_ARCHIVE}")
 set(TOVRIN_COMMIT "${COMMIT}")
 if(COMMIT)
   set(TOVRIN_VERSION_TEXT "${VERSION} (${COMMIT})")

@@ -5,5 +5,6 @@
 #   cmake -S . -B build-camera/arm -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabi.cmake
 set(CMAKE_SYSTEM_PROCESSOR arm)
 set(TOVRIN_DEFAULT_CROSS_PREFIX "arm-linux-gnueabi-")
+set(TOVRIN_CROSS_PACKAGE g++-arm-linux-gnueabi)
 set(TOVRIN_QEMU_NAME qemu-arm)
 include("${CMAKE_CURRENT_LIST_DIR}/CrossLinux.cmake")

@@ -21,14 +21,25 @@ class LedChannel {
   // now, kNothingDue when no pattern plays or it has one step only.
   uint32_t msUntilNextStep(uint32_t now) const;
 
-  uint8_t pin;
-  uint8_t onLevel;
-  uint32_t startMs;
-  uint32_t intervalMs;
-  std::string pattern;
-  uint32_t lastStep;
-  // When the step after lastStep is due, once started.
-  uint32_t nextStepMs;
+  // Doors for tests, which read the channel's state directly; the program never
+  // opens them.
+  uint8_t testOnlyPin() const { return pin_; }
+  uint8_t testOnlyOnLevel() const { return onLevel_; }
+  const std::string& testOnlyPattern() const { return pattern_; }
+  uint32_t testOnlyIntervalMs() const { return intervalMs_; }
+  // When the pattern started, 0 before its first update.
+  uint32_t testOnlyStartMs() const { return startMs_; }
+  uint32_t testOnlyLastStep() const { return lastStep_; }
+
+ private:
+  uint8_t pin_;
+  uint8_t onLevel_;
+  uint32_t startMs_;
+  uint32_t intervalMs_;
+  std::string pattern_;
+  uint32_t lastStep_;
+  // When the step after lastStep_ is due, once started.
+  uint32_t nextStepMs_;
 };
 
 }  // namespace tovrin

@@ -15,10 +15,6 @@ class StatusLights {
   // All dark until a pattern is assigned.
   StatusLights();
 
-  // The channel of the LED at this index of kStatusLeds; the index must be one of them.
-  LedChannel& channel(int statusLedIndex) { return channels_[statusLedIndex]; }
-  const LedChannel& channel(int statusLedIndex) const { return channels_[statusLedIndex]; }
-
   // Stops every pattern; the pins keep their levels.
   void clearAll();
   void assign(int statusLedIndex, uint32_t stepMs, const std::string& pattern);
@@ -27,8 +23,13 @@ class StatusLights {
   // How long from `nowMs` until updateAt would move a channel to another step,
   // on the first tick that does; kNothingDue when none would.
   uint32_t msUntilDue(uint32_t nowMs) const;
+
+  // Doors for tests, which read the channels' state directly; the program never
+  // opens them.
+  // The channel of the LED at this index of kStatusLeds; the index must be one of them.
+  const LedChannel& testOnlyChannel(int statusLedIndex) const { return channels_[statusLedIndex]; }
   // The tick of the last update: elapsed time over kLedTickMs.
-  uint32_t ticks() const { return ticks_; }
+  uint32_t testOnlyTicks() const { return ticks_; }
 
  private:
   LedChannel channels_[kStatusLedCount];

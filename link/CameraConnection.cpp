@@ -48,8 +48,6 @@ bool CameraConnection::connect() {
 
 void CameraConnection::attach(int link) { link_ = link; }
 
-void CameraConnection::detach() { link_ = -1; }
-
 void CameraConnection::close() {
   std::cout << "closeConnection()" << std::endl;
   if (link_ >= 0) {

@@ -37,8 +37,6 @@ class CameraConnection {
   bool connect();
   // Takes over a link already connected (connect() attaches the one it opens).
   void attach(int link);
-  // Gives the link up without closing it, for an owner that closes it itself.
-  void detach();
   // Closes the link for good and raises the stop flag: the run loop ends.
   void close();
   // The messages the camera completed since the last call, into `queue`; false
@@ -73,17 +71,21 @@ class CameraConnection {
 
   int32_t token() const { return token_; }
   bool hasToken() const { return token_ != -1; }
+
+  // Doors for tests, which read the connection's state directly; the program
+  // never opens them.
   // The link, or -1.
-  int link() const { return link_; }
+  int testOnlyLink() const { return link_; }
+  // Gives the link up without closing it, for a test that closes it itself.
+  void testOnlyDetach() { link_ = -1; }
   // When the last token request went out (or the session ended); none counts
-  // until tokenRequestMade.
-  bool tokenRequestMade() const { return requestMade_; }
-  uint32_t lastTokenRequestMs() const { return lastRequestMs_; }
+  // until testOnlyTokenRequestMade.
+  bool testOnlyTokenRequestMade() const { return requestMade_; }
+  uint32_t testOnlyLastTokenRequestMs() const { return lastRequestMs_; }
   // The wait in force before the next token request, in ms.
-  uint32_t tokenRetryWaitMs() const { return retryWaitMs(); }
+  uint32_t testOnlyTokenRetryWaitMs() const { return retryWaitMs(); }
   // The bytes received and not yet cut into messages.
-  MessageFramer& framer() { return framer_; }
-  const MessageFramer& framer() const { return framer_; }
+  MessageFramer& testOnlyFramer() { return framer_; }
 
  private:
   // The one retry rule: the wait in force before the next token request.

@@ -18,7 +18,8 @@ constexpr int kSessionEndId = 258;
 
 // Replies and notifications.
 constexpr int kSettingReplyId = kSettingQueryId;  // with "type" "system_mode": the camera's mode
-constexpr int kModeSwitchId = 7;
+constexpr int kNotificationId = 7;                // "type" says what happened
+constexpr int kModeSwitchId = kNotificationId;    // with "type" "switch"
 constexpr int kTokenReplyId = kTokenRequestId;
 constexpr int kClientDisconnectedId = 1793;
 

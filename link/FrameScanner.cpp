@@ -1,7 +1,5 @@
 #include "link/FrameScanner.h"
 
-#include <cstring>
-
 #include "util/JsonSupport.h"
 
 namespace tovrin {
@@ -40,12 +38,6 @@ void FrameScanner::messageTaken() {
   reset();
 }
 
-void FrameScanner::dropMessage(DropReason reason) {
-  dropReason_ = reason;
-  droppedTotal_ = 0;
-  finishDrop(messageLength_);
-}
-
 void FrameScanner::shiftHead(std::size_t length) {
   failedUpTo_ = failedUpTo_ > length ? failedUpTo_ - length : 0;
 }
@@ -58,43 +50,6 @@ void FrameScanner::reset() {
   separator_ = false;
   open_.clear();
   position_ = 0;
-}
-
-void FrameScanner::beginDrop(DropReason reason) {
-  dropReason_ = reason;
-  droppedTotal_ = 0;
-  if (reason == DropReason::TooDeep) {
-    // Skip the deep value from its start, counting its brackets.
-    mode_ = Mode::SkippingValue;
-    skipOpen_ = 0;
-    skipToken_ = Token::None;
-    position_ = 0;
-    skipLimit_ = maxValueSkip_;
-    return;
-  }
-  if (reason == DropReason::TooLong && mode_ == Mode::Scanning) {
-    // Scan on through the rest of the long value, letting its bytes go as they
-    // are scanned: an object inside it is part of it, not a message of its own.
-    mode_ = Mode::SkippingLong;
-    skipLimit_ = position_ + maxValueSkip_;
-    return;
-  }
-  // The search for the next '{' starts after the head's first byte, even in bytes
-  // the failed attempt has seen: a message cut short by the next one is found that
-  // way. But bytes seen by failed attempts are scanned again only once over in
-  // all; after that the whole stretch they saw goes, so that framing stays linear
-  // in what arrives, whatever it is.
-  const std::size_t examined = position_;
-  if (failedUpTo_ == 0) {
-    rescanBudget_ = examined;
-  } else {
-    const std::size_t rescanned = examined < failedUpTo_ ? examined : failedUpTo_;
-    rescanBudget_ = rescanBudget_ > rescanned ? rescanBudget_ - rescanned : 0;
-  }
-  if (examined > failedUpTo_) failedUpTo_ = examined;
-  mode_ = Mode::Resyncing;
-  // The last byte seen may itself be the '{' of the next message.
-  position_ = rescanBudget_ > 0 || failedUpTo_ < 2 ? 1 : failedUpTo_ - 1;
 }
 
 FrameScanner::Outcome FrameScanner::scan(const char* data, std::size_t size) {
@@ -110,108 +65,6 @@ FrameScanner::Outcome FrameScanner::scan(const char* data, std::size_t size) {
       break;
   }
   return scanValue(data, size);
-}
-
-FrameScanner::Outcome FrameScanner::finishDrop(std::size_t length) {
-  droppedTotal_ += length;
-  dropLength_ = length;
-  shiftHead(length);
-  reset();
-  return Outcome::Dropped;
-}
-
-void FrameScanner::discardAll(std::size_t size) {
-  discardLength_ = size;
-  droppedTotal_ += size;
-  shiftHead(size);
-  position_ = 0;
-}
-
-FrameScanner::Outcome FrameScanner::scanResync(const char* data, std::size_t size) {
-  if (position_ < size) {
-    const void* brace = std::memchr(data + position_, '{', size - position_);
-    if (brace) return finishDrop(static_cast<const char*>(brace) - data);
-  }
-  // No '{' yet: everything here goes, and the search goes on in what comes next.
-  discardAll(size);
-  return Outcome::NeedMore;
-}
-
-FrameScanner::Outcome FrameScanner::scanLong(const char* data, std::size_t size) {
-  const Outcome outcome = scanValue(data, size);
-  if (outcome == Outcome::Complete) return finishDrop(messageLength_);
-  if (outcome == Outcome::Invalid) {
-    // The long value was never a message: drop on up to the next '{', which may
-    // be the very byte that broke it.
-    mode_ = Mode::Resyncing;
-    position_ -= 1;
-    return scanResync(data, size);
-  }
-  if (outcome == Outcome::TooDeep) {
-    // Deeper than the reader goes as well: count brackets from the byte that
-    // would have opened a value one level too deep.
-    mode_ = Mode::SkippingValue;
-    skipOpen_ = open_.size();
-    skipToken_ = Token::None;
-    position_ -= 1;
-    return scanSkip(data, size);
-  }
-  discardAll(size);
-  if (droppedTotal_ > skipLimit_) {
-    mode_ = Mode::Resyncing;
-    open_.clear();
-  }
-  return Outcome::NeedMore;
-}
-
-FrameScanner::Outcome FrameScanner::scanSkip(const char* data, std::size_t size) {
-  // Only brackets count here, so those in strings and comments must be passed over.
-  for (std::size_t i = position_; i < size; ++i) {
-    const char c = data[i];
-    switch (skipToken_) {
-      case Token::String:
-        if (c == '\\') {
-          skipToken_ = Token::StringEscape;
-        } else if (c == '"') {
-          skipToken_ = Token::None;
-        }
-        break;
-      case Token::StringEscape:
-        skipToken_ = Token::String;
-        break;
-      case Token::CommentStart:
-        skipToken_ = c == '*' ? Token::BlockComment : c == '/' ? Token::LineComment : Token::None;
-        break;
-      case Token::LineComment:
-        if (c == '\n' || c == '\r') skipToken_ = Token::None;
-        break;
-      case Token::BlockComment:
-        if (c == '*') skipToken_ = Token::BlockCommentStar;
-        break;
-      case Token::BlockCommentStar:
-        skipToken_ = c == '/'   ? Token::None
-                     : c == '*' ? Token::BlockCommentStar
-                                : Token::BlockComment;
-        break;
-      default:
-        if (c == '"') {
-          skipToken_ = Token::String;
-        } else if (c == '/') {
-          skipToken_ = Token::CommentStart;
-        } else if (c == '{' || c == '[') {
-          ++skipOpen_;
-        } else if ((c == '}' || c == ']') && skipOpen_ > 0 && --skipOpen_ == 0) {
-          return finishDrop(i + 1);
-        }
-        break;
-    }
-  }
-  discardAll(size);
-  if (droppedTotal_ > skipLimit_) {
-    mode_ = Mode::Resyncing;
-    dropReason_ = DropReason::TooLong;
-  }
-  return Outcome::NeedMore;
 }
 
 bool FrameScanner::valueEnded(std::size_t end) {
@@ -329,8 +182,10 @@ bool FrameScanner::structural(char c, std::size_t at, Outcome& outcome) {
     case Expect::Value:
       break;
   }
+  return valueStart(c, outcome);
+}
 
-  // A value starts here.
+bool FrameScanner::valueStart(char c, Outcome& outcome) {
   if (open_.size() >= static_cast<std::size_t>(kMessageDepthLimit)) {
     outcome = Outcome::TooDeep;
     return true;
@@ -373,147 +228,37 @@ FrameScanner::Outcome FrameScanner::scanValue(const char* data, std::size_t size
   std::size_t i = position_;
   Outcome outcome = Outcome::NeedMore;
   while (i < size && outcome == Outcome::NeedMore) {
-    const char c = data[i];
     switch (token_) {
       case Token::None:
-        if (!structural(c, i, outcome)) outcome = Outcome::Invalid;
+        if (!structural(data[i], i, outcome)) outcome = Outcome::Invalid;
         ++i;
         break;
-      case Token::String: {
-        // Runs of plain string bytes are the bulk of a long message.
-        while (i < size && data[i] != '"' && data[i] != '\\') ++i;
-        if (i == size) break;
-        if (data[i] == '\\') {
-          token_ = Token::StringEscape;
-        } else {
-          token_ = Token::None;
-          if (stringIsName_) {
-            expect_ = Expect::Colon;
-          } else if (valueEnded(i + 1)) {
-            outcome = Outcome::Complete;
-          }
-        }
-        ++i;
+      case Token::String:
+        i = stringRun(data, size, i, outcome);
         break;
-      }
       case Token::StringEscape:
-        if (c == 'u') {
-          token_ = Token::StringUnicode;
-          hexLeft_ = 4;
-          unicode_ = 0;
-        } else if (wantLowSurrogate_ || !isEscapeChar(c)) {
-          outcome = Outcome::Invalid;
-        } else {
-          token_ = Token::String;
-        }
-        ++i;
-        break;
-      case Token::StringUnicode: {
-        const int digit = hexValue(c);
-        if (digit < 0) {
-          outcome = Outcome::Invalid;
-          ++i;
-          break;
-        }
-        unicode_ = unicode_ * 16 + static_cast<uint32_t>(digit);
-        if (--hexLeft_ == 0) {
-          if (wantLowSurrogate_) {
-            wantLowSurrogate_ = false;  // the reader takes any value for the low half
-            token_ = Token::String;
-          } else if (unicode_ >= 0xD800 && unicode_ <= 0xDBFF) {
-            wantLowSurrogate_ = true;
-            token_ = Token::StringLowBackslash;
-          } else {
-            token_ = Token::String;
-          }
-        }
-        ++i;
-        break;
-      }
+      case Token::StringUnicode:
       case Token::StringLowBackslash:
-        if (c != '\\') outcome = Outcome::Invalid;
-        token_ = Token::StringEscape;
+        if (!escapeByte(data[i])) outcome = Outcome::Invalid;
         ++i;
-        break;
-      case Token::Number:
-        if (isNumberChar(c)) {
-          ++i;
-        } else {
-          // The byte after a number belongs to what follows it.
-          token_ = Token::None;
-          if (separator_) {
-            separator_ = false;
-            expect_ = Expect::NameOrObjectEnd;
-          } else if (valueEnded(i)) {
-            outcome = Outcome::Complete;
-          }
-        }
-        break;
-      case Token::Literal:
-        if (c != *literalRest_ && separator_ && literalRest_ == literalFirst_) {
-          // The reader took the first letter alone for the separator; this byte
-          // starts what follows it.
-          separator_ = false;
-          token_ = Token::None;
-          expect_ = Expect::NameOrObjectEnd;
-          break;
-        }
-        if (c != *literalRest_) {
-          outcome = Outcome::Invalid;
-          ++i;
-          break;
-        }
-        ++literalRest_;
-        ++i;
-        if (*literalRest_ == '\0') {
-          token_ = Token::None;
-          if (separator_) {
-            separator_ = false;
-            expect_ = Expect::NameOrObjectEnd;
-          } else if (valueEnded(i)) {
-            outcome = Outcome::Complete;
-          }
-        }
         break;
       case Token::SeparatorString:
-        while (i < size && data[i] != '"' && data[i] != '\\') ++i;
-        if (i == size) break;
-        if (data[i] == '\\') {
-          token_ = Token::SeparatorStringEscape;
-        } else {
-          token_ = Token::None;
-          expect_ = Expect::NameOrObjectEnd;
-        }
+      case Token::SeparatorStringEscape:
+        i = separatorStringRun(data, size, i);
+        break;
+      case Token::Number:
+        if (!numberByte(data[i], i, outcome)) break;
         ++i;
         break;
-      case Token::SeparatorStringEscape:
-        token_ = Token::SeparatorString;
+      case Token::Literal:
+        if (!literalByte(data[i], i, outcome)) break;
         ++i;
         break;
       case Token::CommentStart:
-        if (c == '*') {
-          token_ = Token::BlockComment;
-        } else if (c == '/') {
-          token_ = Token::LineComment;
-        } else {
-          outcome = Outcome::Invalid;
-        }
-        ++i;
-        break;
       case Token::LineComment:
-        if (c == '\n' || c == '\r') token_ = Token::None;
-        ++i;
-        break;
       case Token::BlockComment:
-        if (c == '*') token_ = Token::BlockCommentStar;
-        ++i;
-        break;
       case Token::BlockCommentStar:
-        if (c == '/') {
-          token_ = Token::None;
-        } else if (c != '*') {
-          token_ = Token::BlockComment;
-        }
+        if (!commentByte(data[i])) outcome = Outcome::Invalid;
         ++i;
         break;
     }
@@ -524,6 +269,137 @@ FrameScanner::Outcome FrameScanner::scanValue(const char* data, std::size_t size
     messageLength_ = trailingEnd(data, size, messageLength_);
   }
   return outcome;
+}
+
+std::size_t FrameScanner::stringRun(const char* data, std::size_t size, std::size_t i,
+                                    Outcome& outcome) {
+  // Runs of plain string bytes are the bulk of a long message.
+  while (i < size && data[i] != '"' && data[i] != '\\') ++i;
+  if (i == size) return i;
+  if (data[i] == '\\') {
+    token_ = Token::StringEscape;
+  } else {
+    token_ = Token::None;
+    if (stringIsName_) {
+      expect_ = Expect::Colon;
+    } else if (valueEnded(i + 1)) {
+      outcome = Outcome::Complete;
+    }
+  }
+  return i + 1;
+}
+
+bool FrameScanner::escapeByte(char c) {
+  if (token_ == Token::StringLowBackslash) {
+    token_ = Token::StringEscape;
+    return c == '\\';
+  }
+  if (token_ == Token::StringEscape) {
+    if (c == 'u') {
+      token_ = Token::StringUnicode;
+      hexLeft_ = 4;
+      unicode_ = 0;
+      return true;
+    }
+    if (wantLowSurrogate_ || !isEscapeChar(c)) return false;
+    token_ = Token::String;
+    return true;
+  }
+  const int digit = hexValue(c);
+  if (digit < 0) return false;
+  unicode_ = unicode_ * 16 + static_cast<uint32_t>(digit);
+  if (--hexLeft_ > 0) return true;
+  if (wantLowSurrogate_) {
+    wantLowSurrogate_ = false;  // the reader takes any value for the low half
+    token_ = Token::String;
+  } else if (unicode_ >= 0xD800 && unicode_ <= 0xDBFF) {
+    wantLowSurrogate_ = true;
+    token_ = Token::StringLowBackslash;
+  } else {
+    token_ = Token::String;
+  }
+  return true;
+}
+
+std::size_t FrameScanner::separatorStringRun(const char* data, std::size_t size, std::size_t i) {
+  if (token_ == Token::SeparatorStringEscape) {
+    token_ = Token::SeparatorString;
+    return i + 1;
+  }
+  while (i < size && data[i] != '"' && data[i] != '\\') ++i;
+  if (i == size) return i;
+  if (data[i] == '\\') {
+    token_ = Token::SeparatorStringEscape;
+  } else {
+    token_ = Token::None;
+    expect_ = Expect::NameOrObjectEnd;
+  }
+  return i + 1;
+}
+
+// A number or literal ended just before `end`: the value, or the token the
+// reader took for a separator.
+void FrameScanner::scalarEnded(std::size_t end, Outcome& outcome) {
+  token_ = Token::None;
+  if (separator_) {
+    separator_ = false;
+    expect_ = Expect::NameOrObjectEnd;
+  } else if (valueEnded(end)) {
+    outcome = Outcome::Complete;
+  }
+}
+
+bool FrameScanner::numberByte(char c, std::size_t at, Outcome& outcome) {
+  if (isNumberChar(c)) return true;
+  // The byte after a number belongs to what follows it.
+  scalarEnded(at, outcome);
+  return false;
+}
+
+bool FrameScanner::literalByte(char c, std::size_t at, Outcome& outcome) {
+  if (c != *literalRest_ && separator_ && literalRest_ == literalFirst_) {
+    // The reader took the first letter alone for the separator; this byte
+    // starts what follows it.
+    separator_ = false;
+    token_ = Token::None;
+    expect_ = Expect::NameOrObjectEnd;
+    return false;
+  }
+  if (c != *literalRest_) {
+    outcome = Outcome::Invalid;
+    return true;
+  }
+  ++literalRest_;
+  if (*literalRest_ == '\0') scalarEnded(at + 1, outcome);
+  return true;
+}
+
+bool FrameScanner::commentByte(char c) {
+  switch (token_) {
+    case Token::CommentStart:
+      if (c == '*') {
+        token_ = Token::BlockComment;
+      } else if (c == '/') {
+        token_ = Token::LineComment;
+      } else {
+        return false;
+      }
+      break;
+    case Token::LineComment:
+      if (c == '\n' || c == '\r') token_ = Token::None;
+      break;
+    case Token::BlockComment:
+      if (c == '*') token_ = Token::BlockCommentStar;
+      break;
+    default:  // BlockCommentStar
+      if (c == '/') {
+        token_ = Token::None;
+      } else if (c != '*') {
+        token_ = Token::BlockComment;
+      }
+      break;
+  }
+  return true;
 }
 
 }  // namespace tovrin

@@ -18,6 +18,7 @@ namespace tovrin {
 // message may be (kMessageDepthLimit) or longer than one may be is skipped whole
 // (for at most another `maxValueSkip` bytes, then up to the next '{'). Which drop
 // begins when is for its one user to say, MessageFramer (link/MessageFramer.h).
+// The grammar is link/FrameScanner.cpp, the drops link/FrameScannerDrops.cpp.
 class FrameScanner {
  public:
   enum class Outcome {
@@ -89,7 +90,20 @@ class FrameScanner {
   Outcome scanLong(const char* data, std::size_t size);
   // Handles one byte outside any token; false when it can never be valid.
   bool structural(char c, std::size_t at, Outcome& outcome);
+  // The byte where a value starts.
+  bool valueStart(char c, Outcome& outcome);
   bool separatorToken(char c, std::size_t at, Outcome& outcome);
+  // The bytes of the token being read, from `i` (`at`): each takes what it can
+  // and says where scanning goes on. A single-byte step returns false when the
+  // byte can never be valid, or (numberByte, literalByte) when it is not taken
+  // but starts what follows.
+  std::size_t stringRun(const char* data, std::size_t size, std::size_t i, Outcome& outcome);
+  bool escapeByte(char c);
+  std::size_t separatorStringRun(const char* data, std::size_t size, std::size_t i);
+  bool numberByte(char c, std::size_t at, Outcome& outcome);
+  bool literalByte(char c, std::size_t at, Outcome& outcome);
+  void scalarEnded(std::size_t end, Outcome& outcome);
+  bool commentByte(char c);
   // Called when a value ended just before `end`; true when it was the top value.
   bool valueEnded(std::size_t end);
   std::size_t trailingEnd(const char* data, std::size_t size, std::size_t from) const;

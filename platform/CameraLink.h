@@ -27,5 +27,8 @@ long receiveCameraBytes(int link, char* into, std::size_t size);
 // for the camera to read: how many it took (0: none fit now), or -1 when the link
 // failed.
 long sendCameraBytes(int link, const char* bytes, std::size_t size);
+// The pause after each of a preset's commands, before the next goes out: 100 µs
+// on a real link; none on the page, whose clock moves only between passes.
+void pauseAfterPresetCommand();
 
 }  // namespace tovrin

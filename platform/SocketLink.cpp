@@ -56,4 +56,6 @@ long sendCameraBytes(int link, const char* bytes, std::size_t size) {
   return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? 0 : -1;
 }
 
+void pauseAfterPresetCommand() { usleep(100); }
+
 }  // namespace tovrin

@@ -18,8 +18,8 @@ class ClickWindow {
   // How long from `nowMs` until singleClickDueAt would be true; kNothingDue
   // while no window is open.
   uint32_t msUntilDue(uint32_t nowMs) const;
-  // When the open window's switch came; 0 when none is open.
-  uint32_t openedAtMs() const { return clickStartMs_; }
+  // For tests: when the open window's switch came; 0 when none is open.
+  uint32_t testOnlyOpenedAtMs() const { return clickStartMs_; }
 
  private:
   // 0 means no window: a switch at elapsed time 0 opens none.

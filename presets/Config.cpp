@@ -1,11 +1,9 @@
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <iostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/FileSystem.h"
 #include "presets/ConfigLoader.h"
 #include "presets/PresetBook.h"
 #include "presets/PresetEffect.h"
@@ -17,11 +15,6 @@ namespace tovrin {
 namespace {
 
 constexpr const char* kConfigFileName = "tovrin.json";
-
-bool isRegularFile(const std::string& path) {
-  struct stat status;
-  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
 
 // The lines saying what of a read file the program leaves out.
 std::vector<std::string> leftOutNotes(const LoadedConfig& loaded) {
@@ -56,24 +49,11 @@ void logNotes(const std::vector<std::string>& notes) {
 
 }  // namespace
 
-std::string PresetBook::executableDirectory() {
-  // "/proc/self/exe" names the real file, so a program started through a link
-  // still finds the configuration beside the binary itself.
-  char path[1024];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length < 0) return "";
-  path[length] = '\0';
-  const std::string text(path);
-  const std::string::size_type slash = text.rfind('/');
-  if (slash == std::string::npos) return text;
-  return text.substr(0, slash + 1);
-}
-
 bool PresetBook::loadConfig() {
   // After the card was unmounted and mounted again, "/proc/self/exe" names the
   // binary by a path within the detached mount, which leads nowhere; the folder
   // found at start is where the card is now.
-  std::string folder = executableDirectory();
+  std::string folder = executableFolder();
   if (!isRegularFile(folder + kConfigFileName)) folder = startFolder;
   LoadedConfig loaded = loadConfigFile(folder + kConfigFileName);
   if (loaded.status == ConfigStatus::kTooLarge) {

@@ -128,12 +128,12 @@ void decodePresets(LoadedConfig& loaded) {
       effects.push_back(decodePreset(presets[i]));
       for (const PassedOver& part : effects.back().passedOver) {
         if (part.why != PassedOverWhy::kMessageTooDeep) continue;
-        const Json::Value* deep = firstDeeperThan(*part.at, 1, kMessageDepthLimit);
+        const Json::Value* deep = firstDeeperThan(*part.value, 1, kMessageDepthLimit);
         LeftOut message;
         message.why = LeftOutWhy::kMessageTooDeep;
-        message.value = part.at;
+        message.value = part.value;
         message.from = &presets[i]["messages"];
-        message.offset = (deep ? deep : part.at)->getOffsetStart();
+        message.offset = (deep ? deep : part.value)->getOffsetStart();
         message.mode = mode;
         message.preset = i;
         message.message = part.index;

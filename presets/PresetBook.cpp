@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "platform/FileSystem.h"
 #include "util/JsonSupport.h"
 
 namespace tovrin {
@@ -20,7 +21,7 @@ void keepInRange(int32_t& index, unsigned count) {
 
 }  // namespace
 
-PresetBook::PresetBook() : startFolder(executableDirectory()) {}
+PresetBook::PresetBook() : startFolder(executableFolder()) {}
 
 bool PresetBook::reloadConfig() {
   std::cout << "Reloading the configuration" << std::endl;

@@ -18,16 +18,16 @@ class PresetBook {
 
   // presets/Config.cpp: true when the file loaded; `config` is kept otherwise.
   // Loads from the executable's folder, or `startFolder` when that has no file.
-  static std::string executableDirectory();
   bool loadConfig();
   // Loads the file again, bringing each chosen index that points past its new
   // list back to the start. True when a preset is due: the file loaded and the
   // camera's mode is known.
   bool reloadConfig();
 
-  // A configuration read elsewhere, in place of the file's.
-  void useConfig(Json::Value loaded) { config = std::move(loaded); }
-  const Json::Value& configuration() const { return config; }
+  // For tests: a configuration read elsewhere, in place of the file's.
+  void testOnlyUseConfig(Json::Value loaded) { config = std::move(loaded); }
+  // For tests: the configuration in use.
+  const Json::Value& testOnlyConfiguration() const { return config; }
 
   // The camera's mode as it last said; empty when not known (between sessions).
   const std::string& mode() const { return cameraMode; }

@@ -50,11 +50,11 @@ bool holdsOnlyUtf8(const Json::Value& value) {
   return true;
 }
 
-PassedOver& passOver(PresetEffect& effect, PassedOverWhy why, const Json::Value& at,
+PassedOver& passOver(PresetEffect& effect, PassedOverWhy why, const Json::Value& value,
                      unsigned index = 0) {
   PassedOver part;
   part.why = why;
-  part.at = &at;
+  part.value = &value;
   part.index = index;
   effect.passedOver.push_back(std::move(part));
   return effect.passedOver.back();
@@ -83,7 +83,8 @@ void readName(PresetEffect& effect, const Json::Value& preset) {
 void play(PresetEffect& effect, int led, const Json::Value& entry, unsigned index) {
   PlayedLed& played = effect.leds[led];
   if (played.entry) {
-    passOver(effect, PassedOverWhy::kLedEntryReplaced, *played.entry, played.index).by = &entry;
+    passOver(effect, PassedOverWhy::kLedEntryReplaced, *played.entry, played.index).replacedBy =
+        &entry;
   }
   played.entry = &entry;
   played.index = index;
@@ -120,7 +121,7 @@ void readLedEntry(PresetEffect& effect, const Json::Value& entry, unsigned index
     }
   }
   for (std::size_t i = first + 1; i < effect.passedOver.size(); ++i) {
-    effect.passedOver[i].also = true;
+    effect.passedOver[i].sameEntryAsBefore = true;
   }
 }
 

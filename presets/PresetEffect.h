@@ -36,17 +36,17 @@ struct SentMessage {
 
 enum class PassedOverWhy {
   kPresetNotAnObject,    // nothing plays or goes out, but the patterns before stop
-  kIgnoredPresetMember,  // `member` names it; `at` is its value
-  kNoName,               // `at` is the preset
+  kIgnoredPresetMember,  // `member` names it; `value` is the member's
+  kNoName,               // `value` is the preset
   kNameNotText,          // a "name" that reads as no string
   kLedsNotAnArray,       // no LED entry plays
   kLedEntryNotAnObject,
-  kIgnoredLedEntryMember,  // `member` names it; `at` is its value
-  kLedMemberMissing,       // one for each member missing, named by `member`; `at` is the entry
-  kUnknownLed,             // `at` is the "id"
-  kPatternNotText,         // `at` is the "pattern"
-  kNotAStepLength,         // `at` is the "interval"
-  kLedEntryReplaced,       // a later entry for the same LED, `by`, plays instead
+  kIgnoredLedEntryMember,  // `member` names it; `value` is the member's
+  kLedMemberMissing,       // one for each member missing, named by `member`; `value` is the entry
+  kUnknownLed,             // `value` is the "id"
+  kPatternNotText,         // `value` is the "pattern"
+  kNotAStepLength,         // `value` is the "interval"
+  kLedEntryReplaced,       // a later entry for the same LED, `replacedBy`, plays instead
   kMessagesNotAnArray,     // no message goes out
   kMessageNotAnObject,
   kMessageTooDeep,  // left out of its preset at load, so never met when applying
@@ -56,14 +56,15 @@ enum class PassedOverWhy {
 // One part of a preset that applying it passes over, why, and where.
 struct PassedOver {
   PassedOverWhy why;
-  const Json::Value* at = nullptr;
+  // What is passed over: the member, entry, message or preset; see PassedOverWhy.
+  const Json::Value* value = nullptr;
   // The LED entry's or message's place in its list.
   unsigned index = 0;
   // A further reason to pass over the same LED entry as the record before; the
   // program acts on the first, the checker reports each.
-  bool also = false;
+  bool sameEntryAsBefore = false;
   std::string member;
-  const Json::Value* by = nullptr;
+  const Json::Value* replacedBy = nullptr;  // kLedEntryReplaced: the later entry
 };
 
 struct PresetEffect {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <utility>
 
+#include "link/CameraProtocol.h"
 #include "link/WireForm.h"
 #include "util/JsonSupport.h"
 
@@ -153,11 +154,11 @@ bool ProbeLink::awaitReply(int msgId, ProbeClock::time_point deadline, Json::Val
         reply = std::move(message);
         return true;
       }
-      if (id == 1793) {
+      if (id == kClientDisconnectedId) {
         problem = "the camera ended the session (msg_id 1793): another client may have taken it";
         return false;
       }
-      continue;  // a notification (msg_id 7) or a message for someone else
+      continue;  // a notification or a message for someone else
     }
     const int ready = waitFor(fd_, POLLIN, deadline);
     if (ready == 0) {

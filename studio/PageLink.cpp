@@ -55,4 +55,6 @@ long sendCameraBytes(int, const char* bytes, std::size_t size) {
   return static_cast<long>(size);
 }
 
+void pauseAfterPresetCommand() {}
+
 }  // namespace tovrin

@@ -68,8 +68,7 @@ void StudioSession::start(const std::string& config, CameraMode mode,
   reloadRequested = 0;
   // What run() does before its loop, which the page turns one pass at a time.
   program_ = std::make_unique<ModeController>();
-  program_->startTime = readClock();
-  if (program_->camera.connect()) {
+  if (program_->start()) {
     connected_ = true;
     emit(EventKind::Connected, "");
   } else {
@@ -95,8 +94,7 @@ void StudioSession::tick() {
     program_->runPass();
     if (stopRequested != 0) {
       // The end of run(): the loop has stopped.
-      retryLogAfterFailedWrite();
-      program_->camera.close();
+      program_->finish();
       readFromProgram();
       readLog();
       program_.reset();

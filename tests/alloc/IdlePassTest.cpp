@@ -16,7 +16,7 @@
 
 #include "app/ModeController.h"
 #include "tests/alloc/HeapCounter.h"
-#include "tests/support/Fakes.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/FileGpio.h"
 #include "tests/support/LoopbackPair.h"
 
@@ -41,21 +41,21 @@ class IdleController : public ::testing::Test {
     stopRequested = 0;
     setGpioFile(gpioFile.path());
     setFakeElapsedMs(0);
-    controller.camera.attach(line.programEnd);
-    controller.camera.useToken(5);
+    controller.testOnlyCamera().attach(line.programEnd);
+    controller.testOnlyCamera().useToken(5);
   }
 
   void TearDown() override {
     setGpioFile(nullptr);
-    controller.camera.detach();  // the pair closes it
+    controller.testOnlyCamera().testOnlyDetach();  // the pair closes it
   }
 
   // Four patterns whose steps last a second, all started at `ms`.
   void startFourPatterns(uint32_t ms) {
-    controller.lights.channel(kBluePower).assign(1000, "10");
-    controller.lights.channel(kRedPower).assign(1000, "1100");
-    controller.lights.channel(kShutter).assign(1000, "0110");
-    controller.lights.channel(kWifi).assign(1000, "1000");
+    controller.testOnlyLights().assign(kBluePower, 1000, "10");
+    controller.testOnlyLights().assign(kRedPower, 1000, "1100");
+    controller.testOnlyLights().assign(kShutter, 1000, "0110");
+    controller.testOnlyLights().assign(kWifi, 1000, "1000");
     setFakeElapsedMs(ms);
     controller.updateLeds();
   }
@@ -78,20 +78,20 @@ TEST_F(IdleController, PassWithNothingToDoAllocatesNothing) {
   passEachTick(5, 20);  // first passes out of the way
   const HeapCalls calls = heapCallsDuring([&] { passEachTick(25, 400); });
   EXPECT_EQ(calls.total(), 0) << describe(calls);
-  EXPECT_EQ(controller.lights.ticks(), 400 / kTickMs);
+  EXPECT_EQ(controller.testOnlyLights().testOnlyTicks(), 400 / kTickMs);
   EXPECT_EQ(stopRequested, 0);
 }
 
 TEST_F(IdleController, LedTickWithoutStepChangeAllocatesNothing) {
   startFourPatterns(5);
-  const uint32_t ticksAtStart = controller.lights.ticks();
+  const uint32_t ticksAtStart = controller.testOnlyLights().testOnlyTicks();
   // Every pass runs a tick that updates all four channels; none reaches the end
   // of its first step.
   const HeapCalls calls = heapCallsDuring([&] { passEachTick(10, 995); });
   EXPECT_EQ(calls.total(), 0) << describe(calls);
-  EXPECT_EQ(controller.lights.ticks(), ticksAtStart + (995 - 5) / kTickMs);
-  EXPECT_EQ(controller.lights.channel(kBluePower).lastStep, 0u);
-  EXPECT_EQ(controller.lights.channel(kWifi).lastStep, 0u);
+  EXPECT_EQ(controller.testOnlyLights().testOnlyTicks(), ticksAtStart + (995 - 5) / kTickMs);
+  EXPECT_EQ(controller.testOnlyLights().testOnlyChannel(kBluePower).testOnlyLastStep(), 0u);
+  EXPECT_EQ(controller.testOnlyLights().testOnlyChannel(kWifi).testOnlyLastStep(), 0u);
 }
 
 // What the GPIO file holds: the last record written.
@@ -109,7 +109,7 @@ TEST_F(IdleController, LedTickThatChangesStepsAllocatesNothing) {
     controller.updateLeds();
   });
   EXPECT_EQ(calls.total(), 0) << describe(calls);
-  EXPECT_EQ(controller.lights.channel(kBluePower).lastStep, 1u);
+  EXPECT_EQ(controller.testOnlyLights().testOnlyChannel(kBluePower).testOnlyLastStep(), 1u);
   const std::string after = contentsOf(gpioFile.path());
   EXPECT_EQ(after.size(), 6u);
   EXPECT_NE(after, before);
@@ -142,7 +142,7 @@ TEST_F(IdleController, AllocatingWorkIsCounted) {
     EXPECT_GT(calls.news, 0) << describe(calls);
     EXPECT_GT(calls.deletes, 0) << describe(calls);
   }
-  EXPECT_EQ(controller.presets.mode(), "record");
+  EXPECT_EQ(controller.testOnlyPresets().mode(), "record");
 }
 
 // JsonCpp copies string values with malloc, not operator new.

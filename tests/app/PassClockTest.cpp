@@ -11,7 +11,7 @@
 #include "leds/StatusLeds.h"
 #include "platform/StopFlags.h"
 #include "tests/support/ConnectedController.h"
-#include "tests/support/Fakes.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/LogCapture.h"
 
 namespace tovrin {
@@ -27,7 +27,7 @@ struct ClockCase {
   const char* logged;
 };
 
-void holdSession(ModeController& controller) { controller.camera.useToken(1); }
+void holdSession(ModeController& controller) { controller.testOnlyCamera().useToken(1); }
 
 // clang-format off
 const ClockCase kPasses[] = {
@@ -37,13 +37,13 @@ const ClockCase kPasses[] = {
     {"four LEDs stepping on this tick",
      [](ModeController& c) {
        holdSession(c);
-       for (const StatusLedIndex led : {kBluePower, kRedPower, kShutter, kWifi}) c.lights.assign(led, 5, "10");
+       for (const StatusLedIndex led : {kBluePower, kRedPower, kShutter, kWifi}) c.testOnlyLights().assign(led, 5, "10");
      },
      1, ""},
     {"a click window still open",
-     [](ModeController& c) { holdSession(c); c.clicks.switchAt(900); }, 1, ""},
+     [](ModeController& c) { holdSession(c); c.testOnlyClicks().switchAt(900); }, 1, ""},
     {"a single click falls due and applies the mode's preset",
-     [](ModeController& c) { holdSession(c); c.presets.setMode("record"); c.clicks.switchAt(400); },
+     [](ModeController& c) { holdSession(c); c.testOnlyPresets().setMode("record"); c.testOnlyClicks().switchAt(400); },
      2, "single click!"},
     {"a reload was asked for",
      [](ModeController& c) { holdSession(c); reloadRequested = 1; }, 2, "ERROR LOADING: "},

@@ -9,7 +9,7 @@
 
 #include "app/ModeController.h"
 #include "leds/StatusLeds.h"
-#include "tests/support/Fakes.h"
+#include "tests/support/FakeClock.h"
 
 namespace tovrin {
 
@@ -30,12 +30,12 @@ void ledTickAt(ModeController& controller, uint32_t ms) {
 }
 
 // A held session: no token request is due.
-void holdSession(ModeController& controller) { controller.camera.useToken(1); }
+void holdSession(ModeController& controller) { controller.testOnlyCamera().useToken(1); }
 
 // Red blinking in 100 ms steps from 1000.
 void blinkFrom1000(ModeController& controller) {
   holdSession(controller);
-  controller.lights.assign(kRedPower, 100, "10");
+  controller.testOnlyLights().assign(kRedPower, 100, "10");
   ledTickAt(controller, 1000);
 }
 
@@ -48,56 +48,56 @@ const WaitCase kWaits[] = {
     {"a pattern's change that is due now",
      blinkFrom1000, 1100, 0},
     {"a pattern just assigned starts on the next tick",
-     [](ModeController& c) { holdSession(c); ledTickAt(c, 1001); c.lights.assign(kWifi, 100, "10"); },
+     [](ModeController& c) { holdSession(c); ledTickAt(c, 1001); c.testOnlyLights().assign(kWifi, 100, "10"); },
      1002, 3},
     {"a pattern of one step, once written, is never due again",
-     [](ModeController& c) { holdSession(c); c.lights.assign(kWifi, 100, "1"); ledTickAt(c, 1000); },
+     [](ModeController& c) { holdSession(c); c.testOnlyLights().assign(kWifi, 100, "1"); ledTickAt(c, 1000); },
      1001, kLongestWaitMs},
     {"a step due within the tick already run waits for the next tick",
-     [](ModeController& c) { holdSession(c); c.lights.assign(kWifi, 1, "10"); ledTickAt(c, 1000); },
+     [](ModeController& c) { holdSession(c); c.testOnlyLights().assign(kWifi, 1, "10"); ledTickAt(c, 1000); },
      1000, 5},
     {"a click window ending in 200 ms",
-     [](ModeController& c) { holdSession(c); c.clicks.switchAt(1000); }, 1300, 200},
+     [](ModeController& c) { holdSession(c); c.testOnlyClicks().switchAt(1000); }, 1300, 200},
     {"a click window whose end has passed",
-     [](ModeController& c) { holdSession(c); c.clicks.switchAt(1000); }, 1700, 0},
+     [](ModeController& c) { holdSession(c); c.testOnlyClicks().switchAt(1000); }, 1700, 0},
     {"no token asked for yet: due at once",
      [](ModeController&) {}, 40, 0},
     {"a token retry further off than the longest wait",
-     [](ModeController& c) { c.camera.requestToken(1000); }, 3000, 1000},
+     [](ModeController& c) { c.testOnlyCamera().requestToken(1000); }, 3000, 1000},
     {"a token retry due in 1 ms",
-     [](ModeController& c) { c.camera.requestToken(1000); }, 6000, 1},
+     [](ModeController& c) { c.testOnlyCamera().requestToken(1000); }, 6000, 1},
     {"a token retry due",
-     [](ModeController& c) { c.camera.requestToken(1000); }, 6001, 0},
+     [](ModeController& c) { c.testOnlyCamera().requestToken(1000); }, 6001, 0},
     {"a token retry after a session ended",
      [](ModeController& c) {
-       c.camera.useToken(3);
-       c.camera.endSession(2000, SessionSetback::Ended);
+       c.testOnlyCamera().useToken(3);
+       c.testOnlyCamera().endSession(2000, SessionSetback::Ended);
      },
      6500, 501},
     {"a token retry after a second setback, twice as far off",
      [](ModeController& c) {
-       c.camera.endSession(1000, SessionSetback::Refused);
-       c.camera.endSession(2000, SessionSetback::Refused);
+       c.testOnlyCamera().endSession(1000, SessionSetback::Refused);
+       c.testOnlyCamera().endSession(2000, SessionSetback::Refused);
      },
      11500, 501},
     {"several at once: the soonest counts",
      [](ModeController& c) {
        blinkFrom1000(c);
-       c.clicks.switchAt(1090);
-       c.camera.endSession(1000, SessionSetback::Ended);
+       c.testOnlyClicks().switchAt(1090);
+       c.testOnlyCamera().endSession(1000, SessionSetback::Ended);
      },
      1097, 3},
     {"several at once, the click window first",
-     [](ModeController& c) { blinkFrom1000(c); c.clicks.switchAt(560); }, 1050, 10},
+     [](ModeController& c) { blinkFrom1000(c); c.testOnlyClicks().switchAt(560); }, 1050, 10},
     {"a click window across the clock's wrap",
-     [](ModeController& c) { holdSession(c); c.clicks.switchAt(4294967100u); }, 4294967200u, 400},
+     [](ModeController& c) { holdSession(c); c.testOnlyClicks().switchAt(4294967100u); }, 4294967200u, 400},
     {"a pattern step across the clock's wrap",
      [](ModeController& c) {
-       holdSession(c); c.lights.assign(kRedPower, 100, "10"); ledTickAt(c, 4294967250u);
+       holdSession(c); c.testOnlyLights().assign(kRedPower, 100, "10"); ledTickAt(c, 4294967250u);
      },
      4294967290u, 60},
     {"a token retry across the clock's wrap",
-     [](ModeController& c) { c.camera.requestToken(4294963000u); }, 4294967200u, 801},
+     [](ModeController& c) { c.testOnlyCamera().requestToken(4294963000u); }, 4294967200u, 801},
 };
 // clang-format on
 

@@ -77,11 +77,11 @@ DoubleSwitchTimes measureDoubleSwitches(int trials) {
   {
     LogToDevNull log;
     ModeController controller;
-    controller.presets.useConfig(config);
-    controller.camera.attach(line.programEnd);
-    controller.camera.useToken(5);
+    controller.testOnlyPresets().testOnlyUseConfig(config);
+    controller.testOnlyCamera().attach(line.programEnd);
+    controller.testOnlyCamera().useToken(5);
     stopRequested = 0;
-    controller.startTime = readClock();
+    controller.testOnlySetStartTime(readClock());
 
     std::atomic<bool> done(false);
     std::thread camera([&] {
@@ -109,7 +109,7 @@ DoubleSwitchTimes measureDoubleSwitches(int trials) {
     while (!done && stopRequested == 0) controller.runPass();
     camera.join();
     if (stopRequested != 0) std::fprintf(stderr, "the program closed the line\n");
-    controller.camera.detach();
+    controller.testOnlyCamera().testOnlyDetach();
   }
   setGpioFile(nullptr);
   return times;

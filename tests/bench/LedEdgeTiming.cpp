@@ -17,12 +17,14 @@ void edgesOf(const LedChannel& channel, uint32_t startMs, const std::vector<Time
              const ClockReading& start, LedEdgeTimes& times) {
   uint32_t step = 0;
   for (const TimedPinWrite& write : writes) {
-    if (write.pin != channel.pin) continue;
-    const char shown = channel.pattern[step % channel.pattern.size()];
-    const uint8_t level = shown == '1' ? channel.onLevel : channel.onLevel ^ 1;
+    if (write.pin != channel.testOnlyPin()) continue;
+    const std::string& pattern = channel.testOnlyPattern();
+    const char shown = pattern[step % pattern.size()];
+    const uint8_t onLevel = channel.testOnlyOnLevel();
+    const uint8_t level = shown == '1' ? onLevel : onLevel ^ 1;
     if (write.level != level) ++times.wrongLevels;
     if (step > 0) {
-      const double dueMs = static_cast<double>(startMs + step * channel.intervalMs);
+      const double dueMs = static_cast<double>(startMs + step * channel.testOnlyIntervalMs());
       times.latenessMs.push_back(millisecondsFrom(start, write.at) - dueMs);
     }
     ++step;
@@ -42,15 +44,15 @@ LedEdgeTimes measureLedEdges(int durationMs) {
   {
     LogOff logOff;
     ModeController controller;
-    controller.camera.attach(line.programEnd);
-    controller.camera.useToken(5);
+    controller.testOnlyCamera().attach(line.programEnd);
+    controller.testOnlyCamera().useToken(5);
     // Step lengths that are, and are not, whole ticks.
-    controller.lights.channel(kBluePower).assign(7, "10");
-    controller.lights.channel(kRedPower).assign(13, "10");
-    controller.lights.channel(kShutter).assign(50, "10");
-    controller.lights.channel(kWifi).assign(99, "10");
+    controller.testOnlyLights().assign(kBluePower, 7, "10");
+    controller.testOnlyLights().assign(kRedPower, 13, "10");
+    controller.testOnlyLights().assign(kShutter, 50, "10");
+    controller.testOnlyLights().assign(kWifi, 99, "10");
     stopRequested = 0;
-    controller.startTime = readClock();
+    controller.testOnlySetStartTime(readClock());
     logPinWrites(&writes);
     // Where each pattern started: a channel moves its start on by whole cycles
     // as it plays, so it is taken at the first pass that started it.
@@ -58,14 +60,16 @@ LedEdgeTimes measureLedEdges(int durationMs) {
     while (controller.elapsedMs() < static_cast<uint32_t>(durationMs) && stopRequested == 0) {
       controller.runPass();
       for (int led = 0; led < kStatusLedCount; ++led) {
-        if (startedMs[led] == 0) startedMs[led] = controller.lights.channel(led).startMs;
+        if (startedMs[led] == 0)
+          startedMs[led] = controller.testOnlyLights().testOnlyChannel(led).testOnlyStartMs();
       }
     }
     logPinWrites(nullptr);
     for (int led = 0; led < kStatusLedCount; ++led) {
-      edgesOf(controller.lights.channel(led), startedMs[led], writes, controller.startTime, times);
+      edgesOf(controller.testOnlyLights().testOnlyChannel(led), startedMs[led], writes,
+              controller.testOnlyStartTime(), times);
     }
-    controller.camera.detach();
+    controller.testOnlyCamera().testOnlyDetach();
   }
   setGpioFile(nullptr);
   return times;

@@ -27,21 +27,21 @@ void runPasses(benchmark::State& state, Leds leds) {
   {
     LogOff logOff;
     ModeController controller;
-    controller.camera.attach(line.programEnd);
-    controller.camera.useToken(5);
+    controller.testOnlyCamera().attach(line.programEnd);
+    controller.testOnlyCamera().useToken(5);
     if (leds == Leds::SamplePace) {
-      controller.lights.channel(kBluePower).assign(500, "10");
-      controller.lights.channel(kRedPower).assign(300, "1110");
-      controller.lights.channel(kShutter).assign(250, "1100");
-      controller.lights.channel(kWifi).assign(250, "1000");
+      controller.testOnlyLights().assign(kBluePower, 500, "10");
+      controller.testOnlyLights().assign(kRedPower, 300, "1110");
+      controller.testOnlyLights().assign(kShutter, 250, "1100");
+      controller.testOnlyLights().assign(kWifi, 250, "1000");
     } else if (leds == Leds::EveryTick) {
-      controller.lights.channel(kBluePower).assign(5, "10");
-      controller.lights.channel(kRedPower).assign(5, "10");
-      controller.lights.channel(kShutter).assign(5, "10");
-      controller.lights.channel(kWifi).assign(5, "10");
+      controller.testOnlyLights().assign(kBluePower, 5, "10");
+      controller.testOnlyLights().assign(kRedPower, 5, "10");
+      controller.testOnlyLights().assign(kShutter, 5, "10");
+      controller.testOnlyLights().assign(kWifi, 5, "10");
     }
     stopRequested = 0;
-    controller.startTime = readClock();
+    controller.testOnlySetStartTime(readClock());
     double passes = 0;
     for (auto _ : state) {
       const ClockReading start = readClock();
@@ -53,7 +53,7 @@ void runPasses(benchmark::State& state, Leds leds) {
     state.counters["wake_ups_per_second"] =
         benchmark::Counter(passes, benchmark::Counter::kAvgIterations);
     if (stopRequested != 0) std::abort();  // the line must stay up throughout
-    controller.camera.detach();
+    controller.testOnlyCamera().testOnlyDetach();
   }
   setGpioFile(nullptr);
 }

@@ -48,10 +48,10 @@ BENCHMARK(BM_WireFormPresetCommand);
 void BM_SendMessageEncodeOnly(benchmark::State& state) {
   LogOff logOff;
   ModeController controller;
-  controller.camera.useToken(kToken);
-  controller.camera.detach();
+  controller.testOnlyCamera().useToken(kToken);
+  controller.testOnlyCamera().testOnlyDetach();
   const Json::Value command = presetCommand();
-  for (auto _ : state) controller.camera.send(command);
+  for (auto _ : state) controller.testOnlyCamera().send(command);
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SendMessageEncodeOnly);
@@ -70,11 +70,11 @@ void BM_SendMessageToCamera(benchmark::State& state) {
     Drain camera(line.cameraEnd);
     LogToDevNull log;
     ModeController controller;
-    controller.camera.useToken(kToken);
-    controller.camera.attach(line.programEnd);
+    controller.testOnlyCamera().useToken(kToken);
+    controller.testOnlyCamera().attach(line.programEnd);
     const Json::Value command = presetCommand();
-    for (auto _ : state) controller.camera.send(command);
-    controller.camera.detach();
+    for (auto _ : state) controller.testOnlyCamera().send(command);
+    controller.testOnlyCamera().testOnlyDetach();
     shutdown(line.programEnd, SHUT_WR);
   }
   state.SetItemsProcessed(state.iterations());

@@ -217,8 +217,8 @@ COMMANDS = {
     f"{SIM} --config tovrin.json": run_here(all_of(exits(0), prints("LEDs")), terminal=True),
     f"{SIM} --camera tools/sim/default-camera-pal.json --config tovrin.json": run_here(
         all_of(exits(0), prints("LEDs")), terminal=True),
-    f"{SIM} --script tools/sim/demo.sim --svg docs/demo-timeline.svg --run build/tovrin-preview":
-        run_here(all_of(exits(0), prints(TIMELINE_EXIT), writes_svg("docs/demo-timeline.svg")),
+    f"{SIM} --script tools/sim/demo.sim --svg build/demo-timeline.svg --run build/tovrin-preview":
+        run_here(all_of(exits(0), prints(TIMELINE_EXIT), writes_svg("build/demo-timeline.svg")),
                  desk_camera=True),
     "cmake --install build --prefix ~/.local": run_here(all_of(
         exits(0),
@@ -355,6 +355,20 @@ def scratch_tree(folder):
         f.write(block_under("docs/formats.md", "The camera settings document", 0))
 
 
+def files_outside_build_and_home(tree):
+    """{path: (size, mtime)} of the scratch tree's files but those under build/ and
+    home/, the top-level links to the source's files followed."""
+    seen = {}
+    for root, dirs, files in os.walk(tree):
+        if root == tree:
+            dirs[:] = [d for d in dirs if d not in ("build", "home")]
+        for name in files:
+            path = os.path.join(root, name)
+            info = os.stat(path)
+            seen[os.path.relpath(path, tree)] = (info.st_size, info.st_mtime_ns)
+    return seen
+
+
 def environment(tree):
     env = dict(os.environ, HOME=os.path.join(tree, "home"), TERM="dumb")
     env.pop("NO_COLOR", None)
@@ -405,6 +419,7 @@ class PageCommandsTest(unittest.TestCase):
         shown = shown_commands()
         with tempfile.TemporaryDirectory() as tree:
             scratch_tree(tree)
+            before = files_outside_build_and_home(tree)
             # In page order: a command may use what one before it installed.
             for command in (c for page in pages() for c in commands(page)):
                 row = COMMANDS.get(command)
@@ -415,6 +430,9 @@ class PageCommandsTest(unittest.TestCase):
                         continue  # the --desk-camera run has it
                     run = run_command(command, row, tree)
                     row["check"](self, run, tree)
+            # A command shown on a page leaves the checkout as it was: what it
+            # makes goes under build/ (or the home it installs into).
+            self.assertEqual(before, files_outside_build_and_home(tree))
 
 
 # Where a page shows a file with a mistake in it and what the checker prints for it.
@@ -548,6 +566,22 @@ class LabelTableTest(unittest.TestCase):
                 for words in re.findall(r"tovrin_label_discovered\(\w+ ([\w\- ]+)\)", text):
                     given.update(words.split())
         self.assertEqual(set(), self.documented() - given)
+
+
+class OwnersDownloadTest(unittest.TestCase):
+    def test_the_readme_sends_owners_only_to_what_the_download_holds(self):
+        # An owner has the archive, not a build: every file or program of ours
+        # that "Onto a camera" names is one the card's guide lists in the folder.
+        guide = read("README-CARD.txt")
+        listing = guide[guide.index("The folder holds:"):guide.index("\n4. ")]
+        in_folder = set(re.findall(r"^  (\S+)", listing, re.M))
+        self.assertIn("tovrin-studio.html", in_folder)
+        text = read("README.md")
+        section = text[text.index("## Onto a camera"):]
+        section = section[:section.index("\n## ", 1)]
+        named = set(re.findall(r"`(tovrin[\w.-]*|[\w-]+\.(?:html|sh|txt))`", section))
+        self.assertIn("tovrin-studio.html", named)
+        self.assertEqual(set(), named - in_folder)
 
 
 if __name__ == "__main__":

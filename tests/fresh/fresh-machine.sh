@@ -14,11 +14,14 @@
 # TOVRIN_JSONCPP_SOURCE_DIR or build-camera/jsoncpp-src, rather than fetched
 # again) and `cmake --preset camera-arm && cmake --build --preset camera-arm`.
 #
-#   tests/fresh/fresh-machine.sh [--camera] [--quick-suite] [--keep]
+#   tests/fresh/fresh-machine.sh [--camera] [--suite | --quick-suite] [--keep]
 #
-# --quick-suite runs `scripts/test --quick` in the root last, the README's second
-# command in its short form (it installs the test tools and builds the suite:
-# some minutes more).
+# --suite runs the whole of `scripts/test` in the root last, the README's second
+# command (it installs the cross compilers, emscripten, Chromium and the test
+# tools and builds and runs everything but this test: about as long again as
+# scripts/test outside); --quick-suite runs `scripts/test --quick` instead (some
+# minutes). TOVRIN_FUZZ_SECONDS, when set, is passed on; the root's fuzzers
+# otherwise run 10 s each.
 #
 # Needs root (debootstrap, chroot, namespaces) and the network for the mirror.
 # The root lives in a network namespace of its own, reaching the mirror through
@@ -30,12 +33,13 @@ set -euo pipefail
 die() { echo "fresh-machine: $*" >&2; exit 1; }
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 camera=false
-quick_suite=false
+test_suite=none
 keep=false
 for argument in "$@"; do
   case "$argument" in
     --camera) camera=true ;;
-    --quick-suite) quick_suite=true ;;
+    --suite) test_suite=full ;;
+    --quick-suite) test_suite=quick ;;
     --keep) keep=true ;;
     *) die "unknown argument '$argument'" ;;
   esac
@@ -132,10 +136,17 @@ if [ "${FRESH_CAMERA:-false}" = true ]; then
   cmake --preset camera-arm -DTOVRIN_JSONCPP_SOURCE_DIR=/root/jsoncpp-src
   cmake --build --preset camera-arm
 fi
-if [ "${FRESH_QUICK_SUITE:-false}" = true ]; then
-  echo "== in the root: scripts/test --quick ($SECONDS s)"
-  scripts/test --quick
-fi
+case "${FRESH_SUITE:-none}" in
+  full)
+    echo "== in the root: scripts/test ($SECONDS s)"
+    # The fuzzers have had their minute each outside; here they only need to run.
+    TOVRIN_FRESH_ROOT=1 TOVRIN_FUZZ_SECONDS="${TOVRIN_FUZZ_SECONDS:-10}" scripts/test
+    ;;
+  quick)
+    echo "== in the root: scripts/test --quick ($SECONDS s)"
+    scripts/test --quick
+    ;;
+esac
 echo "== in the root: done ($SECONDS s)"
 EOF
 if $camera; then
@@ -152,7 +163,7 @@ ready="$work/ready"
 # its own mount namespace.
 unshare --net --mount --propagation private --fork -- bash -c '
   set -euo pipefail
-  root=$1 ready=$2 camera=$3 quick_suite=$4
+  root=$1 ready=$2 camera=$3 test_suite=$4
   echo $$ >"$ready.pid"
   for _ in $(seq 300); do [ -e "$ready" ] && break; sleep 0.1; done
   [ -e "$ready" ] || { echo "no network in the namespace" >&2; exit 1; }
@@ -163,11 +174,12 @@ unshare --net --mount --propagation private --fork -- bash -c '
   mount --rbind /dev "$root/dev"
   mount -t tmpfs tmpfs "$root/tmp"
   exec chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
-    FRESH_CAMERA="$camera" FRESH_QUICK_SUITE="$quick_suite" \
+    FRESH_CAMERA="$camera" FRESH_SUITE="$test_suite" \
     ${CMAKE_BUILD_PARALLEL_LEVEL:+CMAKE_BUILD_PARALLEL_LEVEL="$CMAKE_BUILD_PARALLEL_LEVEL"} \
+    ${TOVRIN_FUZZ_SECONDS:+TOVRIN_FUZZ_SECONDS="$TOVRIN_FUZZ_SECONDS"} \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     bash /root/fresh-steps.sh
-' fresh "$root" "$ready" "$camera" "$quick_suite" >"$work/demo.log" 2>&1 &
+' fresh "$root" "$ready" "$camera" "$test_suite" >"$work/demo.log" 2>&1 &
 child=$!
 for _ in $(seq 100); do [ -s "$ready.pid" ] && break; sleep 0.1; done
 [ -s "$ready.pid" ] || die "the namespace did not start"

@@ -29,20 +29,21 @@ OLD_CONFIG = b'{ "capture": { "modes": [] } }\n'
 STARTUP_LINE = "(sleep 10; /mnt/card/tovrin > /mnt/card/tovrin.log 2>&1) &"
 
 # Commands the script writes the card with. Each stand-in counts its calls and, at
-# the call numbered $STOP_AT, kills the script's whole process group; a cp killed
+# the call numbered $STOP_AT, kills the script's whole process group; a dd killed
 # so writes only half of its file first, as a card pulled in the middle would.
 STAND_IN = """#!/bin/bash
 n=$(( $(cat "$STEP_COUNTER") + 1 ))
 echo "$n" > "$STEP_COUNTER"
 if [ "$n" -eq "$STOP_AT" ]; then
-  if [ "$(basename "$0")" = cp ]; then
-    head -c $(( $(stat -c %s "$1") / 2 )) "$1" > "$2"
+  if [ "$(basename "$0")" = dd ]; then
+    for a; do case "$a" in if=*) from="${a#if=}" ;; of=*) to="${a#of=}" ;; esac; done
+    head -c $(( $(stat -c %s "$from") / 2 )) "$from" > "$to"
   fi
   kill -KILL 0
 fi
 exec {real} "$@"
 """
-WRITING_COMMANDS = ["cp", "chmod", "sync", "mv"]
+WRITING_COMMANDS = ["dd", "chmod", "sync", "mv"]
 
 
 def snapshot(folder):
@@ -281,6 +282,73 @@ class InstallCameraTest(unittest.TestCase):
                 self.assertIn(f"is {on_card}", run.stderr)
                 self.assertNotIn("copied", run.stdout)
                 self.assertEqual(before, snapshot(self.card))
+
+    def checker_that_meddles(self, action):
+        """A TOVRIN_CHECK that notes the file it was given and its bytes, runs the
+        real checker, then runs `action` (shell, with $CARD and $CONFIG set), as an
+        editor saving or another program writing the card while the install goes on."""
+        path = self.write("meddling-check", f"""#!/bin/bash
+printf '%s\\n' "$1" >> "$CHECKED_NAMES"
+cat "$1" > "$CHECKED_BYTES"
+status=0
+"{CHECKER}" "$@" || status=$?
+{action}
+exit $status
+""".encode())
+        os.chmod(path, 0o755)
+        return path
+
+    def test_the_card_gets_the_bytes_that_were_checked(self):
+        # The owner's editor saves the file again after the check: what lands on the
+        # card is the copy that was checked, named as such in what the install says.
+        self.put_old_pair_on_card()
+        names, checked = os.path.join(self.dir, "checked-names"), os.path.join(self.dir, "checked")
+        checker = self.checker_that_meddles('printf "%s" "$SAVED_AGAIN" > "$CONFIG"')
+        run = self.install(self.clean, self.card, env={
+            "TOVRIN_CHECK": checker, "CHECKED_NAMES": names, "CHECKED_BYTES": checked,
+            "CARD": self.card, "CONFIG": self.clean, "SAVED_AGAIN": BAD_CONFIG.decode()})
+        self.assertEqual(0, run.returncode, run.stdout + run.stderr)
+        with open(names) as f:
+            self.assertEqual([f"{self.card}/tovrin.json.new"], f.read().splitlines())
+        self.assertIn(f"checking {self.card}/tovrin.json.new, the copy of {self.clean}", run.stdout)
+        with open(checked, "rb") as f:
+            self.assertEqual(CLEAN_CONFIG, f.read())
+        files = snapshot(self.card)
+        self.assertEqual(CLEAN_CONFIG, files["tovrin.json"][0])
+        self.assertEqual(NEW_BINARY, files["tovrin"][0])
+        self.assertEqual({"tovrin", "tovrin.json", "DCIM.txt"}, set(files))
+
+    def test_a_link_planted_while_it_installs_is_not_written_through_nor_put_in_place(self):
+        # Planted after the names were looked at, while the file is checked: at the
+        # binary's temporary name, which the copy then opens, and over the config's
+        # copy, which would otherwise be renamed onto tovrin.json.
+        self.write("outside/other", b"someone's file elsewhere")
+        for name, plant in [
+            ("tovrin.new", 'ln -s ../outside/other "$CARD/tovrin.new"'),
+            ("tovrin.json.new", 'rm -f "$CARD/tovrin.json.new"; '
+                                'ln -s ../outside/other "$CARD/tovrin.json.new"'),
+            ("tovrin.json.new", 'rm -f "$CARD/tovrin.json.new"; '
+                                'ln -s ../outside/none "$CARD/tovrin.json.new"'),
+        ]:
+            with self.subTest(name=name, plant=plant):
+                shutil.rmtree(self.card)
+                self.put_old_pair_on_card()
+                outside = snapshot(os.path.join(self.dir, "outside"))
+                checker = self.checker_that_meddles(plant)
+                run = self.install(self.clean, self.card, env={
+                    "TOVRIN_CHECK": checker, "CARD": self.card, "CONFIG": self.clean,
+                    "CHECKED_NAMES": os.devnull, "CHECKED_BYTES": os.devnull})
+                self.assertNotEqual(0, run.returncode, run.stdout)
+                self.assertIn(f"{self.card}/{name}", run.stderr)
+                self.assertNotIn(STARTUP_LINE, run.stdout)
+                self.assertEqual(outside, snapshot(os.path.join(self.dir, "outside")))
+                files = snapshot(self.card)
+                self.assertEqual(OLD_BINARY, files["tovrin"][0])
+                self.assertEqual(OLD_CONFIG, files["tovrin.json"][0])
+                # The planted link is someone else's: left where it was, nothing of
+                # the install's own beside it.
+                self.assertEqual("link", files[name][0])
+                self.assertEqual({"tovrin", "tovrin.json", "DCIM.txt", name}, set(files))
 
     def test_names_starting_with_a_dash_are_files_not_options(self):
         self.write("-clean.json", CLEAN_CONFIG)

@@ -19,11 +19,11 @@ SOURCE = sys.argv[2] if len(sys.argv) > 2 else None
 TOOLS = dict(arg.split("=", 1) for arg in sys.argv[3:])
 
 
-def rendered(page):
+def rendered(page, width=200):
     """The page as man(1) shows it, or None without man; plain text either way."""
     try:
         out = subprocess.run(["man", "-l", page], capture_output=True, text=True,
-                             env=dict(os.environ, MANWIDTH="200", MAN_KEEP_FORMATTING="",
+                             env=dict(os.environ, MANWIDTH=str(width), MAN_KEEP_FORMATTING="",
                                       MANPAGER="cat", PAGER="cat"), timeout=60)
     except FileNotFoundError:
         return None
@@ -49,7 +49,7 @@ class InstallTreeTest(unittest.TestCase):
                     self.assertEqual(installed.read(), original.read())
 
     def test_each_tool_has_a_page_from_its_help(self):
-        self.assertEqual(sorted(TOOLS), ["tovrin-check", "tovrin-probe", "tovrin-sim"])
+        self.assertEqual(sorted(TOOLS), ["tovrin", "tovrin-check", "tovrin-probe", "tovrin-sim"])
         for tool, exe in TOOLS.items():
             with self.subTest(tool=tool):
                 page = self.path("share", "man", "man1", tool + ".1")
@@ -69,9 +69,21 @@ class InstallTreeTest(unittest.TestCase):
                     line = " ".join(line.split()).replace("Usage: ", "")
                     if line:
                         self.assertIn(line, words, tool)
+                # Filled to the reader's terminal, not laid out as --help is.
+                long_lines = [line for line in rendered(page, 80).splitlines() if len(line) > 80]
+                self.assertEqual([], long_lines, tool)
+
+    def test_every_page_has_its_program_and_every_program_its_page(self):
+        pages = sorted(name[:-2] for name in os.listdir(self.path("share", "man", "man1")))
+        programs = sorted(os.listdir(self.path("bin")))
+        # The program's own page, tovrin.1, is the preview's, the program built for
+        # the desk, which is installed in its place.
+        self.assertEqual(sorted(set(programs) | {"tovrin"}), pages)
+        with open(self.path("share", "man", "man1", "tovrin-preview.1")) as f:
+            self.assertEqual(".so man1/tovrin.1\n", f.read())
 
     def test_the_tools_are_installed(self):
-        for tool in ["tovrin-check", "tovrin-sim", "tovrin-preview"]:
+        for tool in ["tovrin-check", "tovrin-sim", "tovrin-preview", "tovrin-probe"]:
             with self.subTest(tool=tool):
                 self.assertTrue(os.access(self.path("bin", tool), os.X_OK))
 

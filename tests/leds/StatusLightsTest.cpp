@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "leds/StatusLights.h"
-#include "tests/support/Fakes.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/RecordingGpio.h"
 
 namespace tovrin {
 
@@ -16,8 +17,8 @@ TEST(StatusLights, EachChannelDrivesThePinOfItsLedAtItsOnLevel) {
   for (int led = 0; led < kStatusLedCount; ++led) {
     SCOPED_TRACE(kStatusLeds[led].id);
     StatusLights lights;
-    EXPECT_EQ(lights.channel(led).pin, kStatusLeds[led].pin);
-    EXPECT_EQ(lights.channel(led).onLevel, kStatusLeds[led].onLevel);
+    EXPECT_EQ(lights.testOnlyChannel(led).testOnlyPin(), kStatusLeds[led].pin);
+    EXPECT_EQ(lights.testOnlyChannel(led).testOnlyOnLevel(), kStatusLeds[led].onLevel);
 
     lights.assign(led, 100, "10");
     clearPinWrites();
@@ -57,7 +58,8 @@ TEST(StatusLights, ChannelsStepOnlyWhenTheTickChanges) {
     clearPinWrites();
     lights.updateAt(tick.secondMs);
     EXPECT_EQ(pinWrites().size(), tick.secondSteps ? 1u : 0u);
-    EXPECT_EQ(lights.ticks(), (tick.secondSteps ? tick.secondMs : tick.firstMs) / kLedTickMs);
+    EXPECT_EQ(lights.testOnlyTicks(),
+              (tick.secondSteps ? tick.secondMs : tick.firstMs) / kLedTickMs);
   }
 }
 
@@ -68,7 +70,8 @@ TEST(StatusLights, ClearAllStopsEveryPattern) {
   clearPinWrites();
   for (uint32_t ms = 5; ms <= 100; ms += 5) lights.updateAt(ms);
   EXPECT_TRUE(pinWrites().empty());
-  for (int led = 0; led < kStatusLedCount; ++led) EXPECT_EQ(lights.channel(led).pattern, "");
+  for (int led = 0; led < kStatusLedCount; ++led)
+    EXPECT_EQ(lights.testOnlyChannel(led).testOnlyPattern(), "");
 }
 
 }  // namespace

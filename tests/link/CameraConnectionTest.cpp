@@ -25,7 +25,7 @@ const std::string kTokenRequest = R"({   "msg_id" : 257,   "token" : 0})";
 class Attached {
  public:
   Attached() { connection.attach(line.programEnd); }
-  ~Attached() { connection.detach(); }
+  ~Attached() { connection.testOnlyDetach(); }
 
   std::string wire() { return readUntilQuiet(line.cameraEnd, 20); }
 
@@ -75,9 +75,9 @@ TEST(CameraConnection, AsksForATokenAtMostOnceIn5000Ms) {
       }
       capture.text();
       EXPECT_EQ(attached.wire(), step.asks ? kTokenRequest : "");
-      EXPECT_TRUE(attached.connection.tokenRequestMade());
+      EXPECT_TRUE(attached.connection.testOnlyTokenRequestMade());
       if (step.asks || step.endsSession) {
-        EXPECT_EQ(attached.connection.lastTokenRequestMs(), step.ms);
+        EXPECT_EQ(attached.connection.testOnlyLastTokenRequestMs(), step.ms);
       }
     }
   }
@@ -159,13 +159,13 @@ TEST(CameraConnection, BacksOffWhileAnotherClientWantsTheCamera) {
         logged = "Next token request in " + std::to_string(step.waitMs / 1000) +
                  " s: " + reasonFor(event) + "\n";
         EXPECT_FALSE(connection.hasToken());
-        EXPECT_EQ(connection.lastTokenRequestMs(), step.ms);
+        EXPECT_EQ(connection.testOnlyLastTokenRequestMs(), step.ms);
       }
       const std::string log = capture.text();
       if (!logged.empty()) {
         EXPECT_EQ(log, logged);
       }
-      EXPECT_EQ(connection.tokenRetryWaitMs(), step.waitMs);
+      EXPECT_EQ(connection.testOnlyTokenRetryWaitMs(), step.waitMs);
     }
   }
 }

@@ -37,7 +37,7 @@ TEST(ClickWindow, TheSecondSwitchIsADoubleClickOnlyWithin500Ms) {
     EXPECT_FALSE(window.switchAt(pair.firstMs)) << "a first switch never ends a double click";
     EXPECT_EQ(window.switchAt(pair.secondMs), pair.doubleClick);
     // A double click closes the window; otherwise the second switch opened one.
-    EXPECT_EQ(window.openedAtMs(), pair.doubleClick ? 0u : pair.secondMs);
+    EXPECT_EQ(window.testOnlyOpenedAtMs(), pair.doubleClick ? 0u : pair.secondMs);
   }
 }
 
@@ -66,7 +66,7 @@ TEST(ClickWindow, ALoneSwitchIsASingleClick500MsLaterOnce) {
     window.switchAt(check.switchMs);
     EXPECT_EQ(window.singleClickDueAt(check.checkMs), check.due);
     if (check.due) {
-      EXPECT_EQ(window.openedAtMs(), 0u);
+      EXPECT_EQ(window.testOnlyOpenedAtMs(), 0u);
       EXPECT_FALSE(window.singleClickDueAt(check.checkMs + 1000)) << "a click is due only once";
     }
   }

@@ -286,7 +286,7 @@ TEST(LoaderAnswer, DecodingsPointIntoTheValueAfterAMove) {
   const PresetEffect& effect = moved.presets.at("capture").at(0);
   EXPECT_EQ("p", effect.name);
   ASSERT_EQ(1u, effect.passedOver.size());
-  EXPECT_EQ(&preset["messages"][0], effect.passedOver[0].at);
+  EXPECT_EQ(&preset["messages"][0], effect.passedOver[0].value);
   ASSERT_EQ(1u, moved.leftOut.size());
   EXPECT_EQ(&preset["messages"][0], moved.leftOut[0].value);
   EXPECT_EQ(&preset["messages"], moved.leftOut[0].from);

@@ -49,7 +49,7 @@ TEST(PresetBook, ChoosingAPresetFillsTheSlotOfTheCamerasMode) {
   for (const ChoiceCase& choice : kChoices) {
     SCOPED_TRACE(choice.what);
     PresetBook book;
-    book.useConfig(configFrom(kBook));
+    book.testOnlyUseConfig(configFrom(kBook));
     book.setMode(choice.mode);
     EXPECT_EQ(book.presetCount(), choice.count);
     int index = choice.index;
@@ -64,7 +64,7 @@ TEST(PresetBook, ChoosingAPresetFillsTheSlotOfTheCamerasMode) {
 
 TEST(PresetBook, ForgettingTheModeLeavesTheChoicesAsTheyWere) {
   PresetBook book;
-  book.useConfig(configFrom(kBook));
+  book.testOnlyUseConfig(configFrom(kBook));
   book.setMode("capture");
   int index = 1;
   ASSERT_TRUE(book.choosePreset(index));

@@ -68,11 +68,11 @@ const char* nameOf(PassedOverWhy why) {
 // A passed-over part as "why at PATH #INDEX", then " also", " MEMBER", " by PATH"
 // where they apply.
 std::string described(const Json::Value& preset, const PassedOver& part) {
-  std::string text = std::string(nameOf(part.why)) + " at " + pathTo(preset, part.at, "") + " #" +
-                     std::to_string(part.index);
-  if (part.also) text += " also";
+  std::string text = std::string(nameOf(part.why)) + " at " + pathTo(preset, part.value, "") +
+                     " #" + std::to_string(part.index);
+  if (part.sameEntryAsBefore) text += " also";
   if (!part.member.empty()) text += " " + part.member;
-  if (part.by) text += " by " + pathTo(preset, part.by, "");
+  if (part.replacedBy) text += " by " + pathTo(preset, part.replacedBy, "");
   return text;
 }
 

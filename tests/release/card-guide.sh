@@ -7,7 +7,8 @@
 # DIST is scripts/release's folder, FAMILY one of its archives, QEMU and CPU the
 # qemu-user program and CPU model the camera's programs run under, SIM the
 # host's tovrin-sim, which plays the camera. With one archive downloaded the
-# guide's checksum command passes; the folder holds what the guide lists; the
+# guide's checksum commands pass as written; the folder holds what the guide
+# lists, with the start-up lines as a file to copy; the
 # studio page opens from the folder (in BROWSER, headless, when given); on the
 # "camera" (a private network namespace with the simulator on 127.0.0.1:7878)
 # the probe writes its document, the start-up line runs the program, which
@@ -47,23 +48,27 @@ command_from_guide() {
   echo "${line#  }"
 }
 
+# Pasted as they stand: the guide names the real files.
+if grep -n 'VERSION' "$guide"; then fail "README-CARD.txt holds a VERSION placeholder (above)"; fi
+
 echo "== checking the download: one archive beside SHA256SUMS"
 mkdir "$work/download"
 cp "$dist/$archive" "$dist/SHA256SUMS" "$work/download/"
-check=$(command_from_guide "sha256sum ")
-out=$(cd "$work/download" && sh -c "$check" 2>&1) || fail "'$check' failed:"$'\n'"$out"
-[ "$out" = "$archive: OK" ] || fail "'$check' printed:"$'\n'"$out"
-# The other systems' commands print the checksum that SHA256SUMS lists.
+# Linux's command, and macOS's, which Perl's shasum here runs as well.
+for start in "sha256sum " "shasum "; do
+  check=$(command_from_guide "$start")
+  out=$(cd "$work/download" && sh -c "$check" 2>&1) || fail "'$check' failed:"$'\n'"$out"
+  [ "$out" = "$archive: OK" ] || fail "'$check' printed:"$'\n'"$out"
+done
+# Windows's commands print the checksum that SHA256SUMS lists, of this archive.
 listed=$(awk -v a="$archive" '$2 == a || $2 == "*" a { print $1 }' "$dist/SHA256SUMS")
 [ "$(sha256sum "$dist/$archive" | cut -d' ' -f1)" = "$listed" ] || fail "SHA256SUMS lists $listed for $archive"
-for other in "shasum -a 256 tovrin-VERSION-arm.zip" "Get-FileHash tovrin-VERSION-arm.zip" \
-  "certutil -hashfile tovrin-VERSION-arm.zip SHA256"; do
-  grep -qF -- "$other" "$guide" || fail "README-CARD.txt no longer shows '$other'"
+for other in "Get-FileHash $folder.zip" "certutil -hashfile $folder.zip SHA256"; do
+  grep -qF -- "$other" "$guide" || fail "README-CARD.txt does not show '$other'"
 done
 
 echo "== unpacking"
 unpack=$(command_from_guide "tar -xzf ")
-unpack=${unpack//tovrin-VERSION-arm.tar.gz/$archive}
 (cd "$work/download" && sh -c "$unpack") || fail "'$unpack' failed"
 unpacked="$work/download/$folder"
 # Every file in the folder is one the guide's list names, and each listed one is there.
@@ -71,7 +76,8 @@ listing=$(sed -n '/The folder holds:/,/^4\. /p' "$guide")
 for file in "$unpacked"/*; do
   grep -qw -- "${file##*/}" <<<"$listing" || fail "the guide's list of the folder does not name ${file##*/}"
 done
-for named in tovrin tovrin-probe tovrin.json tovrin.schema.json tovrin-studio.html README-CARD.txt; do
+for named in tovrin tovrin-probe tovrin.json tovrin.schema.json tovrin-studio.html start-up-lines.sh \
+  README-CARD.txt; do
   [ -f "$unpacked/$named" ] || fail "the guide lists $named, which the folder lacks"
 done
 version_text=$(sed -n 's/^Version \(.*\) (in brackets, .*$/\1/p' "$guide")
@@ -102,8 +108,19 @@ on_camera() {
   line=${line//\$(pidof tovrin)/\$(pgrep -xf \"$qemu -cpu $cpu $card/tovrin\")}
   echo "${line//\/mnt\/card/$card}"
 }
+# The start-up lines to copy: Unix line endings, the guide's own commands; the
+# start-up line that runs is the file's.
+lines="$unpacked/start-up-lines.sh"
+if grep -q $'\r' "$lines"; then fail "start-up-lines.sh has a line that ends in CR"; fi
+[ -z "$(tail -c 1 "$lines")" ] || fail "the last line of start-up-lines.sh has no end"
+[ "$(grep -v '^#' "$lines" | grep -v '^$')" = "$(command_from_guide "(sleep 10; /mnt/card/tovrin ")" ] ||
+  fail "start-up-lines.sh does not start tovrin as the guide shows"
+grep -qxF "#$(command_from_guide "/mnt/card/tovrin-probe ")" "$lines" ||
+  fail "start-up-lines.sh does not hold the guide's probe line"
+grep -q "line endings" "$guide" && grep -q "Windows" "$guide" ||
+  fail "README-CARD.txt does not say why the lines are copied, not typed, on Windows"
 probe=$(on_camera "$(command_from_guide "/mnt/card/tovrin-probe ")")
-start=$(on_camera "$(command_from_guide "(sleep 10; /mnt/card/tovrin ")")
+start=$(on_camera "$(grep -v '^#' "$lines" | grep -v '^$')")
 by_hand=$(on_camera "$(command_from_guide "/mnt/card/tovrin > ")")
 stop=$(on_camera "$(command_from_guide "kill \$(pidof tovrin)")")
 

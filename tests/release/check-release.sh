@@ -40,7 +40,7 @@ case "$check" in
     folder="tovrin-$version-$family"
     expected=$(printf '%s\n' "$folder/" "$folder/LICENSE" "$folder/README-CARD.txt" \
       "$folder/THIRD-PARTY.txt" "$folder/tovrin.json" "$folder/tovrin.schema.json" \
-      "$folder/tovrin-studio.html" \
+      "$folder/tovrin-studio.html" "$folder/start-up-lines.sh" \
       "${programs[@]/#/$folder/}" | LC_ALL=C sort)
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
@@ -56,7 +56,7 @@ case "$check" in
     tar -xzf "$dist/$folder.tar.gz" -C "$work/tar"
     unzip -q "$dist/$folder.zip" -d "$work/zip"
     diff -r "$work/tar" "$work/zip" || fail "$folder.tar.gz and $folder.zip differ"
-    for text in LICENSE THIRD-PARTY.txt tovrin.json tovrin.schema.json; do
+    for text in LICENSE THIRD-PARTY.txt tovrin.json tovrin.schema.json start-up-lines.sh; do
       cmp "$work/tar/$folder/$text" "$repo/$text" || fail "$text in $folder is not the repository's"
     done
     # The guide with its version filled in, as the camera build wrote it.

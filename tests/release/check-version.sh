@@ -12,6 +12,9 @@
 #       stands for the version and commit
 #   check-version.sh REPO VERSION contains FILE TEXT
 #       FILE holds TEXT, @V@ as above
+#   check-version.sh REPO VERSION changelog FILE
+#       FILE (CHANGELOG.md) has no section of unreleased changes, its newest is
+#       "## [VERSION] - YYYY-MM-DD", and every section is dated, newest first
 set -euo pipefail
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -49,6 +52,26 @@ case "$check" in
     else
       grep -F -- "$text" "$file" >/dev/null || fail "$file does not hold '$text'"
     fi
+    ;;
+  changelog)
+    file=$1
+    headings=$(grep '^## ' "$file") || fail "$file has no sections"
+    if grep -n '^## \[Unreleased\]' "$file"; then
+      fail "$file lists unreleased changes (above): what ships changed, so give them a version"
+    fi
+    newest=$(head -n 1 <<<"$headings")
+    [[ "$newest" =~ ^"## [$version] - "[0-9]{4}-[0-9]{2}-[0-9]{2}$ ]] ||
+      fail "the newest section of $file is '$newest', expected '## [$version] - YYYY-MM-DD'"
+    while IFS= read -r heading; do
+      [[ "$heading" =~ ^"## ["[0-9]+\.[0-9]+\.[0-9]+"] - "[0-9]{4}-[0-9]{2}-[0-9]{2}$ ]] ||
+        fail "'$heading' in $file is not '## [X.Y.Z] - YYYY-MM-DD'"
+    done <<<"$headings"
+    versions=$(sed -n 's/^## \[\(.*\)\].*/\1/p' "$file")
+    [ "$versions" = "$(sort -V -r -u <<<"$versions")" ] ||
+      fail "the versions of $file are not each once, newest first: $(tr "\n" " " <<<"$versions")"
+    dates=$(sed -n 's/^## .* - //p' "$file")
+    [ "$dates" = "$(sort -r <<<"$dates")" ] || fail "the dates of $file are not newest first"
+    expected=$version
     ;;
   *) fail "unknown check '$check'" ;;
 esac

@@ -20,8 +20,7 @@
 namespace tovrin::studio {
 namespace {
 
-// The sessions' presets, beside this test's executable, where the page's program
-// finds them as the program finds its own.
+// The sessions' presets, which the page and the simulator are each handed.
 std::string sessionPresets() {
   std::string text;
   EXPECT_TRUE(readFile(TOVRIN_PAGE_SESSIONS, text));

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """The studio page in a real browser (headless Chromium), opened from disk.
 
-  studio_test.py PAGE CHECKER ROWS_WRITER SIM PREVIEW SAMPLE CAMERA
+  studio_test.py PAGE CHECKER ROWS_WRITER SIM PREVIEW SAMPLE CAMERA AXE
 
 CAMERA is the default camera's settings document, the one the page's camera
-plays when it is given none.
+plays when it is given none. AXE is axe-core's axe.min.js.
 
 SESSION_PRESETS (session-presets.json beside this file) are the presets of the
 scripted sessions.
@@ -18,11 +18,14 @@ scripted sessions.
   program) and the same presets.
 - The findings against a camera settings document equal CHECKER --camera's, and
   the page's camera plays the document.
-- A link (the deflated #z= form, or the older #config=) opens with its file
-  loaded, and the page's own link carries the file's bytes exactly and no
-  folder; a damaged link says what is wrong and loads nothing; edits survive a
-  reload and are offered back as a draft; Save downloads the file as edited,
-  under its name; a finding's link puts the caret on its line and column.
+- A link (the checked #f= form, or the older #z= and #config=) opens with its
+  file loaded, and the page's own link carries the file's bytes exactly and no
+  folder; a damaged link (one character changed anywhere, or unpacking past
+  4 MiB) says what is wrong and loads nothing; edits survive a reload, each
+  tab keeps a draft of its own and the drafts are offered back; loading over
+  edits asks first; camera settings that are empty or not a settings document
+  are refused and the camera kept; Save downloads the file as edited, under
+  its name; a finding's link puts the caret on its line and column.
 - Work stays bounded: the timeline shows a window, long steps run in slices
   with no task of 100 ms, the panes keep the newest lines, idle work after an
   hour of the session is as after a minute; nothing is wider than a phone's
@@ -51,8 +54,8 @@ try:
 except ImportError:
     sys.exit("studio_test: needs python3-selenium (scripts/test installs it)")
 
-PAGE, CHECKER, ROWS_WRITER, SIM, PREVIEW, SAMPLE, CAMERA = (
-    [os.path.abspath(arg) for arg in sys.argv[1:8]] if len(sys.argv) >= 8 else [None] * 7)
+PAGE, CHECKER, ROWS_WRITER, SIM, PREVIEW, SAMPLE, CAMERA, AXE = (
+    [os.path.abspath(arg) for arg in sys.argv[1:9]] if len(sys.argv) >= 9 else [None] * 8)
 PAGE_URL = "file://" + PAGE if PAGE else None
 SESSION_PRESETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "session-presets.json")
 # What the page lists as the camera's traffic, as the simulator's timeline names it.
@@ -149,7 +152,14 @@ def deflated(data):
 
 
 def short_link(data):
+    """The older short form: raw DEFLATE, which carries no check."""
     return "#z=" + base64url(deflated(data))
+
+
+def checked_link(data):
+    """The form the page makes: raw DEFLATE and a CRC-32 of the packed bytes."""
+    packed = deflated(data)
+    return "#f=" + base64url(packed + zlib.crc32(packed).to_bytes(4, "big"))
 
 
 def share_line():
@@ -160,8 +170,15 @@ def share_line():
 def linked_file(line):
     """The file a share line carries."""
     fragment = line.split("#", 1)[1]
-    assert fragment.startswith("z="), line
-    return zlib.decompress(from_base64url(fragment[2:].split("&", 1)[0]), -15)
+    assert fragment.startswith("f="), line
+    return unpacked(fragment[2:].split("&", 1)[0])
+
+
+def unpacked(text):
+    """The bytes of one part of a link the page made."""
+    data = from_base64url(text)
+    assert zlib.crc32(data[:-4]).to_bytes(4, "big") == data[-4:], text
+    return zlib.decompress(data[:-4], -15)
 
 
 class Findings(unittest.TestCase):
@@ -207,12 +224,16 @@ class Findings(unittest.TestCase):
                 # Where the caret is, in the checker's terms: the line, and the
                 # column in code points, a leading byte-order mark taking none.
                 caret = browser.execute_script(
-                    "const e = document.getElementById('editor');"
-                    "const before = e.value.slice(0, e.selectionStart).split('\\n');"
-                    "const last = before.pop().replace(/^\\ufeff/, '');"
-                    "return [document.activeElement === e, before.length + 1,"
-                    " Array.from(last).length + 1];")
+                    "return [codeEditor.hasFocus(), ...codeEditor.caret()];")
                 self.assertEqual(caret, [True, int(line), int(column)])
+                # The editor marks the same place: underlined, and in the gutter.
+                severity = re.search(r": (error|warning): ", link.text).group(1)
+                self.assertIn([int(line), int(column), severity],
+                              browser.execute_script("return codeEditor.marks()"))
+                self.assertTrue(browser.find_elements(
+                    By.CSS_SELECTOR, "#editor .cm-lintRange-" + severity))
+                self.assertTrue(browser.find_elements(
+                    By.CSS_SELECTOR, "#editor .cm-lint-marker-" + severity))
 
 
 # Script lines the page plays with its controls: wait, switch, double, disconnect.
@@ -428,14 +449,15 @@ class Links(unittest.TestCase):
         folder = tempfile.mkdtemp(prefix="studio-links-")
         for what, data in self.CASES:
             for form, fragment in (("long form", "#config=" + base64url(data)),
-                                   ("short form", short_link(data))):
+                                   ("older short form", short_link(data)),
+                                   ("checked form", checked_link(data))):
                 with self.subTest(case=what, form=form):
                     open_page(fragment)
                     link = share_line()
                     # The page's name and the fragment: no folder of the sharer's.
-                    self.assertTrue(link.startswith(os.path.basename(PAGE) + "#z="), link)
+                    self.assertTrue(link.startswith(os.path.basename(PAGE) + "#f="), link)
                     self.assertEqual(linked_file(link), data)
-                    self.assertNotIn("=", link.split("#z=", 1)[1])
+                    self.assertNotIn("=", link.split("#f=", 1)[1])
                     with open(os.path.join(folder, "tovrin.json"), "wb") as out:
                         out.write(data)
                     findings, _ = checker_output(folder, "tovrin.json")
@@ -448,7 +470,7 @@ class Links(unittest.TestCase):
         data = b'{\r\n  "record": { "modes": [] }\r\n}\r\n'
         open_page("#config=" + base64url(data))
         before = checks_drawn()
-        editor = element("editor")
+        editor = editor_input()
         editor.send_keys("\ue010")  # End of the text
         editor.send_keys("// \u00e9\n")
         wait_for(lambda: checks_drawn() > before, "the findings after the edit")
@@ -466,7 +488,12 @@ def write_file(folder, name, data):
 
 
 def editor_text():
-    return browser.execute_script("return document.getElementById('editor').value")
+    return browser.execute_script("return codeEditor.text()")
+
+
+def editor_input():
+    """Where the editor takes keys."""
+    return browser.find_element(By.CSS_SELECTOR, "#editor .cm-content")
 
 
 def set_editor(text):
@@ -474,10 +501,11 @@ def set_editor(text):
     before = checks_drawn()
     # A click first, as a person's edit has one: the browser asks before
     # leaving only a page that had one.
-    element("editor").click()
+    editor_input().click()
     browser.execute_script(
-        "const e = document.getElementById('editor'); e.value = arguments[0];"
-        "e.dispatchEvent(new Event('input'));", text)
+        "const view = codeEditor.view;"
+        "view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: arguments[0] } });",
+        text)
     wait_for(lambda: checks_drawn() > before, "the findings after the edit")
 
 
@@ -502,6 +530,13 @@ class DamagedLinks(unittest.TestCase):
         ("a last character alone", "#config=AAAAA", "cut short"),
         ("damaged camera settings", short_link(GOOD) + "&camera=" + base64url(b"xx") + ".",
          "camera settings is damaged"),
+        # The middle of the packed bytes: the checksum no longer matches.
+        ("one character changed", checked_link(GOOD)[:12] + (
+            "B" if checked_link(GOOD)[12] == "A" else "A") + checked_link(GOOD)[13:],
+         "fails its checksum"),
+        ("a part no link has", checked_link(GOOD) + "&cmaera=" + base64url(b"x"),
+         "a part no link of this page has"),
+        ("two files", checked_link(GOOD) + "&" + short_link(GOOD)[1:], "more than one file"),
     ]
 
     def test_a_damaged_link_says_what_is_wrong_and_loads_nothing(self):
@@ -517,6 +552,58 @@ class DamagedLinks(unittest.TestCase):
                 self.assertEqual(page_findings(), [])
                 self.assertEqual(element("findings-summary").text, "")
                 self.assertEqual(counter("starts"), 0)
+
+    def read_fragments(self, fragments):
+        """What the page's link reader makes of each fragment: the file's size,
+        or its problem."""
+        return browser.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "(async () => { const out = [];"
+            " for (const f of arguments[0]) { const r = await readFragment(f);"
+            "  out.push(r === null ? null : r.problem || r.file.length); }"
+            " return out; })().then(done, (e) => done(String(e)));", fragments)
+
+    def test_a_link_changed_at_any_one_character_is_refused(self):
+        open_page()
+        fragment = share_line().split("#", 1)[1]
+        alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"
+        changed = []
+        for at, was in enumerate(fragment):
+            where = alphabet.find(was)
+            # The next letter, and one that turns over the letter's top bit.
+            for now in ({"A", "="} - {was} if where < 0 else
+                        {alphabet[(where + 1) % 64], alphabet[(where + 32) % 64]}):
+                changed.append(fragment[:at] + now + fragment[at + 1:])
+        results = self.read_fragments([fragment] + changed)
+        with open(SAMPLE, "rb") as sample:
+            self.assertEqual(results[0], len(sample.read()))
+        # A problem, or no link at all (a "=" changed): never a file.
+        loaded = [(changed[i], size) for i, size in enumerate(results[1:])
+                  if isinstance(size, int)]
+        self.assertEqual(loaded, [])
+
+    def test_a_link_that_unpacks_past_4_mib_is_refused_and_the_editor_keeps_its_text(self):
+        limit = 4 * 1024 * 1024
+        rows = [("at the limit", limit, limit), ("a byte past it", limit + 1, None)]
+        for form, link in (("checked", checked_link), ("older", short_link)):
+            sizes = self.read_fragments([link(b"x" * size)[1:] for _, size, _ in rows])
+            for (what, _, loads), size in zip(rows, sizes):
+                with self.subTest(form=form, case=what):
+                    if loads:
+                        self.assertEqual(size, loads)
+                    else:
+                        self.assertIn("unpacks to more than 4 MiB", size)
+        # Some 700 KB of link that would unpack to 512 MiB: it stops at once.
+        open_page()
+        sample = editor_text()
+        bomb = checked_link(b" " * (512 << 20))
+        browser.execute_script("document.getElementById('paste-link').value = arguments[0]", bomb)
+        started = time.monotonic()
+        element("open-link").click()
+        wait_for(lambda: element("link-problem").is_displayed(), "the problem")
+        self.assertLess(time.monotonic() - started, 5)
+        self.assertIn("more than 4 MiB, more than the program loads", element("link-problem").text)
+        self.assertEqual(editor_text(), sample)
 
     def test_a_pasted_link_or_bare_fragment_opens_its_file(self):
         data = '{ "capture": { "modes": [ { "name": "pasted \u00e9" } ] } }\n'
@@ -545,13 +632,40 @@ class DamagedLinks(unittest.TestCase):
             self.assertEqual(editor_text(), sample)
 
 
+def kept_drafts():
+    """The drafts in this browser: {key: file}."""
+    stored = browser.execute_script(
+        "const out = {}; for (let i = 0; i < localStorage.length; ++i) {"
+        " const k = localStorage.key(i); if (k.startsWith('tovrin-studio-draft'))"
+        " out[k] = JSON.parse(localStorage.getItem(k)); } return out;")
+    return {key: from_base64url(draft["file"]) for key, draft in stored.items()}
+
+
+def draft_key(data):
+    return wait_for(lambda: next((key for key, file in kept_drafts().items() if file == data),
+                                 None), "the draft of the edit")
+
+
+def offered(key):
+    """The offer of the draft `key` on the page, or None."""
+    items = browser.find_elements(By.CSS_SELECTOR, "#drafts li[data-key='%s']" % key)
+    if items and not browser.execute_script("return document.getElementById('draft-offer').open"):
+        browser.find_element(By.ID, "draft-summary").click()
+    return items[0] if items else None
+
+
+def replace_question_open():
+    return browser.execute_script("return document.getElementById('replace-question').open")
+
+
 class NothingLost(unittest.TestCase):
     DATA = b'{\n  "record": { "modes": [] }\n}\n'
 
-    def edited_page(self):
+    def edited_page(self, text="kept"):
         open_page(short_link(self.DATA))
-        set_editor(self.DATA.decode() + "// kept\n")
-        expected = self.DATA + b"// kept\n"
+        # Each its own, as drafts from the tests before stay in the browser.
+        expected = self.DATA + ("// %s %d\n" % (text, time.time_ns())).encode()
+        set_editor(expected.decode())
         wait_for(lambda: linked_file(browser.current_url) == expected, "the address")
         return expected
 
@@ -564,21 +678,88 @@ class NothingLost(unittest.TestCase):
 
     def test_a_draft_is_offered_back_on_the_next_visit(self):
         expected = self.edited_page()
-        def kept():
-            draft = browser.execute_script("return localStorage.getItem('tovrin-studio-draft')")
-            return draft and from_base64url(json.loads(draft)["file"]) == expected
-        wait_for(kept, "the draft of the edit")
+        key = draft_key(expected)
         open_page()
         self.assertNotEqual(editor_text().encode(), expected)
         self.assertTrue(element("draft-offer").is_displayed())
-        element("draft-open").click()
+        item = offered(key)
+        # With the time it was kept, as this browser writes times.
+        at = browser.execute_script(
+            "return new Date(JSON.parse(localStorage.getItem(arguments[0])).at).toLocaleString()",
+            key)
+        self.assertIn("from " + at, item.text)
+        item.find_element(By.CSS_SELECTOR, ".draft-open").click()
         self.assertEqual(editor_text().encode(), expected)
-        self.assertFalse(element("draft-offer").is_displayed())
+        self.assertIsNone(offered(key))
         # Forgotten, it is not offered again.
         open_page()
-        element("draft-forget").click()
+        offered(key).find_element(By.CSS_SELECTOR, ".draft-forget").click()
+        self.assertNotIn(key, kept_drafts())
         open_page()
-        self.assertFalse(element("draft-offer").is_displayed())
+        self.assertIsNone(offered(key))
+
+    def test_an_opened_draft_undoes_the_edits_it_kept(self):
+        from selenium.webdriver.common.action_chains import ActionChains
+        from selenium.webdriver.common.keys import Keys
+        mine = self.edited_page("undo")
+        editor_input().send_keys(Keys.END + "// typed")
+        typed = mine + b"// typed"
+        key = draft_key(typed)
+        open_page()
+        offered(key).find_element(By.CSS_SELECTOR, ".draft-open").click()
+        self.assertEqual(editor_text().encode(), typed)
+        editor_input().click()
+        ActionChains(browser).key_down(Keys.CONTROL).send_keys("z").key_up(Keys.CONTROL).perform()
+        wait_for(lambda: editor_text().encode() == mine, "the typing undone")
+
+    def test_two_tabs_keep_two_drafts(self):
+        first = self.edited_page("tab A")
+        first_tab = browser.current_window_handle
+        browser.switch_to.new_window("tab")
+        try:
+            second = self.edited_page("tab B")
+            keys = {draft_key(first), draft_key(second)}
+            self.assertEqual(len(keys), 2)
+            # The next visit offers both.
+            open_page()
+            for key in keys:
+                self.assertIsNotNone(offered(key))
+        finally:
+            browser.close()
+            browser.switch_to.window(first_tab)
+
+    def test_loading_over_edits_asks_first(self):
+        other = b'{ "capture": { "modes": [ { "name": "other" } ] } }\n'
+        folder = tempfile.mkdtemp(prefix="studio-over-")
+        path = write_file(folder, "other.json", other)
+
+        def paste():
+            element("paste-link").clear()
+            element("paste-link").send_keys(checked_link(other))
+            element("open-link").click()
+
+        ways = [
+            ("a pasted link", paste),
+            ("a file", lambda: element("file-input").send_keys(path)),
+            ("another address", lambda: browser.execute_script(
+                "location.hash = arguments[0]", checked_link(other))),
+        ]
+        for what, load in ways:
+            with self.subTest(way=what):
+                mine = self.edited_page()
+                load()
+                wait_for(replace_question_open, "the question")
+                element("replace-no").click()
+                self.assertFalse(replace_question_open())
+                self.assertEqual(editor_text().encode(), mine)
+                wait_for(lambda: linked_file(browser.current_url) == mine, "the address back")
+                self.assertTrue(leaving_asks())
+                load()
+                wait_for(replace_question_open, "the question again")
+                element("replace-yes").click()
+                wait_for(lambda: editor_text().encode() == other, "the other file")
+                # The edits it replaced are still a draft, to their last key.
+                self.assertIn(mine, kept_drafts().values())
 
     def test_leaving_asks_first_only_with_edits_not_saved(self):
         open_page(short_link(self.DATA))
@@ -657,6 +838,83 @@ PROBE_DOCUMENT = """{
 """
 
 
+def settings_of(document):
+    return {s["name"]: s for s in json.loads(document)["settings"]}
+
+
+def offered_at(text, mark="|"):
+    """The values the editor offers, asked for (Ctrl+Space) where `mark` stands in `text`."""
+    at = text.index(mark)
+    text = text.replace(mark, "", 1)
+    editor_input().click()
+    browser.execute_script(
+        "const view = codeEditor.view; view.dispatch({ changes: { from: 0, to:"
+        " view.state.doc.length, insert: arguments[0] }, selection: { anchor: arguments[1] } });",
+        text, len(text[:at].encode("utf-16-le")) // 2)
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.keys import Keys
+    ActionChains(browser).key_down(Keys.CONTROL).send_keys(" ").key_up(Keys.CONTROL).perform()
+    labels = wait_for(lambda: [e.get_attribute("textContent") for e in browser.find_elements(
+        By.CSS_SELECTOR, ".cm-tooltip-autocomplete .cm-completionLabel")], "the offered values")
+    ActionChains(browser).send_keys(Keys.ESCAPE).perform()
+    return labels
+
+
+def a_setting_message(before_it, param="|"):
+    return ('{ "capture": { "modes": [ { "name": "m", "messages": [ %s'
+            '{ "msg_id": 2, "type": "video_resolution", "param": "%s" } ] } ] } }\n'
+            % (before_it, param))
+
+
+class Completion(unittest.TestCase):
+    def test_a_param_offers_the_values_in_force_on_the_camera_played(self):
+        with open(CAMERA) as own:
+            own_document = own.read()
+        pal_document = own_document.replace(
+            '{"name": "video_standard", "value": "NTSC"', '{"name": "video_standard", "value": "PAL"')
+        self.assertNotEqual(pal_document, own_document)
+        by_standard = {when["value"]: when["options"] for when in
+                       settings_of(own_document)["video_resolution"]["options_when"]}
+        folder = tempfile.mkdtemp(prefix="studio-offer-")
+        pal_path = write_file(folder, "pal-camera.json", pal_document)
+        switch_to_pal = '{ "msg_id": 2, "type": "video_standard", "param": "PAL" }, '
+        rows = [
+            ("the page's own camera", None, "", "NTSC"),
+            ("a PAL document", pal_path, "", "PAL"),
+            ("after a message that sets PAL", None, switch_to_pal, "PAL"),
+        ]
+        for what, camera, before_it, standard in rows:
+            with self.subTest(case=what):
+                open_page()
+                if camera:
+                    open_camera_settings(camera)
+                # In the editor's order, which is by name.
+                self.assertEqual(sorted(offered_at(a_setting_message(before_it))),
+                                 sorted(by_standard[standard]))
+
+    def test_type_and_id_offer_the_cameras_names_and_hover_tells_a_setting(self):
+        with open(CAMERA) as own:
+            settings = settings_of(own.read())
+        open_page()
+        names = offered_at('{ "capture": { "modes": [ { "name": "m", "messages": [ '
+                           '{ "msg_id": 2, "type": "|" } ] } ] } }')
+        self.assertEqual(set(names), {name for name, s in settings.items()
+                                      if s["permission"] != "readonly"})
+        leds = offered_at('{ "capture": { "modes": [ { "name": "m", "leds": [ { "id": "|" } ] } ] } }')
+        self.assertEqual(sorted(leds), LED_NAMES)
+        # The pointer over a setting's name in the editor.
+        from selenium.webdriver.common.action_chains import ActionChains
+        set_editor('{ "capture": { "modes": [ { "name": "m", "messages": [\n'
+                   '  { "msg_id": 2, "type": "video_standard", "param": "PAL" } ] } ] } }\n')
+        name = next(span for span in browser.find_elements(By.CSS_SELECTOR, "#editor .cm-line span")
+                    if span.text == '"video_standard"')
+        ActionChains(browser).move_to_element(name).perform()
+        told = wait_for(lambda: [e.text for e in browser.find_elements(
+            By.CSS_SELECTOR, "#editor .studio-hover")], "the hover text")[0]
+        self.assertIn('now "%s"' % settings["video_standard"]["value"], told)
+        self.assertIn(", ".join(settings["video_standard"]["options"]), told)
+
+
 class TheirCamera(unittest.TestCase):
     def test_the_findings_are_the_checkers_against_the_camera(self):
         folder = tempfile.mkdtemp(prefix="studio-camera-")
@@ -688,18 +946,37 @@ class TheirCamera(unittest.TestCase):
         self.assertTrue(any("it lists none" in line
                             for line in seen["a refused value on a probed camera"]))
 
-    def test_a_document_that_is_not_one_stops_the_check(self):
+    NOT_SETTINGS = [
+        # What a probe that failed leaves behind.
+        ("an empty file", b"", "the file is empty"),
+        ("another document", b'{"format": "something else"}', "cannot use these camera settings"),
+        ("not JSON", b'{ "format": ', "cannot use these camera settings"),
+    ]
+
+    def test_a_document_that_is_not_one_is_refused_and_the_camera_kept(self):
         folder = tempfile.mkdtemp(prefix="studio-camera-")
-        bad = write_file(folder, "not-settings.json", '{"format": "something else"}')
-        open_page()
-        open_camera_settings(bad)
-        self.assertIn("cannot read the camera's settings", element("findings-summary").text)
-        self.assertEqual(page_findings(), [])
-        # The way back is a click away.
-        before = checks_drawn()
-        element("camera-default").click()
-        wait_for(lambda: checks_drawn() > before, "the findings on the page's camera")
-        self.assertEqual(element("findings-summary").text, "No findings.")
+        probe = write_file(folder, "camera-settings.json", PROBE_DOCUMENT)
+        refused = write_file(folder, "refused.json", REFUSED_VALUE)
+        for camera, camera_name in ((None, "the page's own camera"), (probe, "camera-settings.json")):
+            for what, data, says in self.NOT_SETTINGS:
+                with self.subTest(camera=camera_name, case=what):
+                    open_page()
+                    if camera:
+                        open_camera_settings(camera)
+                    open_with_picker(refused)
+                    findings = page_findings()
+                    self.assertTrue(findings)
+                    before = counter("cameraProblems")
+                    element("camera-input").send_keys(write_file(folder, "bad.json", data))
+                    wait_for(lambda: counter("cameraProblems") > before, "the refusal")
+                    problem = element("camera-problem")
+                    self.assertTrue(problem.is_displayed())
+                    self.assertIn("bad.json: " + "cannot use these camera settings", problem.text)
+                    self.assertIn(says, problem.text)
+                    self.assertIn("still plays", problem.text)
+                    # The findings and the camera are those of before.
+                    self.assertEqual(page_findings(), findings)
+                    self.assertEqual(element("camera-name").text, camera_name)
 
     def camera_answers(self, camera):
         """The refusals the camera sends in the first seconds of REFUSED_VALUE."""
@@ -733,8 +1010,8 @@ class TheirCamera(unittest.TestCase):
         open_camera_settings(write_file(folder, "camera-settings.json", PROBE_DOCUMENT))
         wait_for(lambda: counter("links") > before, "the link with the camera")
         line = share_line()
-        self.assertIn("&camera=", line)
-        camera = zlib.decompress(from_base64url(line.split("&camera=", 1)[1]), -15)
+        self.assertIn("&c=", line)
+        camera = unpacked(line.split("&c=", 1)[1])
         self.assertEqual(camera.decode(), PROBE_DOCUMENT)
         findings = page_findings()
         open_page("#" + line.split("#", 1)[1])
@@ -854,27 +1131,41 @@ class BoundedWork(unittest.TestCase):
         for what, fragment in (("the sample", ""), ("a 1 MB file", short_link(large.encode()))):
             with self.subTest(case=what):
                 open_page(fragment)
-                painted = browser.execute_script(
-                    "return performance.getEntriesByType('paint').map(e => e.startTime)")
-                self.assertTrue(painted)
+                # The browser records a paint some time after it happens, later
+                # still on a loaded machine: wait for the record, then read when
+                # the paint was.
+                painted = wait_for(lambda: browser.execute_script(
+                    "return performance.getEntriesByType('paint').map(e => e.startTime)"),
+                    "the first paint's record")
                 self.assertLess(min(painted), 1000)
-        # The page's own work for a key: the check waits for a pause in typing.
-        element("editor").click()  # a person's edit comes with a gesture
+        # Keys typed at the end of the megabyte: the work each key's events
+        # take in the page (the editor's and the page's own); the check waits
+        # for a pause in typing.
+        editor_input().click()
+        browser.execute_script(
+            "codeEditor.view.dispatch({ selection: { anchor: codeEditor.view.state.doc.length } });"
+            "window.keyWork = []; new PerformanceObserver((list) => { for (const e of"
+            " list.getEntries()) keyWork.push([e.name, e.processingEnd - e.processingStart,"
+            " e.duration]); }).observe({ type: 'event', durationThreshold: 16 });")
         before = checks_drawn()
-        per_key = browser.execute_script(
-            "const e = document.getElementById('editor'); e.value += '//';"
-            "const start = performance.now(); e.dispatchEvent(new Event('input'));"
-            "return performance.now() - start;")
-        self.assertLess(per_key, 20)
+        editor_input().send_keys("// typed")
         self.assertEqual(checks_drawn(), before)
+        time.sleep(0.2)
+        slow = browser.execute_script("return keyWork")
+        print("key events of 16 ms or more, [event, work, to the next paint]:", slow,
+              file=sys.stderr)
+        # The click that put the caret there is no key.
+        keys = [entry for entry in slow if entry[0] in ("keydown", "keypress", "keyup",
+                                                         "beforeinput", "input")]
+        self.assertTrue(keys, slow)
+        self.assertEqual([entry for entry in keys if entry[1] >= 16], [])
         # Then the check, the link, the draft and the program's restart on the
-        # edit, each its own short task. (The browser's own textarea takes far
-        # longer than that for a key in a megabyte, which no page script changes.)
+        # edit, each its own short task.
         watch_long_tasks()
         wait_for(lambda: checks_drawn() > before, "the findings after typing")
         time.sleep(1.5)
         self.assertLess(browser.execute_script("return longestTask"), 100)
-        self.assertTrue(editor_text().endswith("//"))
+        self.assertTrue(editor_text().endswith("// typed"))
 
     def test_four_leds_stepping_every_5_ms_keep_a_button_quick(self):
         leds = ", ".join('{ "id": "%s", "pattern": "10", "interval": 5 }' % name
@@ -1026,6 +1317,95 @@ class Layout(unittest.TestCase):
                     self.assertLess(box["y"], height, part)
                     self.assertLessEqual(box["y"] + box["height"], height, part)
 
+    def test_the_findings_are_in_view_beside_the_editor(self):
+        folder = tempfile.mkdtemp(prefix="studio-seen-")
+        broken = write_file(folder, "broken.json", REFUSED_VALUE)
+        for what, width, height in (("laptop", 1366, 768), ("phone", 390, 844)):
+            with self.subTest(screen=what):
+                self.on_screen(width, height)
+                open_with_picker(broken)
+                if width > 600:
+                    # On the first screen, with no scrolling: an edit's new
+                    # finding is seen where it is made.
+                    first = browser.find_element(By.CSS_SELECTOR, "#findings li")
+                    for part in (element("findings-summary"), first):
+                        box = part.rect
+                        self.assertLessEqual(box["y"] + box["height"], height, part.text)
+                # Kept for a person to look at: the test's output.
+                shot = os.path.join(os.getcwd(), "studio-%dx%d.png" % (width, height))
+                browser.save_screenshot(shot)
+                print("screenshot:", shot, file=sys.stderr)
+
+    def test_on_a_phone_boxes_sit_by_their_labels_and_the_timeline_is_readable(self):
+        for what, width, height in self.SCREENS[2:]:
+            with self.subTest(screen=what):
+                self.on_screen(width, height)
+                apart = browser.execute_script(
+                    "return Array.from(document.querySelectorAll('input[type=checkbox]'))"
+                    ".filter(box => { const b = box.getBoundingClientRect(), l ="
+                    " document.querySelector('label[for=' + box.id + ']').getBoundingClientRect();"
+                    " return l.top > b.bottom || l.bottom < b.top || l.left < b.right; })"
+                    ".map(box => box.id);")
+                self.assertEqual(apart, [])
+                element("act-double").click()
+                heights = browser.execute_script(
+                    "return Array.from(document.querySelectorAll('#timeline text'))"
+                    ".map(t => t.getBoundingClientRect().height);")
+                self.assertTrue(heights)
+                self.assertGreaterEqual(min(heights), 9)
+
+    # Text the page colours itself: the status colours, the buttons, the muted
+    # lines, the findings.
+    COLOURED = ["#findings li a", "#findings-summary", "#running-note", "#camera-status",
+                "header p", "h1 .version", "#step", "#camera-default", "#leds .pattern",
+                "#messages li", "#camera-problem"]
+
+    def test_coloured_text_passes_contrast_in_the_light_and_the_dark_scheme(self):
+        folder = tempfile.mkdtemp(prefix="studio-contrast-")
+        broken = write_file(folder, "broken.json", REFUSED_VALUE)
+        empty = write_file(folder, "empty.json", b"")
+        for scheme in ("light", "dark"):
+            with self.subTest(scheme=scheme):
+                browser.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+                    "features": [{"name": "prefers-color-scheme", "value": scheme}]})
+                self.on_screen(1366, 768)
+                open_with_picker(broken)
+                element("camera-input").send_keys(empty)
+                later = page_clock() + 1500
+                wait_for(lambda: page_clock() >= later, "the session under way")
+                ratios = browser.execute_script(CONTRAST_SCRIPT, self.COLOURED)
+                self.assertEqual(set(ratios), set(self.COLOURED))
+                low = {what: ratio for what, ratio in ratios.items() if ratio < 4.5}
+                self.assertEqual(low, {})
+                page = browser.execute_script(
+                    "return getComputedStyle(document.documentElement).backgroundColor")
+                self.assertEqual(page == "rgb(250, 250, 250)", scheme == "light", page)
+        browser.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+
+    def test_axe_finds_nothing_on_a_laptop_or_a_phone_light_or_dark(self):
+        with open(AXE) as source:
+            axe = source.read()
+        folder = tempfile.mkdtemp(prefix="studio-axe-")
+        broken = write_file(folder, "broken.json", REFUSED_VALUE)
+        empty = write_file(folder, "empty.json", b"")
+        for scheme in ("light", "dark"):
+            for what, width, height in (self.SCREENS[0], self.SCREENS[2]):
+                with self.subTest(scheme=scheme, screen=what):
+                    browser.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+                        "features": [{"name": "prefers-color-scheme", "value": scheme}]})
+                    self.on_screen(width, height)
+                    # With findings in the editor and a refused camera document.
+                    open_with_picker(broken)
+                    element("camera-input").send_keys(empty)
+                    wait_for(lambda: element("camera-problem").is_displayed(), "the refusal")
+                    browser.execute_script(axe)
+                    found = browser.execute_async_script(
+                        "const done = arguments[0]; axe.run(document).then((r) => done("
+                        "r.violations.map((v) => [v.id, v.nodes.map((n) => n.target.join(' '))])),"
+                        " (e) => done(String(e)));")
+                    self.assertEqual(found, [])
+        browser.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+
     def test_the_text_boxes_are_read_with_their_names(self):
         open_page()
         root = browser.execute_cdp_cmd("DOM.getDocument", {})["root"]["nodeId"]
@@ -1051,6 +1431,32 @@ class Layout(unittest.TestCase):
         self.assertIn('"capture" :', element("log").get_attribute("textContent"))
 
 
+# {selector: the contrast of the first element it finds against what is behind
+# it} (WCAG 2's ratio), the background taken from the nearest box that has one.
+CONTRAST_SCRIPT = """
+const channels = (text) => text.match(/[\\d.]+/g).map(Number);
+const luminance = ([r, g, b]) => {
+  const lin = (c) => { c /= 255; return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4; };
+  return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
+};
+const behind = (e) => {
+  for (; e; e = e.parentElement) {
+    const c = channels(getComputedStyle(e).backgroundColor);
+    if (c.length < 4 || c[3] > 0) return c;
+  }
+  return [255, 255, 255];
+};
+const out = {};
+for (const selector of arguments[0]) {
+  const e = document.querySelector(selector);
+  if (!e) continue;
+  const a = luminance(channels(getComputedStyle(e).color)), b = luminance(behind(e));
+  out[selector] = (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05);
+}
+return out;
+"""
+
+
 class Saving(unittest.TestCase):
     def test_save_downloads_the_file_as_edited_under_its_name(self):
         folder = tempfile.mkdtemp(prefix="studio-save-")
@@ -1064,7 +1470,7 @@ class Saving(unittest.TestCase):
                                 {"behavior": "allow", "downloadPath": downloads})
         open_page()
         open_with_picker(source)
-        element("editor").send_keys("\ue010// caf\u00e9\n")
+        editor_input().send_keys("\ue010// caf\u00e9\n")
         element("save-button").click()
         saved = os.path.join(downloads, "mine.json")
         wait_for(lambda: os.path.exists(saved) and not any(
@@ -1092,7 +1498,9 @@ class ZQuiet(unittest.TestCase):
             url = message["params"]["request"]["url"]
             if re.match(r"(https?|wss?|ftp):", url):
                 network.add(url)
-            if message["params"].get("documentURL", "").split("#")[0] == PAGE_URL:
+            # The editor draws its finding marks from data: pictures it holds.
+            if (message["params"].get("documentURL", "").split("#")[0] == PAGE_URL
+                    and not url.startswith("data:")):
                 ours.add(url.split("#")[0])
         self.assertEqual(network, set())
         self.assertEqual(ours, {PAGE_URL})

@@ -9,15 +9,16 @@ namespace tovrin {
 ConnectedController::ConnectedController() {
   stopRequested = 0;
   // No presets unless a test sets them, whatever lies beside the test binary.
-  controller.presets.useConfig(Json::Value());
+  controller.testOnlyPresets().testOnlyUseConfig(Json::Value());
   int programEnd = -1;
-  if (connectLoopback(programEnd, camera)) controller.camera.attach(programEnd);
+  if (connectLoopback(programEnd, camera)) controller.testOnlyCamera().attach(programEnd);
 }
 
 ConnectedController::~ConnectedController() {
   // The controller's destructor leaves the socket alone; the run loop would have
   // closed it.
-  if (controller.camera.link() >= 0) close(controller.camera.link());
+  if (controller.testOnlyCamera().testOnlyLink() >= 0)
+    close(controller.testOnlyCamera().testOnlyLink());
   hangUp();
   stopRequested = 0;
 }

@@ -17,7 +17,7 @@ class ConnectedController {
   ConnectedController(const ConnectedController&) = delete;
   ConnectedController& operator=(const ConnectedController&) = delete;
 
-  bool connected() const { return controller.camera.link() >= 0 && camera >= 0; }
+  bool connected() const { return controller.testOnlyCamera().testOnlyLink() >= 0 && camera >= 0; }
   // Closes the camera's end, as a camera that hangs up.
   void hangUp();
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ModeController.h"
-#include "tests/support/Fakes.h"
+#include "tests/support/FakeClock.h"
 #include "util/JsonSupport.h"
 
 namespace tovrin {

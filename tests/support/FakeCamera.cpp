@@ -7,6 +7,7 @@
 #include <chrono>
 #include <utility>
 
+#include "link/CameraProtocol.h"
 #include "link/MessageFramer.h"
 #include "link/MessageQueue.h"
 #include "tests/support/LoopbackPair.h"
@@ -15,6 +16,10 @@
 namespace tovrin {
 
 namespace {
+
+// Refusals the program never acts on, so only this camera names them.
+constexpr int kValueRefusedRval = -13;    // not a value the setting takes
+constexpr int kUnknownMessageRval = -23;  // a msg_id the camera has no command for
 
 // Compact JSON, or with spaces inside as firmware writes it.
 std::string textOf(const Json::Value& value, bool spaced) {
@@ -105,11 +110,11 @@ void FakeCamera::answer(int fd, const Json::Value& request) {
   std::string before, after;
   if (manner_.notifications) {
     Json::Value battery(Json::objectValue);
-    battery["msg_id"] = 7;
+    battery["msg_id"] = kNotificationId;
     battery["type"] = "battery";
     battery["param"] = "81";
     before = textOf(battery, manner_.spaced) + "\n";
-    after = R"({"msg_id":7,"type":"vf_start"})";
+    after = R"({"msg_id":)" + std::to_string(kNotificationId) + R"(,"type":"vf_start"})";
   }
   if (manner_.split) {
     const std::size_t half = text.size() / 2;
@@ -125,22 +130,24 @@ Json::Value FakeCamera::replyTo(const Json::Value& request) {
   int msgId = 0;
   readInt(memberOf(request, "msg_id"), msgId);
   const Json::Value& token = memberOf(request, "token");
-  if (msgId == 257) {
-    if (manner_.refuseSession) return reply(-3, 257);
+  if (msgId == kTokenRequestId) {
+    if (manner_.refuseSession) return reply(kRefusedAnotherClientRval, kTokenReplyId);
     token_ = nextToken_++;
-    Json::Value granted = reply(0, 257);
+    Json::Value granted = reply(0, kTokenReplyId);
     granted["param"] = token_;
     return granted;
   }
-  if (msgId != 258 && msgId != 1 && msgId != 2 && msgId != 3 && msgId != 9)
-    return reply(-23, msgId);
-  if (token_ == 0 || !token.isInt() || token.asInt() != token_) return reply(-4, msgId);
-  if (msgId == 258) {
+  if (msgId != kSessionEndId && msgId != kSettingQueryId && msgId != kSetSettingId &&
+      msgId != kAllSettingsId && msgId != kSettingOptionsId)
+    return reply(kUnknownMessageRval, msgId);
+  if (token_ == 0 || !token.isInt() || token.asInt() != token_)
+    return reply(kTokenInvalidRval, msgId);
+  if (msgId == kSessionEndId) {
     token_ = 0;
-    return reply(0, 258);
+    return reply(0, kSessionEndId);
   }
-  if (msgId == 3) {
-    Json::Value all = reply(0, 3);
+  if (msgId == kAllSettingsId) {
+    Json::Value all = reply(0, kAllSettingsId);
     all["param"] = Json::Value(Json::arrayValue);
     for (const settings::CameraSetting& setting : table_) {
       Json::Value entry(Json::objectValue);
@@ -149,29 +156,30 @@ Json::Value FakeCamera::replyTo(const Json::Value& request) {
     }
     return all;
   }
-  const std::string name = memberOf(request, msgId == 9 ? "param" : "type").asString();
+  const std::string name =
+      memberOf(request, msgId == kSettingOptionsId ? "param" : "type").asString();
   for (settings::CameraSetting& setting : table_) {
     if (setting.name != name) continue;
     Json::Value found = reply(0, msgId);
-    if (msgId == 9) {
+    if (msgId == kSettingOptionsId) {
       found["param"] = name;
       found["permission"] = setting.readOnly ? "readonly" : "settable";
       found["options"] = Json::Value(Json::arrayValue);
       for (const std::string& option : setting.options) found["options"].append(option);
-    } else if (msgId == 1) {
+    } else if (msgId == kSettingQueryId) {
       found["type"] = name;
       found["param"] = setting.value;
     } else {
       const std::string value = memberOf(request, "param").asString();
       bool offered = false;
       for (const std::string& option : setting.options) offered = offered || option == value;
-      if (setting.readOnly || !offered) return reply(-13, 2);
+      if (setting.readOnly || !offered) return reply(kValueRefusedRval, kSetSettingId);
       setting.value = value;
       found["type"] = name;
     }
     return found;
   }
-  return reply(-13, msgId);
+  return reply(kValueRefusedRval, msgId);
 }
 
 }  // namespace tovrin

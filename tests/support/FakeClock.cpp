@@ -1,5 +1,6 @@
+#include "tests/support/FakeClock.h"
+
 #include "platform/Clock.h"
-#include "tests/support/Fakes.h"
 
 namespace tovrin {
 

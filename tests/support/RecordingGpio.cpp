@@ -1,5 +1,7 @@
+#include "tests/support/RecordingGpio.h"
+
 #include "platform/Gpio.h"
-#include "tests/support/Fakes.h"
+#include "tests/support/FakeClock.h"
 
 namespace tovrin {
 

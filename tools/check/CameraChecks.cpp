@@ -4,7 +4,7 @@
 
 #include "link/CameraProtocol.h"
 #include "tools/check/ProgramRules.h"
-#include "tools/check/Quote.h"
+#include "tools/check/ShownText.h"
 #include "tools/text/EditDistance.h"
 #include "util/JsonSupport.h"
 

@@ -1,7 +1,7 @@
 #include "tools/check/CheckConfig.h"
 
 #include "tools/check/CameraChecks.h"
-#include "tools/check/Quote.h"
+#include "tools/check/ShownText.h"
 #include "tools/check/StructureChecks.h"
 #include "tools/check/TextOutline.h"
 #include "util/JsonSupport.h"

@@ -1,8 +1,13 @@
 #include "tools/check/Finding.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tovrin::check {
+
+Finding findingAt(const Json::Value& value, Severity severity, std::string message) {
+  return Finding{value.getOffsetStart(), severity, std::move(message)};
+}
 
 bool hasErrors(const std::vector<Finding>& findings) {
   return std::any_of(findings.begin(), findings.end(),

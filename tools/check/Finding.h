@@ -1,5 +1,7 @@
 #pragma once
 
+#include <json/value.h>
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -17,6 +19,9 @@ struct Finding {
   Severity severity;
   std::string message;
 };
+
+// A finding about `value`, at its first byte in the file.
+Finding findingAt(const Json::Value& value, Severity severity, std::string message);
 
 bool hasErrors(const std::vector<Finding>& findings);
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "link/CameraProtocol.h"
-#include "tools/check/Quote.h"
+#include "tools/check/ShownText.h"
 #include "tools/text/EditDistance.h"
 #include "util/JsonSupport.h"
 

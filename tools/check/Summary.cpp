@@ -4,7 +4,7 @@
 
 #include "presets/PresetEffect.h"
 #include "tools/check/ProgramRules.h"
-#include "tools/check/Quote.h"
+#include "tools/check/ShownText.h"
 #include "util/JsonSupport.h"
 
 namespace tovrin::check {

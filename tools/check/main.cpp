@@ -14,9 +14,9 @@
 #include "tools/check/FileText.h"
 #include "tools/check/Finding.h"
 #include "tools/check/LineMap.h"
-#include "tools/check/Quote.h"
+#include "tools/check/ShownText.h"
 #include "tools/check/Summary.h"
-#include "tools/cli/CommandLine.h"
+#include "tools/cli/OptionTable.h"
 #include "tools/settings/SettingsDocument.h"
 #include "util/Version.h"
 

@@ -142,6 +142,26 @@ bool readSetting(const Json::Value& entry, unsigned index, CameraSetting& settin
   return true;
 }
 
+// `text` as strict JSON, nested at most kMaxDepth levels.
+bool parseStrictly(const std::string& text, Json::Value& root, std::string& problem) {
+  Json::CharReaderBuilder builder;
+  Json::CharReaderBuilder::strictMode(&builder.settings_);
+  builder["stackLimit"] = kMaxDepth;
+  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  std::string errors;
+  try {
+    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) {
+      return fail(problem, "not valid JSON: " + firstError(errors));
+    }
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception&) {
+    return fail(problem,
+                "not valid JSON: nested more than " + std::to_string(kMaxDepth) + " levels deep");
+  }
+  return true;
+}
+
 // "while_recording" or "while_viewfinder": which settings, and the rval.
 bool readRefusedWhile(const Json::Value& root, const char* member, RefusedWhile& out,
                       std::string& problem) {
@@ -170,45 +190,8 @@ bool readRefusedWhile(const Json::Value& root, const char* member, RefusedWhile&
   return true;
 }
 
-bool readDocument(const std::string& text, std::vector<CameraSetting>& settings,
-                  std::string& problem, CameraBehaviour* behaviour) {
-  Json::CharReaderBuilder builder;
-  Json::CharReaderBuilder::strictMode(&builder.settings_);
-  builder["stackLimit"] = kMaxDepth;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  Json::Value root;
-  std::string errors;
-  try {
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) {
-      return fail(problem, "not valid JSON: " + firstError(errors));
-    }
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception&) {
-    return fail(problem,
-                "not valid JSON: nested more than " + std::to_string(kMaxDepth) + " levels deep");
-  }
-  if (!root.isObject()) return fail(problem, "not a JSON object");
-  const Json::Value& format = root["format"];
-  if (!format.isString() || format.asString() != kSettingsFormat) {
-    return fail(problem, std::string("not a camera settings document (\"format\" must be \"") +
-                             kSettingsFormat + "\")");
-  }
-  const Json::Value& version = root["version"];
-  if (version.type() != Json::intValue && version.type() != Json::uintValue) {
-    return fail(problem, "\"version\" must be an integer");
-  }
-  if (!version.isInt() || version.asInt() != kSettingsVersion) {
-    return fail(problem, "version " + version.asString() + " is not known here (this reads " +
-                             std::to_string(kSettingsVersion) + ")");
-  }
-  const Json::Value& list = root["settings"];
-  if (!list.isArray()) return fail(problem, "\"settings\" must be an array");
-  if (list.size() > kMaxCameraSettings) {
-    return fail(problem, std::to_string(list.size()) + " settings, more than the " +
-                             std::to_string(kMaxCameraSettings) + " a document may hold");
-  }
-  CameraBehaviour described;
+// How the camera behaves, as far as the document says, into `described`.
+bool readBehaviour(const Json::Value& root, CameraBehaviour& described, std::string& problem) {
   // Each optional word of the camera's behaviour, with the two it may be.
   const struct {
     const char* member;
@@ -240,6 +223,35 @@ bool readDocument(const std::string& text, std::vector<CameraSetting>& settings,
     }
     described.busyAfterModeSwitchMs = busy.asInt();
   }
+  return true;
+}
+
+bool readDocument(const std::string& text, std::vector<CameraSetting>& settings,
+                  std::string& problem, CameraBehaviour* behaviour) {
+  Json::Value root;
+  if (!parseStrictly(text, root, problem)) return false;
+  if (!root.isObject()) return fail(problem, "not a JSON object");
+  const Json::Value& format = root["format"];
+  if (!format.isString() || format.asString() != kSettingsFormat) {
+    return fail(problem, std::string("not a camera settings document (\"format\" must be \"") +
+                             kSettingsFormat + "\")");
+  }
+  const Json::Value& version = root["version"];
+  if (version.type() != Json::intValue && version.type() != Json::uintValue) {
+    return fail(problem, "\"version\" must be an integer");
+  }
+  if (!version.isInt() || version.asInt() != kSettingsVersion) {
+    return fail(problem, "version " + version.asString() + " is not known here (this reads " +
+                             std::to_string(kSettingsVersion) + ")");
+  }
+  const Json::Value& list = root["settings"];
+  if (!list.isArray()) return fail(problem, "\"settings\" must be an array");
+  if (list.size() > kMaxCameraSettings) {
+    return fail(problem, std::to_string(list.size()) + " settings, more than the " +
+                             std::to_string(kMaxCameraSettings) + " a document may hold");
+  }
+  CameraBehaviour described;
+  if (!readBehaviour(root, described, problem)) return false;
   // Every entry is kept, one named twice too: real cameras list some settings
   // more than once, and the document is what the camera listed.
   std::vector<CameraSetting> read;

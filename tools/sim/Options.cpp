@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "tools/cli/CommandLine.h"
+#include "tools/cli/OptionTable.h"
 
 namespace tovrin::sim {
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tools/cli/CommandLine.h"
+#include "tools/cli/OptionTable.h"
 #include "tools/sim/ChildProcess.h"
 #include "tools/sim/DeskSession.h"
 #include "tools/sim/GpioFifo.h"

@@ -9,7 +9,8 @@
 #include "app/ModeController.h"
 #include "link/MessageFramer.h"
 #include "tests/fuzz/cases/CaseSupport.h"
-#include "tests/support/Fakes.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/RecordingGpio.h"
 #include "util/JsonSupport.h"
 
 namespace tovrin {
@@ -52,8 +53,8 @@ class StreamFeeder {
   // One receive pass over `bytes`, then the rest of a loop pass.
   void read(const char* bytes, std::size_t size) {
     MessageQueue queue;
-    c_.camera.framer().receive(bytes, size, queue);
-    const std::size_t held = c_.camera.framer().pending().size();
+    c_.testOnlyCamera().testOnlyFramer().receive(bytes, size, queue);
+    const std::size_t held = c_.testOnlyCamera().testOnlyFramer().pending().size();
     if (held > kMaxReceiveBuffer + size && problem_.empty()) {
       problem_ = "the receive buffer holds " + std::to_string(held) + " bytes after a pass";
     }
@@ -144,7 +145,8 @@ std::string runCameraStreamCase(const uint8_t* data, std::size_t size) {
   if (framed.size() == framedBefore || !(framed.back() == expectedSwitch)) {
     return "a well-formed message sent after the stream was not framed";
   }
-  if (c.presets.mode() != "record") return "the framed mode switch did not set the mode to record";
+  if (c.testOnlyPresets().mode() != "record")
+    return "the framed mode switch did not set the mode to record";
   return "";
 }
 

@@ -27,8 +27,8 @@ const char kSmallConfig[] = R"({
 void startWithSmallConfig(ModeController& controller) {
   Json::Value config;
   parseJson(kSmallConfig, kSmallConfig + std::strlen(kSmallConfig), config);
-  controller.presets.useConfig(config);
-  controller.camera.useToken(5);
+  controller.testOnlyPresets().testOnlyUseConfig(config);
+  controller.testOnlyCamera().useToken(5);
 }
 
 }  // namespace tovrin

@@ -9,7 +9,8 @@
 #include "app/ModeController.h"
 #include "presets/ConfigLoader.h"
 #include "tests/fuzz/cases/CaseSupport.h"
-#include "tests/support/Fakes.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/RecordingGpio.h"
 #include "util/JsonSupport.h"
 
 namespace tovrin {
@@ -25,17 +26,17 @@ class ConfigDriver {
   explicit ConfigDriver(ModeController& controller) : c_(controller) {}
 
   void driveMode(const std::string& mode) {
-    c_.presets.setMode(mode);
-    const unsigned count = c_.presets.presetCount();
+    c_.testOnlyPresets().setMode(mode);
+    const unsigned count = c_.testOnlyPresets().presetCount();
     const unsigned applied = std::min(count, kMaxPresetsApplied);
     for (int index = -1; index <= static_cast<int>(applied); ++index) {
-      const int before = c_.presets.currentPresetIndex();
+      const int before = c_.testOnlyPresets().currentPresetIndex();
       c_.applyPreset(index);
       const int expected = index == -1 ? (count > 0 ? 0 : before)
                                        : (static_cast<unsigned>(index) < count ? index : before);
-      if (c_.presets.currentPresetIndex() != expected) {
+      if (c_.testOnlyPresets().currentPresetIndex() != expected) {
         fail("applying preset " + std::to_string(index) + " of \"" + mode + "\" left index " +
-             std::to_string(c_.presets.currentPresetIndex()));
+             std::to_string(c_.testOnlyPresets().currentPresetIndex()));
       }
       tick(3);
     }
@@ -101,12 +102,12 @@ std::string runConfigCase(const uint8_t* data, std::size_t size) {
   LoadedConfig loaded = loadConfigText(textOf(data, size));
   const bool parsed = loaded.status == ConfigStatus::kLoaded;
   Json::Value kept = keptRoot(std::move(loaded));
-  if (parsed) c.presets.useConfig(kept);
-  const Json::Value original = c.presets.configuration();
+  if (parsed) c.testOnlyPresets().testOnlyUseConfig(kept);
+  const Json::Value original = c.testOnlyPresets().testOnlyConfiguration();
 
   std::vector<std::string> modes = {"capture", "record", ""};
-  if (c.presets.configuration().isObject()) {
-    std::vector<std::string> names = c.presets.configuration().getMemberNames();
+  if (c.testOnlyPresets().testOnlyConfiguration().isObject()) {
+    std::vector<std::string> names = c.testOnlyPresets().testOnlyConfiguration().getMemberNames();
     if (names.size() > kMaxModeNames) names.resize(kMaxModeNames);
     modes.insert(modes.end(), names.begin(), names.end());
   }
@@ -116,7 +117,7 @@ std::string runConfigCase(const uint8_t* data, std::size_t size) {
   driver.checkPinWrites();
   if (!driver.problem().empty()) return driver.problem();
   // Counting and applying only read: nothing may be added to the configuration.
-  if (!(c.presets.configuration() == original))
+  if (!(c.testOnlyPresets().testOnlyConfiguration() == original))
     return "counting or applying presets changed the configuration";
   return "";
 }

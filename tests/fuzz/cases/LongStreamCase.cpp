@@ -8,7 +8,8 @@
 #include "app/ModeController.h"
 #include "link/MessageFramer.h"
 #include "tests/fuzz/cases/CaseSupport.h"
-#include "tests/support/Fakes.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/RecordingGpio.h"
 #include "util/JsonSupport.h"
 
 namespace tovrin {
@@ -42,8 +43,8 @@ class StreamFeeder {
   void read(const char* bytes, std::size_t size, uint32_t waitMs) {
     fed_ += size;
     MessageQueue queue;
-    c_.camera.framer().receive(bytes, size, queue);
-    const std::size_t held = c_.camera.framer().pending().size();
+    c_.testOnlyCamera().testOnlyFramer().receive(bytes, size, queue);
+    const std::size_t held = c_.testOnlyCamera().testOnlyFramer().pending().size();
     if (held > kBufferBound && problem_.empty()) {
       problem_ = "the receive buffer holds " + std::to_string(held) + " bytes after a pass";
     }
@@ -142,7 +143,8 @@ std::string runLongStreamCase(const uint8_t* data, std::size_t size) {
     return "a well-formed message sent after the input was not framed within " +
            std::to_string(maxReads) + " reads";
   }
-  if (c.presets.mode() != "record") return "the framed mode switch did not set the mode to record";
+  if (c.testOnlyPresets().mode() != "record")
+    return "the framed mode switch did not set the mode to record";
   return "";
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tests/support/ConnectedController.h"
-#include "tests/support/Fakes.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/LogCapture.h"
 
 namespace tovrin {
@@ -33,11 +33,11 @@ class TokenUpkeep : public testing::Test {
 TEST_F(TokenUpkeep, FirstPassAsksAndTheNextAskWaitsMoreThan5000Ms) {
   ASSERT_TRUE(link.connected());
   EXPECT_EQ(passAt(40), kTokenRequest);
-  EXPECT_EQ(link.controller.camera.lastTokenRequestMs(), 40u);
+  EXPECT_EQ(link.controller.testOnlyCamera().testOnlyLastTokenRequestMs(), 40u);
   EXPECT_EQ(passAt(41), "");
   EXPECT_EQ(passAt(5040), "");
   EXPECT_EQ(passAt(5041), kTokenRequest);
-  EXPECT_EQ(link.controller.camera.lastTokenRequestMs(), 5041u);
+  EXPECT_EQ(link.controller.testOnlyCamera().testOnlyLastTokenRequestMs(), 5041u);
   EXPECT_EQ(passAt(10041), "");
 }
 
@@ -60,15 +60,15 @@ TEST_F(TokenUpkeep, TheWaitSpansTheClockWrapping) {
 
 TEST_F(TokenUpkeep, NoRequestWhileATokenIsHeld) {
   ASSERT_TRUE(link.connected());
-  link.controller.camera.useToken(4);
+  link.controller.testOnlyCamera().useToken(4);
   EXPECT_EQ(passAt(40), "");
-  EXPECT_EQ(link.controller.camera.lastTokenRequestMs(), 0u);
+  EXPECT_EQ(link.controller.testOnlyCamera().testOnlyLastTokenRequestMs(), 0u);
 }
 
 TEST_F(TokenUpkeep, AfterTheClientDisconnectedTheNextAskWaitsFromThatMoment) {
   ASSERT_TRUE(link.connected());
   EXPECT_EQ(passAt(100), kTokenRequest);
-  link.controller.camera.useToken(8);
+  link.controller.testOnlyCamera().useToken(8);
   setFakeElapsedMs(20000);
   Json::Value disconnected;
   disconnected["msg_id"] = 1793;

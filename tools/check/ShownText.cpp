@@ -1,4 +1,4 @@
-#include "tools/check/Quote.h"
+#include "tools/check/ShownText.h"
 
 #include <cstdio>
 #include <cstring>

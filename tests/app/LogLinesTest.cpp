@@ -10,7 +10,7 @@
 
 #include "link/MessageFramer.h"
 #include "tests/support/ConnectedController.h"
-#include "tests/support/Fakes.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/LogCapture.h"
 
 namespace tovrin {
@@ -64,8 +64,8 @@ TEST(LogLines, AreFlushedAsTheyAreWritten) {
             "Dropped 4 bytes of unreadable data from the camera\n");
 
   link.hangUp();
-  ASSERT_TRUE(readableWithin(controller.camera.link(), 2000));
-  EXPECT_EQ(writtenWithoutFlush([&] { controller.camera.receive(queue, 1); }),
+  ASSERT_TRUE(readableWithin(controller.testOnlyCamera().testOnlyLink(), 2000));
+  EXPECT_EQ(writtenWithoutFlush([&] { controller.testOnlyCamera().receive(queue, 1); }),
             "No bytes available on readable socket, closing connection\ncloseConnection()\n");
 }
 

@@ -8,10 +8,11 @@
 
 #include "app/ModeController.h"
 #include "tests/support/DrivenController.h"
-#include "tests/support/Fakes.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/LoopbackLine.h"
+#include "tests/support/RecordingGpio.h"
 #include "util/JsonSupport.h"
 
 namespace tovrin {
@@ -144,11 +145,7 @@ std::vector<KindCase> intervalCases() {
 }
 
 void preloadChannels(ModeController& controller) {
-  for (LedChannel* led :
-       {&controller.lights.channel(kBluePower), &controller.lights.channel(kRedPower),
-        &controller.lights.channel(kShutter), &controller.lights.channel(kWifi)}) {
-    led->assign(100, "1");
-  }
+  for (int led = 0; led < kStatusLedCount; ++led) controller.testOnlyLights().assign(led, 100, "1");
 }
 
 // Counts the presets of "record", applies the first, ticks the LEDs, then double
@@ -158,10 +155,10 @@ void checkKindCase(const KindCase& kindCase) {
     SCOPED_TRACE(kindCase.what + ": " + kindCase.config);
     LoopbackLine line;
     ModeController controller;
-    controller.presets.useConfig(configFrom(kindCase.config));
-    controller.presets.setMode("record");
-    controller.camera.useToken(9);
-    controller.camera.attach(line.programEnd());
+    controller.testOnlyPresets().testOnlyUseConfig(configFrom(kindCase.config));
+    controller.testOnlyPresets().setMode("record");
+    controller.testOnlyCamera().useToken(9);
+    controller.testOnlyCamera().attach(line.programEnd());
     preloadChannels(controller);
     clearPinWrites();
     const Json::Value sentArray = configFrom(kindCase.sent);
@@ -170,7 +167,7 @@ void checkKindCase(const KindCase& kindCase) {
       if (!message.isMember("token")) message["token"] = 9;
     }
 
-    EXPECT_EQ(controller.presets.presetCount(), kindCase.presets);
+    EXPECT_EQ(controller.testOnlyPresets().presetCount(), kindCase.presets);
 
     LogCapture capture;
     setFakeElapsedMs(1000);
@@ -180,7 +177,7 @@ void checkKindCase(const KindCase& kindCase) {
     controller.updateLeds();
     EXPECT_EQ(pinWrites(), kindCase.writes);
     EXPECT_EQ(line.takeMessages(), sent);
-    EXPECT_EQ(controller.presets.chosenIndex("record"), kindCase.presets == 0 ? -1 : 0);
+    EXPECT_EQ(controller.testOnlyPresets().chosenIndex("record"), kindCase.presets == 0 ? -1 : 0);
 
     // A double click, then a single click: each applies the one preset again.
     LogCapture clickLog;
@@ -200,7 +197,7 @@ void checkKindCase(const KindCase& kindCase) {
     }
     EXPECT_EQ(linesWithoutSends(clickLog.text()), clickLines);
     EXPECT_EQ(line.takeMessages().size(), 2 * sent.size());
-    controller.camera.detach();
+    controller.testOnlyCamera().testOnlyDetach();
   }
 }
 
@@ -216,10 +213,10 @@ TEST(WrongKinds, AnLedIntervalIsUsedOnlyAsAWholeNumberOfMillisecondsFromOne) {
 // double click steps past it.
 TEST(WrongKinds, PresetThatIsNotAnObjectIsSteppedPast) {
   ModeController controller;
-  controller.presets.useConfig(configFrom(R"({ "capture": { "modes": [
+  controller.testOnlyPresets().testOnlyUseConfig(configFrom(R"({ "capture": { "modes": [
     { "name": "first" }, 7, { "name": "third", "leds": [ 5 ] } ] } })"));
-  controller.presets.setMode("capture");
-  controller.lights.channel(kBluePower).assign(100, "1");
+  controller.testOnlyPresets().setMode("capture");
+  controller.testOnlyLights().assign(kBluePower, 100, "1");
   clearPinWrites();
 
   LogCapture capture;
@@ -228,7 +225,7 @@ TEST(WrongKinds, PresetThatIsNotAnObjectIsSteppedPast) {
     controller.onModeSwitch();
     controller.checkSingleClick();
     if (ms == 2100) {
-      EXPECT_EQ(controller.presets.chosenIndex("capture"), 1);
+      EXPECT_EQ(controller.testOnlyPresets().chosenIndex("capture"), 1);
     }
   }
   setFakeElapsedMs(4500);
@@ -241,7 +238,7 @@ TEST(WrongKinds, PresetThatIsNotAnObjectIsSteppedPast) {
                 "LED entry 0 of preset 2 of capture is not an object, skipped", "single click!",
                 "Switching capture to: third",
                 "LED entry 0 of preset 2 of capture is not an object, skipped"}));
-  EXPECT_EQ(controller.presets.chosenIndex("capture"), 2);
+  EXPECT_EQ(controller.testOnlyPresets().chosenIndex("capture"), 2);
   EXPECT_TRUE(pinWrites().empty()) << "the blue channel was cleared by the first preset";
 }
 

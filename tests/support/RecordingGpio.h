@@ -6,15 +6,9 @@
 
 namespace tovrin {
 
-// Stand-ins for the clock and the GPIO file, linked into test binaries in place of
-// the real ones.
-
-// Makes readClock() return a reading `ms` milliseconds after a zero start time, so
-// a controller whose run() has not started reads elapsedMs() == ms.
-void setFakeElapsedMs(uint32_t ms);
-uint32_t fakeElapsedMs();
-// How many times readClock() has been called since the process started.
-unsigned fakeClockReadings();
+// A pin write that records in place of the GPIO file, linked into test binaries
+// in place of the real one (RecordingGpio.cpp defines writeGpio()). Each write
+// carries the hand-set clock's reading (FakeClock.h).
 
 struct PinWrite {
   uint8_t pin;

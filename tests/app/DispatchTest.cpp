@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tests/support/ConnectedController.h"
-#include "tests/support/Fakes.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ParseOrFail.h"
 
@@ -160,8 +160,8 @@ TEST_P(Dispatch, LogsActsAndKeepsTheSession) {
   ConnectedController link;
   ASSERT_TRUE(link.connected());
   ModeController& controller = link.controller;
-  controller.camera.useToken(c.before.token);
-  controller.presets.setMode(c.before.mode);
+  controller.testOnlyCamera().useToken(c.before.token);
+  controller.testOnlyPresets().setMode(c.before.mode);
   setFakeElapsedMs(kNow);
   const Json::Value message = parseOrFail(c.message);
 
@@ -170,11 +170,11 @@ TEST_P(Dispatch, LogsActsAndKeepsTheSession) {
   const std::string log = capture.text();
 
   EXPECT_EQ(log, handleLine(message) + c.log);
-  EXPECT_EQ(controller.camera.token(), c.after.token);
-  EXPECT_EQ(controller.presets.mode(), c.after.mode);
+  EXPECT_EQ(controller.testOnlyCamera().token(), c.after.token);
+  EXPECT_EQ(controller.testOnlyPresets().mode(), c.after.mode);
   EXPECT_EQ(readUntilQuiet(link.camera, 20), c.wire);
-  EXPECT_EQ(controller.clicks.openedAtMs(), c.clickStartMs);
-  EXPECT_EQ(controller.camera.lastTokenRequestMs(), c.lastTokenRequestMs);
+  EXPECT_EQ(controller.testOnlyClicks().testOnlyOpenedAtMs(), c.clickStartMs);
+  EXPECT_EQ(controller.testOnlyCamera().testOnlyLastTokenRequestMs(), c.lastTokenRequestMs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, Dispatch, testing::ValuesIn(kCases),
@@ -218,7 +218,7 @@ class DispatchWithPresets : public testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(link.connected());
-    link.controller.presets.useConfig(parseOrFail(kConfig));
+    link.controller.testOnlyPresets().testOnlyUseConfig(parseOrFail(kConfig));
     setFakeElapsedMs(kNow);
   }
 
@@ -226,7 +226,7 @@ class DispatchWithPresets : public testing::Test {
 };
 
 TEST_F(DispatchWithPresets, OnlyTheFirstSystemModeOfASessionAppliesAPreset) {
-  link.controller.camera.useToken(5);
+  link.controller.testOnlyCamera().useToken(5);
   const std::string sent =
       R"({   "msg_id" : 2,   "param" : "12M",   "token" : 5,   "type" : "photo_size"})";
 
@@ -235,26 +235,27 @@ TEST_F(DispatchWithPresets, OnlyTheFirstSystemModeOfASessionAppliesAPreset) {
   EXPECT_EQ(readUntilQuiet(link.camera, 20), sent);
 
   EXPECT_EQ(handle(R"({"msg_id":1,"rval":0,"type":"system_mode","param":"record"})"), "");
-  EXPECT_EQ(link.controller.presets.mode(), "record");
+  EXPECT_EQ(link.controller.testOnlyPresets().mode(), "record");
 
   // A new session applies the preset again.
   handle(R"({"msg_id":1793})");
-  link.controller.camera.useToken(6);
+  link.controller.testOnlyCamera().useToken(6);
   EXPECT_EQ(handle(R"({"msg_id":1,"rval":0,"type":"system_mode","param":"record"})"),
             "Switching record to: video\n");
 }
 
 TEST_F(DispatchWithPresets, AModeSwitchSetsTheModeBeforeTheClickActsOnIt) {
-  link.controller.camera.useToken(5);
-  link.controller.presets.setMode("record");
-  link.controller.clicks.switchAt(kNow - 100);  // a switch just before: this is a double click
+  link.controller.testOnlyCamera().useToken(5);
+  link.controller.testOnlyPresets().setMode("record");
+  link.controller.testOnlyClicks().switchAt(kNow -
+                                            100);  // a switch just before: this is a double click
 
   EXPECT_EQ(handle(R"({"msg_id":7,"type":"switch_to_cap_mode"})"),
             "Switching capture to: photo\nSENDING MESSAGE: "
             R"({   "msg_id" : 2,   "param" : "12M",   "token" : 5,   "type" : "photo_size"})"
             "\n");
-  EXPECT_EQ(link.controller.presets.chosenIndex("capture"), 0);
-  EXPECT_EQ(link.controller.presets.chosenIndex("record"), -1);
+  EXPECT_EQ(link.controller.testOnlyPresets().chosenIndex("capture"), 0);
+  EXPECT_EQ(link.controller.testOnlyPresets().chosenIndex("record"), -1);
 }
 
 // Between two sessions a switch still clicks and plays its LEDs, but sends
@@ -270,8 +271,8 @@ TEST_F(DispatchWithPresets, ASwitchBetweenSessionsSendsNothingAndTheNextSessionA
   };
   for (const auto& ending : endings) {
     SCOPED_TRACE(ending.ending);
-    link.controller.camera.useToken(5);
-    link.controller.presets.setMode("record");
+    link.controller.testOnlyCamera().useToken(5);
+    link.controller.testOnlyPresets().setMode("record");
     EXPECT_EQ(handle(ending.ending), ending.logged);
     handle(R"({"msg_id":7,"type":"switch_to_cap_mode"})");
 
@@ -299,9 +300,9 @@ TEST_F(DispatchWithPresets, ASwitchBetweenSessionsSendsNothingAndTheNextSessionA
 // A disconnect inside the click window leaves no mode: the check applies
 // nothing, not even a section named "", and record's preset stays chosen.
 TEST_F(DispatchWithPresets, ASingleClickWithNoModeKnownAppliesNothing) {
-  link.controller.camera.useToken(5);
-  link.controller.presets.setMode("capture");
-  link.controller.presets.chosenIndex("record") = 0;
+  link.controller.testOnlyCamera().useToken(5);
+  link.controller.testOnlyPresets().setMode("capture");
+  link.controller.testOnlyPresets().chosenIndex("record") = 0;
   handle(R"({"msg_id":7,"type":"switch_to_rec_mode"})");
   setFakeElapsedMs(kNow + 200);
   handle(R"({"msg_id":1793})");
@@ -310,8 +311,8 @@ TEST_F(DispatchWithPresets, ASingleClickWithNoModeKnownAppliesNothing) {
   LogCapture capture;
   link.controller.checkSingleClick();
   EXPECT_EQ(capture.text(), "single click!\n");
-  EXPECT_EQ(link.controller.clicks.openedAtMs(), 0u);
-  EXPECT_EQ(link.controller.presets.chosenIndex("record"), 0);
+  EXPECT_EQ(link.controller.testOnlyClicks().testOnlyOpenedAtMs(), 0u);
+  EXPECT_EQ(link.controller.testOnlyPresets().chosenIndex("record"), 0);
   EXPECT_EQ(readUntilQuiet(link.camera, 20), "");
 }
 

@@ -8,7 +8,7 @@
 
 #include "app/ModeController.h"
 #include "tests/support/DrivenController.h"
-#include "tests/support/Fakes.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LogLines.h"
 
@@ -96,30 +96,31 @@ TEST(Clicks, SwitchTimesDecideBetweenSingleAndDoubleClick) {
   for (const ClickCase& clickCase : kClickCases) {
     SCOPED_TRACE(clickCase.what);
     ModeController controller;
-    controller.presets.useConfig(configFrom(kClickConfig));
-    controller.presets.chosenIndex("capture") = clickCase.captureIndex;
-    controller.presets.chosenIndex("record") = clickCase.recordIndex;
+    controller.testOnlyPresets().testOnlyUseConfig(configFrom(kClickConfig));
+    controller.testOnlyPresets().chosenIndex("capture") = clickCase.captureIndex;
+    controller.testOnlyPresets().chosenIndex("record") = clickCase.recordIndex;
 
     LogCapture capture;
     for (const Pass& pass : clickCase.passes) {
       setFakeElapsedMs(pass.ms);
       if (pass.switchTo) {
-        controller.presets.setMode(pass.switchTo);
+        controller.testOnlyPresets().setMode(pass.switchTo);
         controller.onModeSwitch();
       }
       controller.checkSingleClick();
     }
     EXPECT_EQ(linesOf(capture.text()), clickCase.lines);
-    EXPECT_EQ(controller.presets.chosenIndex("capture"), clickCase.captureIndexAfter);
-    EXPECT_EQ(controller.presets.chosenIndex("record"), clickCase.recordIndexAfter);
-    EXPECT_EQ(controller.clicks.openedAtMs(), 0u) << "no window may stay open after the last pass";
+    EXPECT_EQ(controller.testOnlyPresets().chosenIndex("capture"), clickCase.captureIndexAfter);
+    EXPECT_EQ(controller.testOnlyPresets().chosenIndex("record"), clickCase.recordIndexAfter);
+    EXPECT_EQ(controller.testOnlyClicks().testOnlyOpenedAtMs(), 0u)
+        << "no window may stay open after the last pass";
   }
 }
 
 // The switches arrive as the camera's notifications, through the dispatch.
 TEST(Clicks, NotificationsDriveTheClicks) {
   ModeController controller;
-  controller.presets.useConfig(configFrom(kClickConfig));
+  controller.testOnlyPresets().testOnlyUseConfig(configFrom(kClickConfig));
   Json::Value toCapture;
   toCapture["msg_id"] = 7;
   toCapture["type"] = "switch_to_cap_mode";
@@ -141,9 +142,9 @@ TEST(Clicks, NotificationsDriveTheClicks) {
   }
   EXPECT_EQ(shown, (std::vector<std::string>{"Switching capture to: c0", "single click!",
                                              "Switching capture to: c0"}));
-  EXPECT_EQ(controller.presets.mode(), "capture");
-  EXPECT_EQ(controller.presets.chosenIndex("capture"), 0);
-  EXPECT_EQ(controller.presets.chosenIndex("record"), -1);
+  EXPECT_EQ(controller.testOnlyPresets().mode(), "capture");
+  EXPECT_EQ(controller.testOnlyPresets().chosenIndex("capture"), 0);
+  EXPECT_EQ(controller.testOnlyPresets().chosenIndex("record"), -1);
 }
 
 }  // namespace

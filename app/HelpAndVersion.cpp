@@ -1,9 +1,14 @@
-#include "app/CommandLine.h"
+#include "app/HelpAndVersion.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "util/Version.h"
+
+// The desk's preview build names itself.
+#ifndef TOVRIN_PROGRAM_NAME
+#define TOVRIN_PROGRAM_NAME "tovrin"
+#endif
 
 namespace tovrin {
 
@@ -43,7 +48,7 @@ CommandLineOutcome readCommandLine(int argc, const char* const* argv) {
     return {false, kExitCommandLineDone};
   }
   if (argc == 2 && is(argv[1], "-V", "--version")) {
-    std::printf("tovrin %s\n", kVersionText);
+    std::printf(TOVRIN_PROGRAM_NAME " %s\n", kVersionText);
     std::fflush(stdout);
     return {false, kExitCommandLineDone};
   }

@@ -6,6 +6,8 @@
 
 namespace tovrin::check {
 
+// How the checker shows what a user wrote in its one-line messages.
+
 // `text` in double quotes, with quotes, backslashes, control bytes, C1 control
 // characters (U+0080 to U+009F) and bytes that are not well-formed UTF-8 escaped,
 // so that odd characters in a user's file show up in a one-line message, none

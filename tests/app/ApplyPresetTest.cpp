@@ -7,10 +7,11 @@
 
 #include "app/ModeController.h"
 #include "tests/support/DrivenController.h"
-#include "tests/support/Fakes.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/LoopbackLine.h"
+#include "tests/support/RecordingGpio.h"
 
 namespace tovrin {
 
@@ -39,12 +40,12 @@ Json::Value message(const char* type, const char* param, int token) {
 
 struct Controller {
   Controller() {
-    program.presets.useConfig(configFrom(kRecordConfig));
-    program.presets.setMode("record");
-    program.camera.attach(line.programEnd());
+    program.testOnlyPresets().testOnlyUseConfig(configFrom(kRecordConfig));
+    program.testOnlyPresets().setMode("record");
+    program.testOnlyCamera().attach(line.programEnd());
     clearPinWrites();
   }
-  ~Controller() { program.camera.detach(); }  // the line closes its own ends
+  ~Controller() { program.testOnlyCamera().testOnlyDetach(); }  // the line closes its own ends
 
   LoopbackLine line;
   ModeController program;
@@ -52,7 +53,7 @@ struct Controller {
 
 TEST(ApplyPreset, ApplyingTheSamePresetAgainRestartsItsPatternsAndSendsAgain) {
   Controller c;
-  c.program.camera.useToken(7);
+  c.program.testOnlyCamera().useToken(7);
   setFakeElapsedMs(1000);
   c.program.applyPreset(0);
   tickLedsEachMs(c.program, 1000, 1149);
@@ -66,15 +67,15 @@ TEST(ApplyPreset, ApplyingTheSamePresetAgainRestartsItsPatternsAndSendsAgain) {
             (std::vector<Json::Value>{
                 message("video_resolution", "1080", 7), message("low_light", "on", 7),
                 message("video_resolution", "1080", 7), message("low_light", "on", 7)}));
-  EXPECT_EQ(c.program.presets.chosenIndex("record"), 0);
+  EXPECT_EQ(c.program.testOnlyPresets().chosenIndex("record"), 0);
 }
 
 TEST(ApplyPreset, WithoutATokenTheLedsPlayAndNoMessageGoesOut) {
   Controller c;
-  Json::Value config = c.program.presets.configuration();
+  Json::Value config = c.program.testOnlyPresets().testOnlyConfiguration();
   config["record"]["modes"][0]["messages"].append(
       configFrom(R"({ "msg_id": 2, "token": 3, "type": "own_token", "param": "x" })"));
-  c.program.presets.useConfig(config);
+  c.program.testOnlyPresets().testOnlyUseConfig(config);
   LogCapture capture;
   setFakeElapsedMs(1000);
   c.program.applyPreset(0);
@@ -82,17 +83,17 @@ TEST(ApplyPreset, WithoutATokenTheLedsPlayAndNoMessageGoesOut) {
   EXPECT_EQ(linesOf(capture.text()), std::vector<std::string>{"Switching record to: blink"});
   EXPECT_EQ(pinWrites(), (std::vector<PinWrite>{{54, 1, 1000}, {54, 0, 1100}}));
   EXPECT_TRUE(c.line.takeMessages().empty());
-  EXPECT_EQ(c.program.presets.chosenIndex("record"), 0);
+  EXPECT_EQ(c.program.testOnlyPresets().chosenIndex("record"), 0);
 }
 
 TEST(ApplyPreset, MessagesPassedOverAreLoggedInTheirPlaceAmongThoseSent) {
   Controller c;
-  c.program.camera.useToken(7);
+  c.program.testOnlyCamera().useToken(7);
   Json::Value config = configFrom(R"({ "record": { "modes": [ { "messages": [
     5, { "msg_id": 2, "type": "first" }, null, { "msg_id": 2, "type": "second" },
     { "msg_id": 2, "type": "third" }, {}, 7 ] } ] } })");
   config["record"]["modes"][0]["messages"][5]["param"] = "caf\xe9";
-  c.program.presets.useConfig(config);
+  c.program.testOnlyPresets().testOnlyUseConfig(config);
   LogCapture capture;
   c.program.applyPreset(0);
   std::vector<std::string> lines;
@@ -114,7 +115,7 @@ TEST(ApplyPreset, MessagesPassedOverAreLoggedInTheirPlaceAmongThoseSent) {
 
 TEST(ApplyPreset, PresetWithNeitherLedsNorMessagesClearsAllChannelsAndSendsNothing) {
   Controller c;
-  c.program.presets.useConfig(configFrom(R"({ "record": { "modes": [
+  c.program.testOnlyPresets().testOnlyUseConfig(configFrom(R"({ "record": { "modes": [
     { "leds": [ { "id": "bluepower", "pattern": "10", "interval": 100 },
                 { "id": "redpower",  "pattern": "01", "interval": 100 },
                 { "id": "shutter",   "pattern": "10", "interval": 100 },
@@ -135,10 +136,9 @@ TEST(ApplyPreset, PresetWithNeitherLedsNorMessagesClearsAllChannelsAndSendsNothi
 
   EXPECT_EQ(pinWrites(), levelsBefore) << "cleared channels must stop and keep their levels";
   EXPECT_TRUE(c.line.takeMessages().empty());
-  for (const LedChannel* led :
-       {&c.program.lights.channel(kBluePower), &c.program.lights.channel(kRedPower),
-        &c.program.lights.channel(kShutter), &c.program.lights.channel(kWifi)}) {
-    EXPECT_TRUE(led->pattern.empty()) << "pin " << int(led->pin);
+  for (int led = 0; led < kStatusLedCount; ++led) {
+    const LedChannel& channel = c.program.testOnlyLights().testOnlyChannel(led);
+    EXPECT_TRUE(channel.testOnlyPattern().empty()) << "pin " << int(channel.testOnlyPin());
   }
 }
 
@@ -155,13 +155,13 @@ TEST(ApplyPreset, LaterEntryForTheSameLedWinsAndANamelessPresetLogsNothing) {
 
 TEST(ApplyPreset, IndexMinusOneAppliesTheFirstPresetAndStoresZero) {
   Controller c;
-  c.program.camera.useToken(7);
+  c.program.testOnlyCamera().useToken(7);
   LogCapture capture;
   c.program.applyPreset(-1);
   EXPECT_EQ(linesWithoutSends(capture.text()),
             std::vector<std::string>{"Switching record to: blink"});
-  EXPECT_EQ(c.program.presets.chosenIndex("record"), 0);
-  EXPECT_EQ(c.program.presets.chosenIndex("capture"), -1);
+  EXPECT_EQ(c.program.testOnlyPresets().chosenIndex("record"), 0);
+  EXPECT_EQ(c.program.testOnlyPresets().chosenIndex("capture"), -1);
   EXPECT_EQ(c.line.takeMessages().size(), 2u);
 }
 
@@ -174,15 +174,15 @@ TEST(ApplyPreset, IndexBeyondTheListChangesNothing) {
 
   LogCapture capture;
   c.program.applyPreset(3);
-  c.program.presets.setMode("capture");  // no section: no presets at all
+  c.program.testOnlyPresets().setMode("capture");  // no section: no presets at all
   c.program.applyPreset(0);
   c.program.applyPreset(-1);
-  c.program.presets.setMode("record");
+  c.program.testOnlyPresets().setMode("record");
   EXPECT_EQ(capture.text(), "");
   tickLedsEachMs(c.program, 1051, 1210);
 
-  EXPECT_EQ(c.program.presets.chosenIndex("record"), 0);
-  EXPECT_EQ(c.program.presets.chosenIndex("capture"), -1);
+  EXPECT_EQ(c.program.testOnlyPresets().chosenIndex("record"), 0);
+  EXPECT_EQ(c.program.testOnlyPresets().chosenIndex("capture"), -1);
   EXPECT_EQ(pinWrites(), (std::vector<PinWrite>{{54, 1, 1000}, {54, 0, 1100}, {54, 1, 1200}}))
       << "the red pattern must play on undisturbed";
   EXPECT_TRUE(c.line.takeMessages().empty());
@@ -190,33 +190,33 @@ TEST(ApplyPreset, IndexBeyondTheListChangesNothing) {
 
 TEST(ApplyPreset, CaptureUsesItsOwnSlotAndEveryOtherNameTheRecordSlot) {
   Controller c;
-  c.program.presets.useConfig(configFrom(R"({
+  c.program.testOnlyPresets().testOnlyUseConfig(configFrom(R"({
     "capture": { "modes": [ { "name": "a" }, { "name": "b" } ] },
     "other":   { "modes": [ { "name": "x" }, { "name": "y" }, { "name": "z" } ] } })"));
   LogCapture capture;
-  c.program.presets.setMode("capture");
+  c.program.testOnlyPresets().setMode("capture");
   c.program.applyPreset(1);
-  c.program.presets.setMode("other");
+  c.program.testOnlyPresets().setMode("other");
   c.program.applyPreset(2);
   EXPECT_EQ(linesOf(capture.text()),
             (std::vector<std::string>{"Switching capture to: b", "Switching other to: z"}));
-  EXPECT_EQ(c.program.presets.chosenIndex("capture"), 1);
-  EXPECT_EQ(c.program.presets.chosenIndex("record"), 2);
-  EXPECT_EQ(c.program.presets.currentPresetIndex(), 2);
-  c.program.presets.setMode("capture");
-  EXPECT_EQ(c.program.presets.currentPresetIndex(), 1);
+  EXPECT_EQ(c.program.testOnlyPresets().chosenIndex("capture"), 1);
+  EXPECT_EQ(c.program.testOnlyPresets().chosenIndex("record"), 2);
+  EXPECT_EQ(c.program.testOnlyPresets().currentPresetIndex(), 2);
+  c.program.testOnlyPresets().setMode("capture");
+  EXPECT_EQ(c.program.testOnlyPresets().currentPresetIndex(), 1);
 }
 
 TEST(ApplyPreset, CountingAndApplyingAddNothingToTheConfiguration) {
   Controller c;
-  const Json::Value before = c.program.presets.configuration();
+  const Json::Value before = c.program.testOnlyPresets().testOnlyConfiguration();
   for (const char* mode : {"record", "capture", "", "missing"}) {
-    c.program.presets.setMode(mode);
-    c.program.presets.presetCount();
+    c.program.testOnlyPresets().setMode(mode);
+    c.program.testOnlyPresets().presetCount();
     c.program.applyPreset(0);
     c.program.applyPreset(2);
   }
-  EXPECT_EQ(c.program.presets.configuration(), before);
+  EXPECT_EQ(c.program.testOnlyPresets().testOnlyConfiguration(), before);
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 
 #include "app/ModeController.h"
 #include "tests/support/DrivenController.h"
-#include "tests/support/Fakes.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/RecordingGpio.h"
 
 namespace tovrin {
 
@@ -79,9 +80,9 @@ const LedCase kLedCases[] = {
 
 // The row's presets as the record mode's, which is the mode the camera is in.
 void loadRecordPresets(ModeController& controller, const LedCase& ledCase) {
-  controller.presets.useConfig(
+  controller.testOnlyPresets().testOnlyUseConfig(
       configFrom(std::string(R"({ "record": { "modes": )") + ledCase.presets + " } }"));
-  controller.presets.setMode("record");
+  controller.testOnlyPresets().setMode("record");
 }
 
 TEST(LedPlayback, PatternsPlayOnTheFiveMillisecondTick) {
@@ -112,7 +113,7 @@ TEST(LedPlayback, AWaitUntilTheNextDueStepWritesNoLaterThanATickEachMs) {
     ModeController controller;
     loadRecordPresets(controller, ledCase);
     // A session held: no token request is due.
-    controller.camera.useToken(1);
+    controller.testOnlyCamera().useToken(1);
     clearPinWrites();
     std::size_t nextApply = 0;
     uint32_t ms = ledCase.firstMs;
@@ -145,7 +146,7 @@ TEST(LedPlayback, AWaitUntilTheNextDueStepWritesNoLaterThanATickEachMs) {
 // A tick that falls between two loop passes is run on the next pass, once.
 TEST(LedPlayback, LateLoopPassRunsOneTickWithTheTimeItReads) {
   ModeController controller;
-  controller.lights.channel(kRedPower).assign(10, "10");
+  controller.testOnlyLights().assign(kRedPower, 10, "10");
   clearPinWrites();
   for (uint32_t ms : {5u, 8u, 9u, 33u, 34u, 37u, 40u}) {
     setFakeElapsedMs(ms);
@@ -154,17 +155,17 @@ TEST(LedPlayback, LateLoopPassRunsOneTickWithTheTimeItReads) {
   // Started at 5. At 33 the pattern is back on step 0 (step 2 of "10"), so nothing
   // changed; at 37 it is on step 1 and turns off; 40 is still step 1.
   EXPECT_EQ(pinWrites(), (std::vector<PinWrite>{{54, 1, 5}, {54, 0, 37}}));
-  EXPECT_EQ(controller.lights.ticks(), 8u);
+  EXPECT_EQ(controller.testOnlyLights().testOnlyTicks(), 8u);
 }
 
 // The elapsed milliseconds wrap after 49.7 days: a pattern started before goes on
 // in step, and a preset applied after lights its LEDs.
 TEST(LedPlayback, PatternsGoOnAcrossTheClockWrapping) {
   ModeController controller;
-  controller.presets.useConfig(configFrom(R"({ "record": { "modes": [
+  controller.testOnlyPresets().testOnlyUseConfig(configFrom(R"({ "record": { "modes": [
       { "leds": [ { "id": "redpower", "pattern": "10", "interval": 100 } ] },
       { "leds": [ { "id": "bluepower", "pattern": "10", "interval": 100 } ] } ] } })"));
-  controller.presets.setMode("record");
+  controller.testOnlyPresets().setMode("record");
   const uint32_t started = 4294967040u;  // 256 ms before the wrap, on a tick
   clearPinWrites();
   uint32_t ms = started;
@@ -188,7 +189,7 @@ TEST(LedPlayback, PatternsGoOnAcrossTheClockWrapping) {
 // cut short or drawn out where the time since its start would wrap.
 TEST(LedPlayback, APatternOlderThanTheClockRangeKeepsItsRhythm) {
   ModeController controller;
-  controller.lights.channel(kRedPower).assign(100, "10");
+  controller.testOnlyLights().assign(kRedPower, 100, "10");
   setFakeElapsedMs(1000);
   controller.updateLeds();
   tickLedsEachMs(controller, 1001, 1300);

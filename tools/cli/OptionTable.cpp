@@ -1,4 +1,4 @@
-#include "tools/cli/CommandLine.h"
+#include "tools/cli/OptionTable.h"
 
 #include <getopt.h>
 
@@ -26,6 +26,54 @@ std::string unknownLongOption(const std::vector<ToolOption>& options, const std:
   return "unknown option '" + argument.substr(0, argument.find('=')) + "'";
 }
 
+// What getopt_long reads the table as: the short options' string and one long
+// option per entry.
+struct GetoptTables {
+  std::string shortOptions;
+  std::vector<option> longOptions;
+};
+
+// A value of its own per long option: getopt_long takes an abbreviation that
+// fits several options with equal values as the first of them.
+constexpr int kLongBase = 256;
+
+GetoptTables getoptTables(const std::vector<ToolOption>& options, bool optionsBeforeOperands) {
+  GetoptTables tables;
+  // '+' stops at the first operand; ':' tells a missing value from an unknown option.
+  tables.shortOptions = optionsBeforeOperands ? "+:" : ":";
+  for (const ToolOption& entry : options) {
+    const int hasValue = entry.valueName ? required_argument : no_argument;
+    const int value = kLongBase + static_cast<int>(tables.longOptions.size());
+    tables.longOptions.push_back({entry.longName, hasValue, nullptr, value});
+    if (entry.shortName) {
+      tables.shortOptions += entry.shortName;
+      if (entry.valueName) tables.shortOptions += ':';
+    }
+  }
+  tables.longOptions.push_back({nullptr, 0, nullptr, 0});
+  return tables;
+}
+
+// The entry getopt_long's answer `found` is about, for `argument` as written;
+// null for none.
+const ToolOption* entryFound(const std::vector<ToolOption>& options, int found,
+                             const char* argument) {
+  if (found >= kLongBase) return &options[static_cast<std::size_t>(found - kLongBase)];
+  if (std::strncmp(argument, "--", 2) == 0) {
+    // getopt_long leaves the index unset when the value is missing.
+    const std::string name = std::string(argument + 2).substr(0, std::strcspn(argument + 2, "="));
+    for (const ToolOption& option : options) {
+      if (std::strncmp(option.longName, name.c_str(), name.size()) == 0) return &option;
+    }
+    return nullptr;
+  }
+  const int letter = found == ':' ? optopt : found;
+  for (const ToolOption& option : options) {
+    if (option.shortName && option.shortName == letter) return &option;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 ToolOption flagOption(const char* longName, char shortName, const char* help, bool& flag) {
@@ -38,27 +86,12 @@ ToolOption flagOption(const char* longName, char shortName, const char* help, bo
 bool parseCommandLine(int argc, char** argv, const std::vector<ToolOption>& options,
                       bool optionsBeforeOperands, std::vector<std::string>& operands,
                       std::string& problem) {
-  // '+' stops at the first operand; ':' tells a missing value from an unknown option.
-  std::string shortOptions = optionsBeforeOperands ? "+:" : ":";
-  std::vector<option> longOptions;
-  // A value of its own per long option: getopt_long takes an abbreviation that
-  // fits several options with equal values as the first of them.
-  constexpr int kLongBase = 256;
-  for (const ToolOption& entry : options) {
-    const int hasValue = entry.valueName ? required_argument : no_argument;
-    const int value = kLongBase + static_cast<int>(longOptions.size());
-    longOptions.push_back({entry.longName, hasValue, nullptr, value});
-    if (entry.shortName) {
-      shortOptions += entry.shortName;
-      if (entry.valueName) shortOptions += ':';
-    }
-  }
-  longOptions.push_back({nullptr, 0, nullptr, 0});
-
+  const GetoptTables tables = getoptTables(options, optionsBeforeOperands);
   opterr = 0;
   optind = 0;  // glibc: start afresh, so the tests may parse several command lines
   for (;;) {
-    const int found = getopt_long(argc, argv, shortOptions.c_str(), longOptions.data(), nullptr);
+    const int found =
+        getopt_long(argc, argv, tables.shortOptions.c_str(), tables.longOptions.data(), nullptr);
     if (found == -1) break;
     const char* argument = argv[optind - 1];
     if (found == '?') {
@@ -72,24 +105,7 @@ bool parseCommandLine(int argc, char** argv, const std::vector<ToolOption>& opti
       }
       return false;
     }
-    const bool isLong = std::strncmp(argument, "--", 2) == 0;
-    const ToolOption* entry = nullptr;
-    if (found >= kLongBase) {
-      entry = &options[static_cast<std::size_t>(found - kLongBase)];
-    } else if (isLong) {
-      // getopt_long leaves the index unset when the value is missing.
-      const std::string name = std::string(argument + 2).substr(0, std::strcspn(argument + 2, "="));
-      for (const ToolOption& option : options) {
-        if (!entry && std::strncmp(option.longName, name.c_str(), name.size()) == 0) {
-          entry = &option;
-        }
-      }
-    } else {
-      const int letter = found == ':' ? optopt : found;
-      for (const ToolOption& option : options) {
-        if (!entry && option.shortName && option.shortName == letter) entry = &option;
-      }
-    }
+    const ToolOption* entry = entryFound(options, found, argument);
     if (found == ':') {
       problem = entry ? "option " + shown(*entry) + " needs a value (" + shown(*entry) + "=" +
                             entry->valueName + ")"

@@ -25,7 +25,7 @@ class Receive : public testing::Test {
   // Writes as the camera and waits until the controller's end has it to read.
   void cameraSends(const std::string& bytes) {
     writeAll(link.camera, bytes);
-    ASSERT_TRUE(readableWithin(link.controller.camera.link(), 2000));
+    ASSERT_TRUE(readableWithin(link.controller.testOnlyCamera().testOnlyLink(), 2000));
   }
 
   ConnectedController link;
@@ -36,59 +36,59 @@ TEST_F(Receive, TwoMessagesInOneReadAreQueuedInOneCallInOrder) {
   ASSERT_TRUE(link.connected());
   cameraSends("{\"msg_id\":7,\"type\":\"switch_to_cap_mode\"}\n{\"msg_id\":1793}\n");
 
-  EXPECT_TRUE(link.controller.camera.receive(queue, 1));
+  EXPECT_TRUE(link.controller.testOnlyCamera().receive(queue, 1));
 
   ASSERT_EQ(queue.size(), 2u);
   EXPECT_EQ(queue.front(), parseOrFail(R"({"msg_id":7,"type":"switch_to_cap_mode"})"));
   queue.pop();
   EXPECT_EQ(queue.front(), parseOrFail(R"({"msg_id":1793})"));
-  EXPECT_EQ(link.controller.camera.framer().pending(), "");
+  EXPECT_EQ(link.controller.testOnlyCamera().testOnlyFramer().pending(), "");
 }
 
 TEST_F(Receive, AMessageSplitOverTwoReadsIsQueuedWhenItsSecondPartArrives) {
   ASSERT_TRUE(link.connected());
   cameraSends(R"({"msg_id":257,"rv)");
-  EXPECT_FALSE(link.controller.camera.receive(queue, 1));
+  EXPECT_FALSE(link.controller.testOnlyCamera().receive(queue, 1));
   EXPECT_TRUE(queue.empty());
-  EXPECT_EQ(link.controller.camera.framer().pending(), R"({"msg_id":257,"rv)");
+  EXPECT_EQ(link.controller.testOnlyCamera().testOnlyFramer().pending(), R"({"msg_id":257,"rv)");
 
   cameraSends(R"(al":0,"param":5})");
-  EXPECT_TRUE(link.controller.camera.receive(queue, 1));
+  EXPECT_TRUE(link.controller.testOnlyCamera().receive(queue, 1));
   ASSERT_EQ(queue.size(), 1u);
   EXPECT_EQ(queue.front(), parseOrFail(R"({"msg_id":257,"rval":0,"param":5})"));
-  EXPECT_EQ(link.controller.camera.framer().pending(), "");
+  EXPECT_EQ(link.controller.testOnlyCamera().testOnlyFramer().pending(), "");
 }
 
 TEST_F(Receive, AtMostOneChunkIsReadPerPass) {
   ASSERT_TRUE(link.connected());
   cameraSends(R"({"a":")" + std::string(10000, 'q'));
 
-  EXPECT_FALSE(link.controller.camera.receive(queue, 1));
-  EXPECT_EQ(link.controller.camera.framer().pending().size(), 4096u);
+  EXPECT_FALSE(link.controller.testOnlyCamera().receive(queue, 1));
+  EXPECT_EQ(link.controller.testOnlyCamera().testOnlyFramer().pending().size(), 4096u);
 }
 
 TEST_F(Receive, NothingToReadReturnsFalseAndKeepsTheConnection) {
   ASSERT_TRUE(link.connected());
   LogCapture capture;
-  EXPECT_FALSE(link.controller.camera.receive(queue, 1));
+  EXPECT_FALSE(link.controller.testOnlyCamera().receive(queue, 1));
   EXPECT_EQ(capture.text(), "");
   EXPECT_TRUE(queue.empty());
-  EXPECT_GE(link.controller.camera.link(), 0);
+  EXPECT_GE(link.controller.testOnlyCamera().testOnlyLink(), 0);
   EXPECT_EQ(stopRequested, 0);
 }
 
 TEST_F(Receive, TheCameraClosingEndsTheConnectionAndTheSocketIsClosedOnce) {
   ASSERT_TRUE(link.connected());
-  const int sock = link.controller.camera.link();
+  const int sock = link.controller.testOnlyCamera().testOnlyLink();
   link.hangUp();
   ASSERT_TRUE(readableWithin(sock, 2000));
 
   LogCapture capture;
-  EXPECT_FALSE(link.controller.camera.receive(queue, 1));
+  EXPECT_FALSE(link.controller.testOnlyCamera().receive(queue, 1));
   EXPECT_EQ(capture.text(),
             "No bytes available on readable socket, closing connection\ncloseConnection()\n");
   EXPECT_EQ(stopRequested, 1);
-  EXPECT_EQ(link.controller.camera.link(), -1);
+  EXPECT_EQ(link.controller.testOnlyCamera().testOnlyLink(), -1);
   EXPECT_FALSE(isOpen(sock));
 
   // The run loop closes the connection again after its last pass; that must not
@@ -96,33 +96,33 @@ TEST_F(Receive, TheCameraClosingEndsTheConnectionAndTheSocketIsClosedOnce) {
   const int reused = dup2(STDERR_FILENO, sock);
   ASSERT_EQ(reused, sock);
   LogCapture closingAgain;
-  link.controller.camera.close();
+  link.controller.testOnlyCamera().close();
   EXPECT_EQ(closingAgain.text(), "closeConnection()\n");
   EXPECT_TRUE(isOpen(reused));
   close(reused);
 }
 
 TEST_F(Receive, ASocketThatSelectRefusesIsASocketError) {
-  close(link.controller.camera.link());
+  close(link.controller.testOnlyCamera().testOnlyLink());
   // Capturing opens a file; the stale number is taken after, so nothing reuses it.
   LogCapture capture;
   const int stale = socket(AF_INET, SOCK_STREAM, 0);
   close(stale);
-  link.controller.camera.attach(stale);
-  EXPECT_FALSE(link.controller.camera.receive(queue, 1));
+  link.controller.testOnlyCamera().attach(stale);
+  EXPECT_FALSE(link.controller.testOnlyCamera().receive(queue, 1));
   EXPECT_EQ(capture.text(), "SOCKET ERROR\ncloseConnection()\n");
   EXPECT_EQ(stopRequested, 1);
-  EXPECT_EQ(link.controller.camera.link(), -1);
+  EXPECT_EQ(link.controller.testOnlyCamera().testOnlyLink(), -1);
 }
 
 TEST(CloseConnection, WithNoSocketPrintsItsLineAndRaisesTheStopFlag) {
   stopRequested = 0;
   ModeController controller;
   LogCapture capture;
-  controller.camera.close();
+  controller.testOnlyCamera().close();
   EXPECT_EQ(capture.text(), "closeConnection()\n");
   EXPECT_EQ(stopRequested, 1);
-  EXPECT_EQ(controller.camera.link(), -1);
+  EXPECT_EQ(controller.testOnlyCamera().testOnlyLink(), -1);
   stopRequested = 0;
 }
 
@@ -139,12 +139,12 @@ TEST(ConnectToCamera, WithoutASocketLogsBothLinesAndFails) {
   rlimit full = saved;
   full.rlim_cur = static_cast<rlim_t>(lowestFree);
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &full), 0);
-  const bool connected = controller.camera.connect();
+  const bool connected = controller.testOnlyCamera().connect();
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
 
   EXPECT_FALSE(connected);
   EXPECT_EQ(capture.text(), "ERROR creating socket\nERROR connecting\n");
-  EXPECT_EQ(controller.camera.link(), -1);
+  EXPECT_EQ(controller.testOnlyCamera().testOnlyLink(), -1);
   EXPECT_EQ(stopRequested, 0);
 }
 

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "tests/support/ConnectedController.h"
-#include "tests/support/Fakes.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ParseOrFail.h"
 
@@ -66,12 +66,12 @@ TEST_P(SendForm, WireTextAndLogLine) {
   const SendCase& c = GetParam();
   ConnectedController link;
   ASSERT_TRUE(link.connected());
-  link.controller.camera.useToken(c.token);
+  link.controller.testOnlyCamera().useToken(c.token);
   const Json::Value message = parseOrFail(c.message);
   const Json::Value before = message;
 
   LogCapture capture;
-  link.controller.camera.send(message);
+  link.controller.testOnlyCamera().send(message);
   const std::string log = capture.text();
 
   EXPECT_EQ(readUntilQuiet(link.camera), c.wire);
@@ -91,10 +91,10 @@ TEST(OwnRequests, TokenRequestAndSystemModeQueryHaveTheirFixedWireForms) {
   setFakeElapsedMs(1);
 
   LogCapture capture;
-  link.controller.camera.requestToken(link.controller.elapsedMs());
+  link.controller.testOnlyCamera().requestToken(link.controller.elapsedMs());
   EXPECT_EQ(readUntilQuiet(link.camera), R"({   "msg_id" : 257,   "token" : 0})");
-  link.controller.camera.useToken(31);
-  link.controller.camera.requestSystemMode();
+  link.controller.testOnlyCamera().useToken(31);
+  link.controller.testOnlyCamera().requestSystemMode();
   EXPECT_EQ(readUntilQuiet(link.camera),
             R"({   "msg_id" : 1,   "token" : 31,   "type" : "system_mode"})");
   EXPECT_EQ(
@@ -108,7 +108,7 @@ TEST(Sending, WithNoSocketOnlyTheLogLineIsWritten) {
   Json::Value message;
   message["msg_id"] = 2;
   LogCapture capture;
-  controller.camera.send(message);
+  controller.testOnlyCamera().send(message);
   EXPECT_EQ(capture.text(), "SENDING MESSAGE: {   \"msg_id\" : 2}\n");
 }
 
@@ -118,14 +118,14 @@ TEST(SendingDeathTest, SendingAfterTheCameraClosedDoesNotKillTheProcessNorLogs) 
         signal(SIGPIPE, SIG_DFL);
         ConnectedController link;
         if (!link.connected()) std::exit(2);
-        link.controller.camera.useToken(3);
+        link.controller.testOnlyCamera().useToken(3);
         link.hangUp();
         Json::Value message;
         message["msg_id"] = 2;
         LogCapture capture;
         // The first write after the close draws a reset, the ones after it fail.
         for (int i = 0; i < 4; ++i) {
-          link.controller.camera.send(message);
+          link.controller.testOnlyCamera().send(message);
           usleep(20000);
         }
         const std::string line = "SENDING MESSAGE: {   \"msg_id\" : 2,   \"token\" : 3}\n";
@@ -151,14 +151,14 @@ std::string bigMessageText(std::size_t size) {
 TEST(LargeMessages, SeveralMebibytesArriveWhole) {
   ConnectedController link;
   ASSERT_TRUE(link.connected());
-  link.controller.camera.useToken(5);
+  link.controller.testOnlyCamera().useToken(5);
   const std::string payload(6 * 1024 * 1024, 'p');
   const std::string wire = R"({   "msg_id" : 2,   "param" : ")" + payload + R"(",   "token" : 5})";
 
   std::string received;
   std::thread camera([&] { received = readBytes(link.camera, wire.size()); });
   LogCapture capture;
-  sendAsTheLoopDoes(link.controller.camera, parseOrFail(bigMessageText(payload.size())));
+  sendAsTheLoopDoes(link.controller.testOnlyCamera(), parseOrFail(bigMessageText(payload.size())));
   const std::string log = capture.text();
   camera.join();
 
@@ -172,7 +172,7 @@ void countAlarm(int) { ++alarms; }
 TEST(LargeMessages, InterruptedAndPartialSendsAreContinued) {
   ConnectedController link;
   ASSERT_TRUE(link.connected());
-  link.controller.camera.useToken(5);
+  link.controller.testOnlyCamera().useToken(5);
   const std::string payload(8 * 1024 * 1024, 'p');
   const std::string wire = R"({   "msg_id" : 2,   "param" : ")" + payload + R"(",   "token" : 5})";
 
@@ -204,7 +204,7 @@ TEST(LargeMessages, InterruptedAndPartialSendsAreContinued) {
   setitimer(ITIMER_REAL, &every, nullptr);
 
   LogCapture capture;
-  sendAsTheLoopDoes(link.controller.camera, parseOrFail(bigMessageText(payload.size())));
+  sendAsTheLoopDoes(link.controller.testOnlyCamera(), parseOrFail(bigMessageText(payload.size())));
   const std::string log = capture.text();
 
   itimerval off{{0, 0}, {0, 0}};
