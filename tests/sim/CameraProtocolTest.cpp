@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tools/sim/camera/CameraProtocol.h"
+#include "tools/sim/camera/ScriptedCamera.h"
 
 namespace tovrin::sim {
 namespace {
@@ -390,6 +391,71 @@ TEST(CameraProtocol, RefusesWhatItsDocumentSaysWhileBusy) {
     EXPECT_EQ(answer->text, e.answer);
     EXPECT_EQ(answer->why, e.why);
   }
+}
+
+// The second family: its mode is camera_mode, each change notified with the
+// new mode as the type; names with spaces; compact replies, rval first; the
+// battery a number.
+struct SecondFamilyExchange {
+  const char* name;
+  const char* request;
+  const char* answer;
+  const char* then;
+  const char* modeAfter;
+};
+
+// clang-format off
+const SecondFamilyExchange kSecondFamily[] = {
+    {"QueryMode", R"({"msg_id":1,"token":5,"type":"camera_mode"})",
+     R"({"rval":0,"msg_id":1,"type":"camera_mode","param":"normal_record"})", "", "record"},
+    {"NoSystemMode", R"({"msg_id":1,"token":5,"type":"system_mode"})", R"({"rval":-9,"msg_id":1})", "", "record"},
+    {"SetAPhotoMode", R"({"msg_id":2,"token":5,"type":"camera_mode","param":"timelapse_photo"})",
+     R"({"rval":0,"msg_id":2,"type":"camera_mode"})", R"({"msg_id":7,"type":"timelapse_photo"})", "capture"},
+    {"SetAVideoMode", R"({"msg_id":2,"token":5,"type":"camera_mode","param":"car_mode"})",
+     R"({"rval":0,"msg_id":2,"type":"camera_mode"})", R"({"msg_id":7,"type":"car_mode"})", "record"},
+    {"ModeNotOffered", R"({"msg_id":2,"token":5,"type":"camera_mode","param":"record"})",
+     R"({"rval":-13,"msg_id":2})", "", "record"},
+    {"SetANameWithSpaces", R"({"msg_id":2,"token":5,"type":"Front Display","param":"Off"})",
+     R"({"rval":0,"msg_id":2,"type":"Front Display"})", "", "record"},
+    {"Options", R"({"msg_id":9,"token":5,"param":"Front Display"})",
+     R"({"rval":0,"msg_id":9,"param":"Front Display","permission":"settable","options":["Off","On"]})", "", "record"},
+    {"BatteryAsANumber", R"({"msg_id":13,"token":5})", R"({"rval":0,"msg_id":13,"type":"battery","param":86})", "", "record"},
+};
+// clang-format on
+
+TEST(CameraProtocol, TheSecondFamilyAnswersInItsOwnWay) {
+  const char* const document = R"({"format":"tovrin-camera-settings","version":1,
+      "mode_setting":"camera_mode","reply_text":"compact_rval_first","battery":"number",
+      "settings":[
+      {"name":"camera_mode","value":"normal_record","permission":"settable",
+       "options":["normal_record","slow_video","normal_capture","timelapse_photo","car_mode"]},
+      {"name":"Front Display","value":"On","permission":"settable","options":["Off","On"]}]})";
+  for (const SecondFamilyExchange& e : kSecondFamily) {
+    SCOPED_TRACE(e.name);
+    CameraSettings settings;
+    std::string problem;
+    ASSERT_TRUE(parseCameraSettings(document, settings, problem)) << problem;
+    CameraState state = cameraPlaying(settings, CameraMode::Record);
+    state.token = 5;
+    const std::optional<Answer> answer = answerTo(e.request, state);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->text, e.answer);
+    EXPECT_EQ(answer->then, e.then);
+    EXPECT_EQ(modeName(state.mode), std::string(e.modeAfter));
+  }
+  // The switch is notified as a camera_mode change, and the mode read back.
+  CameraSettings settings;
+  std::string problem;
+  ASSERT_TRUE(parseCameraSettings(document, settings, problem)) << problem;
+  CameraState state = cameraPlaying(settings, CameraMode::Record);
+  state.token = 5;
+  ScriptCommand toCapture;
+  toCapture.kind = CommandKind::Switch;
+  toCapture.mode = CameraMode::Capture;
+  EXPECT_EQ(playOnCamera(toCapture, state), R"({"msg_id":7,"type":"normal_capture"})");
+  EXPECT_EQ(answerTo(R"({"msg_id":3,"token":5})", state)->text,
+            R"({"rval":0,"msg_id":3,"param":[{"camera_mode":"normal_capture"},)"
+            R"({"Front Display":"On"}]})");
 }
 
 TEST(CameraProtocol, WhatIsNotAnObjectWithAnIntegerIdGetsNoAnswer) {

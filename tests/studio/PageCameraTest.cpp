@@ -20,12 +20,14 @@
 namespace tovrin::studio {
 namespace {
 
-// The sessions' presets, which the page and the simulator are each handed.
-std::string sessionPresets() {
+std::string fileText(const char* path) {
   std::string text;
-  EXPECT_TRUE(readFile(TOVRIN_PAGE_SESSIONS, text));
+  EXPECT_TRUE(readFile(path, text)) << path;
   return text;
 }
+
+// The sessions' presets, which the page and the simulator are each handed.
+std::string sessionPresets() { return fileText(TOVRIN_PAGE_SESSIONS); }
 
 std::string cameraDocument(const std::string& member) {
   return R"({"format": "tovrin-camera-settings", "version": 1, )" + member +
@@ -64,6 +66,8 @@ const Session kSessions[] = {
     {"RefusedWhileTheViewfinderRuns",
      cameraDocument(R"("while_viewfinder": {"refuses": "all", "rval": -14}, )"), kSwitching,
      "refused -14, refused while the viewfinder runs: "},
+    {"SecondFamily", fileText(TOVRIN_SECOND_FAMILY_CAMERA), kSwitching,
+     R"(send {"msg_id":7,"type":"normal_record"})"},
     {"BusyAfterAModeSwitch", cameraDocument(R"("busy_after_mode_switch_ms": 800, )"), kSwitching,
      "refused -21, busy for 800 ms after a mode switch: "},
 };

@@ -10,6 +10,7 @@
 #include <new>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace tovrin::settings {
 
@@ -192,22 +193,33 @@ bool readRefusedWhile(const Json::Value& root, const char* member, RefusedWhile&
 
 // How the camera behaves, as far as the document says, into `described`.
 bool readBehaviour(const Json::Value& root, CameraBehaviour& described, std::string& problem) {
-  // Each optional word of the camera's behaviour, with the two it may be.
+  // Each optional word of the camera's behaviour, with the two (or three) it may be.
   const struct {
     const char* member;
-    const char* first;
-    const char* second;
+    std::vector<const char*> may;
     std::string CameraBehaviour::*into;
-  } words[] = {{"session_sharing", "question", "refusal", &CameraBehaviour::sessionSharing},
-               {"reply_text", "firmware", "compact", &CameraBehaviour::replyText},
-               {"options_query", "answered", "unknown", &CameraBehaviour::optionsQuery},
-               {"mode_change", "quiet", "notified", &CameraBehaviour::modeChange}};
+  } words[] = {
+      {"session_sharing", {"question", "refusal"}, &CameraBehaviour::sessionSharing},
+      {"reply_text", {"firmware", "compact", "compact_rval_first"}, &CameraBehaviour::replyText},
+      {"options_query", {"answered", "unknown"}, &CameraBehaviour::optionsQuery},
+      {"mode_change", {"quiet", "notified"}, &CameraBehaviour::modeChange},
+      {"mode_setting", {"system_mode", "camera_mode"}, &CameraBehaviour::modeSetting},
+      {"battery", {"text", "number"}, &CameraBehaviour::battery}};
   for (const auto& word : words) {
     if (!root.isMember(word.member)) continue;
     const Json::Value& value = root[word.member];
-    if (!value.isString() || (value.asString() != word.first && value.asString() != word.second)) {
-      return fail(problem, std::string("\"") + word.member + "\" must be \"" + word.first +
-                               "\" or \"" + word.second + "\"");
+    bool known = false;
+    for (const char* may : word.may) known = known || (value.isString() && value.asString() == may);
+    if (!known) {
+      // "A" or "B", "A", "B" or "C"
+      std::string words;
+      for (std::size_t i = 0; i < word.may.size(); ++i) {
+        words += std::string(i == 0                     ? ""
+                             : i + 1 == word.may.size() ? " or "
+                                                        : ", ") +
+                 "\"" + word.may[i] + "\"";
+      }
+      return fail(problem, std::string("\"") + word.member + "\" must be " + words);
     }
     described.*word.into = value.asString();
   }

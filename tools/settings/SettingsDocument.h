@@ -19,9 +19,11 @@ namespace tovrin::settings {
 //                     "options_when": [ { "setting": T, "value": T,         (optional)
 //                                         "options": [ T, ... ] }, ... ] }, ... ],
 //     "session_sharing": "question"|"refusal",         (optional)
-//     "reply_text": "firmware"|"compact",              (optional)
+//     "reply_text": "firmware"|"compact"|"compact_rval_first",  (optional)
 //     "options_query": "answered"|"unknown",           (optional)
 //     "mode_change": "quiet"|"notified",               (optional)
+//     "mode_setting": "system_mode"|"camera_mode",     (optional)
+//     "battery": "text"|"number",                      (optional)
 //     "while_recording": { "refuses": [ T, ... ]|"all", "rval": N },   (optional)
 //     "while_viewfinder": { "refuses": [ T, ... ]|"all", "rval": N },  (optional)
 //     "busy_after_mode_switch_ms": MS }                (optional)
@@ -113,6 +115,11 @@ struct CameraBehaviour {
   // Whether a system_mode change by msg_id 2 is followed by the switch
   // notification ("notified") or not ("quiet").
   std::string modeChange;
+  // The setting that holds the mode: "system_mode", or "camera_mode" for the
+  // second family (its own mode names, each change notified with the new one).
+  std::string modeSetting;
+  // msg_id 13's param: "text" ("86") or "number" (86).
+  std::string battery;
   RefusedWhile whileRecording;
   RefusedWhile whileViewfinder;
   // For how long after a mode switch it answers every command with -21.

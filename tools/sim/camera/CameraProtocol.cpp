@@ -83,7 +83,7 @@ std::string objectListText(const std::vector<std::string>& objects, ReplyStyle s
 // A reply: msg_id and rval (in the style's order), then `members`.
 std::string replyText(const std::string& id, int rval, const Members& members, ReplyStyle style) {
   Members all;
-  if (style == ReplyStyle::Firmware) {
+  if (style != ReplyStyle::Compact) {
     all = {{"rval", std::to_string(rval)}, {"msg_id", id}};
   } else {
     all = {{"msg_id", id}, {"rval", std::to_string(rval)}};
@@ -107,7 +107,7 @@ bool holdsToken(const Json::Value& request, const CameraState& state) {
 
 // The setting's value as the camera reports it.
 std::string currentValue(const PlayedSetting& setting, const CameraState& state) {
-  return setting.name == kSystemMode ? reportedMode(state) : setting.value;
+  return setting.name == state.modeSetting ? reportedMode(state) : setting.value;
 }
 
 // The setting a request names in `member`, or null (with the refusal in `refusal`).
@@ -124,8 +124,9 @@ PlayedSetting* namedSetting(const Json::Value& request, const char* member, cons
 Answer query(const Json::Value& request, const std::string& id, CameraState& state) {
   // The switch always has a position, listed in the table or not.
   const Json::Value& type = request.get("type", Json::Value());
-  if (type.isString() && type.asString() == kSystemMode && !state.settings.find(kSystemMode)) {
-    return succeeded(id, {{"type", quoted(kSystemMode)}, {"param", quoted(reportedMode(state))}},
+  const std::string& mode = state.modeSetting;
+  if (type.isString() && type.asString() == mode && !state.settings.find(mode)) {
+    return succeeded(id, {{"type", quoted(mode)}, {"param", quoted(reportedMode(state))}},
                      state.replies);
   }
   Answer refusal;
@@ -134,6 +135,14 @@ Answer query(const Json::Value& request, const std::string& id, CameraState& sta
   return succeeded(
       id, {{"type", quoted(setting->name)}, {"param", quoted(currentValue(*setting, state))}},
       state.replies);
+}
+
+// Where the switch stands for a camera_mode value: its photo modes are capture.
+CameraMode secondFamilyMode(const std::string& value) {
+  for (const char* capture : {"normal_capture", "timelapse_photo", "burst_capture"}) {
+    if (value == capture) return CameraMode::Capture;
+  }
+  return CameraMode::Record;
 }
 
 Answer set(const Json::Value& request, const std::string& id, CameraState& state) {
@@ -156,18 +165,23 @@ Answer set(const Json::Value& request, const std::string& id, CameraState& state
                                                            param.asString()) == options.end())) {
     return refused(id, kInvalidValue, "not a value this camera offers", state.replies);
   }
-  if (setting->name == kSystemMode) {
+  const bool secondFamily = state.modeSetting == kCameraMode;
+  const bool modeChange = setting->name == state.modeSetting;
+  if (modeChange && !secondFamily) {
     const std::optional<CameraMode> mode = parseMode(param.asString());
     if (!mode) return refused(id, kInvalidValue, "not a value this camera offers", state.replies);
     state.mode = *mode;
     state.reportedName.clear();
     modeSwitched(state);
   }
+  if (modeChange && secondFamily) {
+    state.mode = secondFamilyMode(param.asString());
+    state.reportedName = param.asString();
+    modeSwitched(state);
+  }
   setting->value = param.asString();
   Answer done = succeeded(id, {{"type", quoted(setting->name)}}, state.replies);
-  if (setting->name == kSystemMode && state.notifiesModeChange) {
-    done.then = switchNotice(state.mode, state.replies);
-  }
+  if (modeChange && (secondFamily || state.notifiesModeChange)) done.then = modeNotice(state);
   return done;
 }
 
@@ -202,10 +216,10 @@ Answer listOne(const Json::Value& request, const std::string& id, CameraState& s
 }
 
 Answer battery(const std::string& id, const CameraState& state) {
-  return succeeded(
-      id,
-      {{"type", state.onAdapter ? "\"adapter\"" : "\"battery\""}, {"param", quoted(state.charge)}},
-      state.replies);
+  return succeeded(id,
+                   {{"type", state.onAdapter ? "\"adapter\"" : "\"battery\""},
+                    {"param", state.batteryAsNumber ? state.charge : quoted(state.charge)}},
+                   state.replies);
 }
 
 Answer options(const Json::Value& request, const std::string& id, CameraState& state) {
@@ -343,6 +357,9 @@ CameraState cameraPlaying(CameraSettings settings, CameraMode mode) {
   // The question reading and the firmware's text when the document does not say.
   if (settings.sessionSharing == "refusal") camera.reading = SessionReading::Refusal;
   if (settings.replyText == "compact") camera.replies = ReplyStyle::Compact;
+  if (settings.replyText == "compact_rval_first") camera.replies = ReplyStyle::CompactRvalFirst;
+  if (settings.modeSetting == kCameraMode) camera.modeSetting = kCameraMode;
+  camera.batteryAsNumber = settings.battery == "number";
   camera.answersOptions = settings.optionsQuery != "unknown";
   camera.notifiesModeChange = settings.modeChange == "notified";
   camera.settings = std::move(settings);
@@ -352,7 +369,16 @@ CameraState cameraPlaying(CameraSettings settings, CameraMode mode) {
 void modeSwitched(CameraState& state) { state.switchedAtMs = state.clockMs; }
 
 std::string reportedMode(const CameraState& state) {
-  return state.reportedName.empty() ? modeName(state.mode) : state.reportedName;
+  if (!state.reportedName.empty()) return state.reportedName;
+  if (state.modeSetting == kCameraMode) {
+    return state.mode == CameraMode::Capture ? "normal_capture" : "normal_record";
+  }
+  return modeName(state.mode);
+}
+
+std::string modeNotice(const CameraState& state) {
+  if (state.modeSetting == kCameraMode) return notification(reportedMode(state), "", state.replies);
+  return switchNotice(state.mode, state.replies);
 }
 
 }  // namespace tovrin::sim

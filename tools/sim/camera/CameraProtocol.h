@@ -37,16 +37,19 @@ constexpr int kBusy = -21;
 constexpr int kUnknownId = -23;
 
 // The setting the mode switch moves; its value is always the switch's position.
+// The second family names its mode camera_mode, with values of its own.
 constexpr const char* kSystemMode = "system_mode";
+constexpr const char* kCameraMode = "camera_mode";
 
 // How the camera treats a token request while another client holds the session
 // (tools/sim/camera/SessionOwnership.h): it asks the holder with 1793, or refuses with -3.
 enum class SessionReading { Question, Refusal };
 
 // The text of what the camera sends: as the firmware writes it (a space after
-// '{', ':' and ',' and before '}', rval before msg_id, '/' escaped as "\/"), or
-// compact with msg_id first.
-enum class ReplyStyle { Firmware, Compact };
+// '{', ':' and ',' and before '}', rval before msg_id, '/' escaped as "\/"),
+// compact with msg_id first, or compact with rval first as the second family
+// writes it.
+enum class ReplyStyle { Firmware, Compact, CompactRvalFirst };
 
 struct CameraState {
   CameraMode mode = CameraMode::Capture;  // where the mode switch stands
@@ -67,6 +70,11 @@ struct CameraState {
   // msg_id 2 is followed by the switch notification, as some firmware does.
   bool answersOptions = true;
   bool notifiesModeChange = false;
+  // The setting that holds the mode: kSystemMode, or kCameraMode for the second
+  // family, whose every mode change is notified with the new mode as its type.
+  std::string modeSetting = kSystemMode;
+  // msg_id 13's param as a number rather than a text.
+  bool batteryAsNumber = false;
   // The charge msg_id 13 reports, in percent, and whether on the adapter.
   std::string charge = "86";
   bool onAdapter = false;
@@ -108,8 +116,11 @@ CameraState cameraPlaying(CameraSettings settings, CameraMode mode);
 // The mode switched now (the switch, its notification, or a system_mode change).
 void modeSwitched(CameraState& state);
 
-// The name the camera gives as its system mode.
+// The name the camera gives as its mode: "capture" or "record", or for the
+// second family "normal_capture" or "normal_record", unless a script named another.
 std::string reportedMode(const CameraState& state);
+// What the camera sends when its mode changed.
+std::string modeNotice(const CameraState& state);
 
 // The firmware's answer to one framed message from the program, or nothing when
 // the text is not a JSON object with an integer msg_id. A token grant or a

@@ -17,6 +17,8 @@ void play(std::vector<tovrin::settings::CameraSetting>&& read,
   played.replyText = behaviour.replyText;
   played.optionsQuery = behaviour.optionsQuery;
   played.modeChange = behaviour.modeChange;
+  played.modeSetting = behaviour.modeSetting;
+  played.battery = behaviour.battery;
   played.whileRecording = behaviour.whileRecording;
   played.whileViewfinder = behaviour.whileViewfinder;
   played.busyAfterModeSwitchMs = behaviour.busyAfterModeSwitchMs;

@@ -8,7 +8,7 @@ std::optional<std::string> playOnCamera(const ScriptCommand& command, CameraStat
       camera.mode = command.mode;
       camera.reportedName.clear();
       modeSwitched(camera);
-      return switchNotice(command.mode, camera.replies);
+      return modeNotice(camera);
     case CommandKind::Disconnect:
       camera.token.reset();
       return clientDisconnectedNotice(camera.replies);
