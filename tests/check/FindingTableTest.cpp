@@ -503,6 +503,28 @@ std::vector<Case> cases() {
        inMessages("  {\"msg_id\": 2, \"type\": \"video_resolution\",\n   \"param\": \"1280x720 120P 16:9\"}"),
        {{3, 13, W, "\"1280x720 120P 16:9\" is not among the camera's values for \"video_resolution\": it "
                    "refuses this message; the closest it offers is \"1280x720 48P 16:9\""}}, kPalCamera},
+      // Judged under what the preset's earlier changes set, as the camera holds it.
+      {"PalCameraSetToNtscTakesAnNtscResolution",
+       inMessages("  {\"msg_id\": 2, \"type\": \"video_standard\", \"param\": \"NTSC\"},\n"
+                  "  {\"msg_id\": 2, \"type\": \"video_resolution\", \"param\": \"1280x720 120P 16:9\"}"), {},
+       kPalCamera},
+      {"SetBackToPalRefusesAnNtscResolution",
+       inMessages("  {\"msg_id\": 2, \"type\": \"video_standard\", \"param\": \"NTSC\"},\n"
+                  "  {\"msg_id\": 2, \"type\": \"video_standard\", \"param\": \"PAL\"},\n"
+                  "  {\"msg_id\": 2, \"type\": \"video_resolution\",\n   \"param\": \"1280x720 120P 16:9\"}"),
+       {{5, 13, W, "\"1280x720 120P 16:9\" is not among the camera's values for \"video_resolution\": it "
+                   "refuses this message; the closest it offers is \"1280x720 48P 16:9\""}}, kPalCamera},
+      {"ARefusedChangeLeavesTheValueInForce",
+       inMessages("  {\"msg_id\": 2, \"type\": \"video_standard\",\n   \"param\": \"ntsc\"},\n"
+                  "  {\"msg_id\": 2, \"type\": \"video_resolution\", \"param\": \"1280x720 48P 16:9\"}"),
+       {{3, 13, W, "\"ntsc\" is not among the camera's values for \"video_standard\""}}, kPalCamera},
+      {"EachPresetStartsFromTheDocumentsValues",
+       "{\"capture\": {\"modes\": [\n"
+       "  {\"name\": \"a\", \"messages\": [{\"msg_id\": 2, \"type\": \"video_standard\", \"param\": \"NTSC\"}]},\n"
+       "  {\"name\": \"b\", \"messages\": [{\"msg_id\": 2, \"type\": \"video_resolution\",\n"
+       "   \"param\": \"1280x720 120P 16:9\"}]}]}}",
+       {{4, 13, W, "\"1280x720 120P 16:9\" is not among the camera's values for \"video_resolution\""}},
+       kPalCamera},
       {"CameraAbsentChecksNoSetting", inMessages("  {\"msg_id\": 2, \"type\": \"low_light\", \"param\": 1}"), {}},
 
       {"CarriageReturnsAndComments",

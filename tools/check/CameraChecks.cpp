@@ -1,5 +1,6 @@
 #include "tools/check/CameraChecks.h"
 
+#include <map>
 #include <string>
 
 #include "link/CameraProtocol.h"
@@ -41,8 +42,12 @@ const std::string* closestOf(const std::string& text, const std::vector<std::str
   return closest;
 }
 
+// The values a preset's earlier changes set, which the camera took: a later
+// message is judged under them, as the camera then holds them.
+using ValuesSet = std::map<std::string, std::string>;
+
 void checkMessage(const Json::Value& message, const std::vector<settings::CameraSetting>& camera,
-                  std::vector<Finding>& findings) {
+                  ValuesSet& set, std::vector<Finding>& findings) {
   const auto warn = [&findings](const Json::Value& at, const std::string& text) {
     findings.push_back(Finding{at.getOffsetStart(), Severity::kWarning, text});
   };
@@ -73,16 +78,26 @@ void checkMessage(const Json::Value& message, const std::vector<settings::Camera
   }
   const Json::Value& param = memberOf(message, "param");
   // Text of its own, or values the camera would not list: nothing to hold it to.
-  if (param.isString() && (setting->freeText || setting->optionsUnknown)) return;
-  // Under the document's own values: video_resolution's under its video_standard.
-  const std::vector<std::string>& options = settings::optionsInForce(
-      setting->options, setting->optionsWhen, [&camera](const std::string& name) {
-        const settings::CameraSetting* other = settingNamed(camera, name);
-        return other ? &other->value : nullptr;
-      });
+  if (param.isString() && (setting->freeText || setting->optionsUnknown)) {
+    set[setting->name] = param.asString();
+    return;
+  }
+  // Under the values in force: video_resolution's under its video_standard, as
+  // the document has it or as an earlier message of the preset set it.
+  const std::vector<std::string>& options =
+      settings::optionsInForce(setting->options, setting->optionsWhen,
+                               [&camera, &set](const std::string& name) -> const std::string* {
+                                 const auto changed = set.find(name);
+                                 if (changed != set.end()) return &changed->second;
+                                 const settings::CameraSetting* other = settingNamed(camera, name);
+                                 return other ? &other->value : nullptr;
+                               });
   if (param.isString()) {
     for (const std::string& option : options) {
-      if (option == param.asString()) return;
+      if (option == param.asString()) {
+        set[setting->name] = option;
+        return;
+      }
     }
   }
   const Json::Value& at = message.isMember("param") ? param : message;
@@ -113,13 +128,15 @@ std::vector<Finding> checkAgainstCamera(const Json::Value& root,
     for (const Json::Value& preset : presets) {
       const Json::Value& messages = memberOf(preset, "messages");
       if (!messages.isArray()) continue;
+      // Each preset from the document's values.
+      ValuesSet set;
       for (const Json::Value& message : messages) {
         if (!message.isObject()) continue;
         const Json::Value& msgId = memberOf(message, "msg_id");
         // isInt64 first: a msg_id past the signed range is no setting change,
         // and asLargestInt would throw on it.
         if (isMessageId(msgId) && msgId.isInt64() && msgId.asInt64() == kSetSettingId) {
-          checkMessage(message, camera, findings);
+          checkMessage(message, camera, set, findings);
         }
       }
     }
