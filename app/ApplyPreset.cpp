@@ -49,6 +49,9 @@ void ModeController::playPresetLeds(const PresetEffect& effect, int index) {
 }
 
 void ModeController::sendPresetMessages(const PresetEffect& effect, int index) {
+  // The camera is to end with the settings of this preset, whose LEDs now play:
+  // the messages of the one before that have not started to go out are dropped.
+  camera_.dropReplacedPresetMessages();
   // Without a session the camera refuses every command; the session's first
   // system-mode reply applies the preset again, messages and all.
   if (!camera_.hasToken()) return;
@@ -58,7 +61,7 @@ void ModeController::sendPresetMessages(const PresetEffect& effect, int index) {
   auto next = effect.messages.begin();
   const auto sendBefore = [&](unsigned end) {
     for (; next != effect.messages.end() && next->index < end; ++next) {
-      camera_.send(*next->message);
+      camera_.sendPresetMessage(*next->message);
       pauseAfterPresetCommand();
     }
   };

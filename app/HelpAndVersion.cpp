@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "util/Escaped.h"
 #include "util/Version.h"
 
 // The desk's preview build names itself.
@@ -55,11 +57,13 @@ CommandLineOutcome readCommandLine(int argc, const char* const* argv) {
   // The first word that has no place: after --help or --version, the one that
   // follows it.
   const bool printsFirst = is(argv[1], "-h", "--help") || is(argv[1], "-V", "--version");
-  const char* unexpected = printsFirst ? argv[2] : argv[1];
+  // Shown as the checker shows a file's name: a control byte in it would act on
+  // the terminal, and "\\" and \xNN read back as the argument's bytes.
+  const std::string unexpected = escaped(printsFirst ? argv[2] : argv[1], "\\", false);
   std::fprintf(stderr,
                "tovrin: unexpected argument %s (usage: tovrin [--help | --version]); nothing "
                "was started\n",
-               unexpected);
+               unexpected.c_str());
   return {false, kExitUsage};
 }
 

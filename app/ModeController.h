@@ -92,9 +92,9 @@ class ModeController {
   // The parts, each with the calls the controller makes on it.
 
   // link/CameraConnection.cpp: the link (connect, close, receive), sending (send,
-  // sendWaiting, requestToken, requestSystemMode), the session's token (useToken,
-  // endSession, token, hasToken) and its upkeep's next due time
-  // (msUntilTokenRequest).
+  // sendPresetMessage, dropReplacedPresetMessages, sendWaiting, requestToken,
+  // requestSystemMode), the session's token (useToken, endSession, token,
+  // hasToken) and its upkeep's next due time (msUntilTokenRequest).
   CameraConnection camera_;
   // presets/PresetBook.cpp, loading in presets/Config.cpp: the configuration
   // (loadConfig, reloadConfig), the camera's mode (mode, setMode, forgetMode) and

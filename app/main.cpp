@@ -4,10 +4,11 @@
 
 #include "TovrinVersion.h"
 #include "app/HelpAndVersion.h"
-#include "app/InstanceLock.h"
+#include "platform/InstanceLock.h"
 #include "app/ModeController.h"
-#include "app/Signals.h"
-#include "app/StandardStreams.h"
+#include "platform/Signals.h"
+#include "platform/StandardStreams.h"
+#include "platform/LogOutput.h"
 
 namespace {
 
@@ -38,10 +39,11 @@ int main(int argc, char** argv) {
   if (!commandLine.run) return commandLine.status;
   const tovrin::InstanceLock lock;
   if (!lock.held()) {
-    std::fputs("tovrin: another tovrin is already running; this one exits unconnected\n", stderr);
+    std::fprintf(stderr, "%s\n", lock.refusal().c_str());
     return tovrin::kExitAlreadyRunning;
   }
   tovrin::installSignalHandlers();
+  tovrin::writeLogThroughSignalWaits();
   {
     tovrin::ModeController controller;
     controller.run();

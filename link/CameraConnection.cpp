@@ -1,5 +1,8 @@
 #include "link/CameraConnection.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -37,9 +40,12 @@ bool CameraConnection::connect() {
   link_ = -1;
   bool created = false;
   const int link = openCameraLink(created);
+  const int why = errno;
   if (!created) std::cout << "ERROR creating socket" << std::endl;
   if (link < 0) {
+    // The reason on a line of its own: readers of the log match the line above whole.
     std::cout << "ERROR connecting" << std::endl;
+    std::cout << "Could not connect: " << std::strerror(why) << std::endl;
     return false;
   }
   attach(link);
@@ -54,8 +60,9 @@ void CameraConnection::close() {
     closeCameraLink(link_);
     link_ = -1;
   }
-  std::string().swap(outgoing_);
+  outgoing_.clear();
   outgoingSent_ = 0;
+  waitingBytes_ = 0;
   stopRequested = 1;
 }
 
@@ -81,7 +88,11 @@ bool CameraConnection::receive(MessageQueue& queue, uint32_t waitMs) {
   return framer_.receive(chunk, static_cast<std::size_t>(received), queue);
 }
 
-void CameraConnection::send(const Json::Value& message) {
+void CameraConnection::send(const Json::Value& message) { queue(message, false); }
+
+void CameraConnection::sendPresetMessage(const Json::Value& message) { queue(message, true); }
+
+void CameraConnection::queue(const Json::Value& message, bool ofPreset) {
   std::string text;
   if (message.isMember("token") || token_ == -1) {
     text = wireForm(message);
@@ -92,33 +103,55 @@ void CameraConnection::send(const Json::Value& message) {
   }
   std::cout << "SENDING MESSAGE: " << text << std::endl;
   if (link_ < 0) return;
-  if (waitingBytes() + text.size() > kMostWaitingBytes) {
+  if (!outgoing_.empty() && waitingBytes_ + text.size() > kMostWaitingBytes) {
     std::cout << "The camera is not reading: dropped this message of " << text.size() << " bytes, "
-              << waitingBytes() << " bytes are still waiting to be sent" << std::endl;
+              << waitingBytes_ << " bytes are still waiting to be sent" << std::endl;
     return;
   }
-  if (waitingBytes() == 0) {
-    outgoing_ = std::move(text);
-    outgoingSent_ = 0;
-  } else {
-    outgoing_ += text;
-  }
+  waitingBytes_ += text.size();
+  outgoing_.push_back(Outgoing{std::move(text), ofPreset});
   sendWaiting();
 }
 
+void CameraConnection::dropReplacedPresetMessages() {
+  // The first message has started once the camera took a byte of it.
+  const auto unstarted = outgoing_.begin() + (outgoingSent_ > 0 ? 1 : 0);
+  std::size_t messages = 0;
+  std::size_t bytes = 0;
+  const auto kept = std::remove_if(unstarted, outgoing_.end(), [&](const Outgoing& waiting) {
+    if (!waiting.ofPreset) return false;
+    ++messages;
+    bytes += waiting.bytes.size();
+    return true;
+  });
+  if (messages == 0) return;
+  outgoing_.erase(kept, outgoing_.end());
+  waitingBytes_ -= bytes;
+  std::cout << "Replaced before the camera took them: dropped " << messages
+            << (messages == 1 ? " message" : " messages") << " of the preset before, " << bytes
+            << " bytes" << std::endl;
+}
+
 void CameraConnection::sendWaiting() {
-  if (waitingBytes() == 0 || link_ < 0) return;
-  const long taken = sendCameraBytes(link_, outgoing_.data() + outgoingSent_, waitingBytes());
-  // A failed link drops what waits; receiving finds the link closed.
-  if (taken < 0) {
-    outgoingSent_ = outgoing_.size();
-  } else {
+  while (!outgoing_.empty() && link_ >= 0) {
+    const std::string& bytes = outgoing_.front().bytes;
+    const long taken =
+        sendCameraBytes(link_, bytes.data() + outgoingSent_, bytes.size() - outgoingSent_);
+    // A failed link drops what waits; receiving finds the link closed.
+    if (taken < 0) {
+      outgoing_.clear();
+      outgoingSent_ = 0;
+      waitingBytes_ = 0;
+      return;
+    }
     outgoingSent_ += static_cast<std::size_t>(taken);
+    waitingBytes_ -= static_cast<std::size_t>(taken);
+    if (outgoingSent_ < bytes.size()) return;
+    // Given back as soon as it is sent: a long message must not stay resident
+    // while the camera takes the next ones.
+    outgoing_.pop_front();
+    outgoingSent_ = 0;
   }
-  if (waitingBytes() > 0) return;
-  // Given back: a burst of megabytes must not stay resident for the rest of the run.
-  std::string().swap(outgoing_);
-  outgoingSent_ = 0;
 }
 
 void CameraConnection::requestToken(uint32_t nowMs) {

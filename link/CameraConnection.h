@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 
 #include "link/MessageFramer.h"
@@ -25,12 +26,13 @@ enum class SessionSetback {
 // make messages. Times are the controller's elapsed milliseconds.
 class CameraConnection {
  public:
-  // Most bytes waiting for a camera that stopped reading. A preset's messages are
-  // at most the whole of tovrin.json, which the loader keeps to 4 MiB, and every
-  // byte of the file is at most six on the wire (a control character goes out as
-  // "\u0001"): so a preset sent whole always fits, even once more after a reload,
-  // while a camera that reads nothing for good cannot take all the memory.
-  static constexpr std::size_t kMostWaitingBytes = 2 * 6 * 4 * 1024 * 1024;
+  // Most bytes that wait for a camera that reads slowly or not at all; a longer
+  // message still goes when nothing else waits. So what is held for sending is
+  // at most this and the part already sent of the message under way, whatever
+  // the camera does, and a preset that replaces another drops the messages of
+  // the one before that have not started (dropReplacedPresetMessages), so
+  // switching on does not pile presets up.
+  static constexpr std::size_t kMostWaitingBytes = 4 * 1024 * 1024;
 
   // Opens the link through platform/CameraLink.h; false, having logged why, when
   // there is none.
@@ -46,13 +48,21 @@ class CameraConnection {
 
   // Sends `message` in its wire form, stamped with the session's token unless it
   // names one or there is none. What the camera does not take at once waits, in
-  // order, for sendWaiting(); past kMostWaitingBytes the message is dropped
-  // whole, and the log says so.
+  // order, for sendWaiting(); a message that would take what waits past
+  // kMostWaitingBytes, with something else waiting, is dropped whole, and the
+  // log says so.
   void send(const Json::Value& message);
+  // The same for a message of a preset, which the next preset replaces.
+  void sendPresetMessage(const Json::Value& message);
+  // Drops every preset message that waits and has not started, and logs how
+  // many: a preset about to be applied replaces them, so that the camera ends
+  // with the settings of the preset whose LEDs it shows. A message partly sent
+  // is finished; the program's own requests stay.
+  void dropReplacedPresetMessages();
   // Hands the camera as much of what waits as it takes now, without waiting.
   void sendWaiting();
   // Bytes handed to send() that the camera has not taken yet.
-  std::size_t waitingBytes() const { return outgoing_.size() - outgoingSent_; }
+  std::size_t waitingBytes() const { return waitingBytes_; }
   // Asks for a token unless one was asked for (or a session ended) no longer than
   // the wait in force before `nowMs`: 5000 ms, or more after setbacks.
   void requestToken(uint32_t nowMs);
@@ -90,14 +100,24 @@ class CameraConnection {
  private:
   // The one retry rule: the wait in force before the next token request.
   uint32_t retryWaitMs() const;
+  void queue(const Json::Value& message, bool ofPreset);
+
+  // One message on its way, whole in its wire form.
+  struct Outgoing {
+    std::string bytes;
+    bool ofPreset;
+  };
 
   int32_t link_ = -1;
   int32_t token_ = -1;
   bool requestMade_ = false;
   uint32_t lastRequestMs_ = 0;
-  // What send() was handed and the camera has not taken, from outgoingSent_ on.
-  std::string outgoing_;
+  // What send() was handed and the camera has not taken, in order, message by
+  // message: each is given back once the camera has taken all of it, the first
+  // from outgoingSent_ on.
+  std::deque<Outgoing> outgoing_;
   std::size_t outgoingSent_ = 0;
+  std::size_t waitingBytes_ = 0;
   // Setbacks since the last long session: the first keeps the 5 s wait, each
   // later one doubles it.
   uint32_t setbacks_ = 0;

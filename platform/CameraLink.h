@@ -9,8 +9,8 @@ namespace tovrin {
 // in platform/WaitUntilDue.cpp or, for the benchmark, FixedPaceWait.cpp); the
 // studio page links ones that talk to the camera the page plays.
 
-// A connected link, or -1; `created` is false when not even a socket was made,
-// and then no connection was tried.
+// A connected link, or -1 with errno saying why; `created` is false when not
+// even a socket was made, and then no connection was tried.
 int openCameraLink(bool& created);
 // Ends the link for good.
 void closeCameraLink(int link);

@@ -1,6 +1,8 @@
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -8,6 +10,8 @@
 #include <cstring>
 
 #include "platform/CameraLink.h"
+#include "platform/StopFlags.h"
+#include "platform/WaitSignals.h"
 
 namespace tovrin {
 
@@ -15,6 +19,39 @@ namespace {
 
 constexpr uint16_t kCameraPort = 7878;
 constexpr const char* kCameraAddress = "127.0.0.1";
+
+// connect(2) as a blocking socket makes it, with no time limit, but waiting in
+// ppoll with the stop signals let through: the program holds them off
+// everywhere else (platform/WaitSignals.h), and a camera service whose backlog
+// is full would otherwise keep a stop waiting for minutes. A reload waits on.
+// Leaves the socket blocking, as it was; sets errno when it fails.
+bool connectWaitingForStop(int sock, const sockaddr_in& address) {
+  const int flags = fcntl(sock, F_GETFL);
+  if (flags == -1 || fcntl(sock, F_SETFL, flags | O_NONBLOCK) == -1) return false;
+  int error = 0;
+  if (connect(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0) {
+    error = errno;
+  }
+  const sigset_t* letThrough = holdWaitSignals();
+  while (error == EINPROGRESS) {
+    if (stopRequested != 0) {
+      error = EINTR;
+      break;
+    }
+    pollfd connecting{sock, POLLOUT, 0};
+    const int ready = ppoll(&connecting, 1, nullptr, letThrough);
+    if (ready == -1 && errno == EINTR) continue;
+    socklen_t length = sizeof error;
+    if (ready == -1) {
+      error = errno;
+    } else if (getsockopt(sock, SOL_SOCKET, SO_ERROR, &error, &length) == -1) {
+      error = errno;
+    }
+  }
+  fcntl(sock, F_SETFL, flags);
+  errno = error;
+  return error == 0;
+}
 
 }  // namespace
 
@@ -28,8 +65,10 @@ int openCameraLink(bool& created) {
   const int sock = socket(AF_INET, SOCK_STREAM, 0);
   created = sock >= 0;
   if (!created) return -1;
-  if (connect(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0) {
+  if (!connectWaitingForStop(sock, address)) {
+    const int error = errno;
     close(sock);
+    errno = error;
     return -1;
   }
   // A preset's commands go out back to back; without this the second one waits

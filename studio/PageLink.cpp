@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/CameraLink.h"
@@ -25,7 +26,10 @@ PageWorld& pageWorld() {
 int openCameraLink(bool& created) {
   created = true;
   studio::PageWorld& world = studio::pageWorld();
-  if (!world.cameraListening) return -1;
+  if (!world.cameraListening) {
+    errno = ECONNREFUSED;
+    return -1;
+  }
   world.linkOpen = true;
   return kPageLink;
 }

@@ -143,7 +143,8 @@ TEST(ConnectToCamera, WithoutASocketLogsBothLinesAndFails) {
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
 
   EXPECT_FALSE(connected);
-  EXPECT_EQ(capture.text(), "ERROR creating socket\nERROR connecting\n");
+  EXPECT_EQ(capture.text(),
+            "ERROR creating socket\nERROR connecting\nCould not connect: Too many open files\n");
   EXPECT_EQ(controller.testOnlyCamera().testOnlyLink(), -1);
   EXPECT_EQ(stopRequested, 0);
 }

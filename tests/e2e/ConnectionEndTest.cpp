@@ -32,7 +32,10 @@ TEST(ConnectionEnd, NothingListeningEndsAtOnceWithStatusZero) {
   const std::vector<std::string> lines = program.lines();
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.front(), "SUCCESS");
-  EXPECT_EQ(lines.back(), "ERROR connecting") << program.output();
+  // The line as it always was, then why.
+  EXPECT_EQ(lastLines(lines, 2),
+            (std::vector<std::string>{"ERROR connecting", "Could not connect: Connection refused"}))
+      << program.output();
   EXPECT_EQ(countOf(lines, "ERROR connecting"), 1);
   EXPECT_EQ(countOf(lines, "closeConnection()"), 0) << program.output();
   EXPECT_TRUE(linesStartingWith(lines, {"SENDING MESSAGE: "}).empty()) << program.output();

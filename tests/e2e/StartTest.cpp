@@ -68,6 +68,12 @@ const CommandLineCase kCommandLines[] = {
     {"EmptyArgument", {""}, 2, Printed::UsageError, ""},
     {"VersionWithMore", {"--version", "now"}, 2, Printed::UsageError, "now"},
     {"HelpAfterAnother", {"-x", "--help"}, 2, Printed::UsageError, "-x"},
+    // Nothing of an argument acts on the terminal that shows the error, and its
+    // bytes read back from it.
+    {"EscapeSequence", {"\x1b[2J"}, 2, Printed::UsageError, "\\x1b[2J"},
+    {"ControlBytesAndC1", {"a\tb\r\xc2\x9b"}, 2, Printed::UsageError, "a\\x09b\\x0d\\xc2\\x9b"},
+    {"NotUtf8AndBackslash", {"\xff\\"}, 2, Printed::UsageError, "\\xff\\\\"},
+    {"Utf8StaysAsItIs", {"pr\xc3\xa9set"}, 2, Printed::UsageError, "pr\xc3\xa9set"},
 };
 
 class CommandLine : public ::testing::TestWithParam<CommandLineCase> {};
@@ -97,8 +103,19 @@ INSTANTIATE_TEST_SUITE_P(Arguments, CommandLine, ::testing::ValuesIn(kCommandLin
                            return std::string(info.param.name);
                          });
 
-const char* const kAlreadyRunning =
-    "tovrin: another tovrin is already running; this one exits unconnected";
+// The line a second start exits with while the program runs as process `pid`.
+::testing::AssertionResult refusedForRunning(const std::vector<std::string>& lines, pid_t pid) {
+  const std::string start =
+      "tovrin: another tovrin is already running (process " + std::to_string(pid) + ", ";
+  const std::string end = "); this one exits unconnected";
+  if (lines.size() == 1 && lines[0].compare(0, start.size(), start) == 0 &&
+      lines[0].size() > start.size() + end.size() &&
+      lines[0].compare(lines[0].size() - end.size(), end.size(), end) == 0) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "not refused for process " << pid << ":\n"
+                                       << (lines.empty() ? "" : lines[0]);
+}
 
 // How the second program is started while the first runs.
 struct SecondStart {
@@ -127,7 +144,7 @@ TEST_P(SecondInstance, ExitsAtOnceAndLeavesTheFirstAlone) {
   ASSERT_TRUE(secondStart.in(second));
   ASSERT_TRUE(second.program.waitForExit(scaledMs(5000))) << second.program.output();
   EXPECT_EQ(second.program.exitCode(), 1) << second.program.output();
-  EXPECT_EQ(second.program.lines(), std::vector<std::string>{kAlreadyRunning});
+  EXPECT_TRUE(refusedForRunning(second.program.lines(), first.program.pid()));
 
   ASSERT_TRUE(finishRun(first, scaledMs(10000)));
   EXPECT_TRUE(first.program.exitedWith(0)) << describeRun(first);
@@ -150,7 +167,8 @@ TEST_P(SecondInstance, ExitsAtOnceAndLeavesTheFirstAlone) {
   ASSERT_TRUE(ProgramStart().config(sampleConfig()).in(after));
   ASSERT_TRUE(after.program.waitForExit(scaledMs(5000))) << after.program.output();
   EXPECT_TRUE(after.program.exitedWith(0)) << after.program.output();
-  EXPECT_EQ(lastLines(after.program.lines(), 1), std::vector<std::string>{"ERROR connecting"})
+  EXPECT_EQ(lastLines(after.program.lines(), 2),
+            (std::vector<std::string>{"ERROR connecting", "Could not connect: Connection refused"}))
       << after.program.output();
 }
 

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +31,7 @@
 #include "tests/support/ProgramRun.h"
 #include "tests/support/ProgramUnderTest.h"
 #include "tests/support/Simulator.h"
+#include "tests/support/TempFolder.h"
 
 namespace tovrin {
 
@@ -95,9 +97,11 @@ void signalRuns(const Moment& moment) {
     EXPECT_TRUE(session.program.exitedWith(0)) << session.program.statusText();
 
     const std::vector<std::string> lines = session.program.lines();
-    // A signal that lands while connect waits ends it with EINTR: the program
-    // says it could not connect and stops there, as it was asked to.
-    if (!lines.empty() && lines.back() == "ERROR connecting") {
+    // A signal that lands while connect waits ends it: the program says it
+    // could not connect and why, and stops there, as it was asked to.
+    if (lastLines(lines, 2) ==
+        std::vector<std::string>{"ERROR connecting",
+                                 "Could not connect: Interrupted system call"}) {
       ++outcomes.cutConnectShort;
       EXPECT_EQ(countOf(lines, "closeConnection()"), 0) << show(lastOf(session));
       continue;
@@ -233,6 +237,58 @@ TEST(StopSignalAt, SendTheCameraStoppedReading) {
   grantThenStopReading(run, "Switching record to: flood");
   if (HasFatalFailure()) return;
   stopWhileTheSendWaits(run);
+}
+
+// Standard output a FIFO that nobody reads, as `tovrin | logger` with
+// a stalled logger: once it is full, every log line waits for a reader that
+// never comes, while the camera goes on sending. A stop must still end the run.
+TEST(StopSignalAt, LogReaderStoppedReading) {
+  REQUIRE_PRIVATE_WORLD();
+  TempFolder fifoDir;
+  const std::string fifo = fifoDir.file("log");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int unread = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(unread, 0);
+
+  ProgramRun run;
+  ASSERT_TRUE(ProgramStart()
+                  .config("{}")
+                  .handPlayedCamera()
+                  .through({"/bin/bash", "-c", "exec \"$@\" > " + fifo, "tovrin"})
+                  .in(run));
+  // Notifications the program has nothing to do with, each a few log lines: more
+  // than the FIFO holds, and as many as the connection takes at once.
+  const std::string notice = R"({"msg_id":9999,"rval":0})";
+  std::string burst;
+  for (int i = 0; i < 2000; ++i) burst += notice;
+  for (std::size_t at = 0; at < burst.size();) {
+    const ssize_t sent = send(run.camera, burst.data() + at, burst.size() - at, MSG_DONTWAIT);
+    if (sent <= 0) break;
+    at += static_cast<std::size_t>(sent);
+  }
+  // Full, and the program stuck writing to it: nothing more comes.
+  int held = -1;
+  for (int quiet = 0; quiet < 5;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(scaledMs(60)));
+    int now = 0;
+    ASSERT_EQ(ioctl(unread, FIONREAD, &now), 0);
+    quiet = now == held && now > 0 ? quiet + 1 : 0;
+    held = now;
+  }
+  ASSERT_FALSE(run.program.exited()) << run.program.output();
+
+  const Clock::time_point signalledAt = Clock::now();
+  run.program.sendSignal(SIGTERM);
+  const bool ended = run.program.waitForExit(scaledMs(3000));
+  close(unread);
+  ASSERT_TRUE(ended) << "still running with its log full after SIGTERM";
+  const auto tookMs =
+      std::chrono::duration_cast<std::chrono::milliseconds>(run.program.exitedAt() - signalledAt)
+          .count();
+  EXPECT_LT(tookMs, scaledMs(100));
+  EXPECT_TRUE(run.program.exitedWith(0)) << run.program.statusText();
+  // The program's end closed the connection: the camera finds it readable.
+  EXPECT_TRUE(readableWithin(run.camera, scaledMs(1000)));
 }
 
 // The pin writes the program makes, read from a FIFO in place of the GPIO

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <json/reader.h>
 #include <json/value.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <string>
@@ -21,10 +22,17 @@ namespace {
 const std::string kTokenRequest = R"({   "msg_id" : 257,   "token" : 0})";
 
 // A connection attached to the program's end of a loopback line; the test reads
-// the camera's end. The line closes its own ends.
+// the camera's end. The line closes its own ends. Its buffers hold some hundreds
+// of KiB, where the system's could take megabytes at once: a message of a MiB or
+// two waits.
 class Attached {
  public:
-  Attached() { connection.attach(line.programEnd); }
+  Attached() {
+    const int small = 64 * 1024;
+    setsockopt(line.programEnd, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    setsockopt(line.cameraEnd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    connection.attach(line.programEnd);
+  }
   ~Attached() { connection.testOnlyDetach(); }
 
   std::string wire() { return readUntilQuiet(line.cameraEnd, 20); }
@@ -248,7 +256,7 @@ TEST(CameraConnection, WhatTheCameraDoesNotTakeAtOnceWaitsAndGoesOutInOrder) {
   Attached attached;
   ASSERT_TRUE(attached.line.connected());
   attached.connection.useToken(7);
-  const Json::Value big = bulky(1, 8 * 1024 * 1024);
+  const Json::Value big = bulky(1, 2 * 1024 * 1024);
   const Json::Value small = bulky(2, 10);
   LogCapture capture;
   attached.connection.send(big);
@@ -270,7 +278,7 @@ TEST(CameraConnection, PastTheBoundAMessageIsDroppedWholeAndSaidSo) {
   Attached attached;
   ASSERT_TRUE(attached.line.connected());
   attached.connection.useToken(7);
-  const std::size_t size = 4 * 1024 * 1024;
+  const std::size_t size = 1024 * 1024;
   std::string expected;
   std::string dropLine;
   int sent = 0;
@@ -304,6 +312,48 @@ TEST(CameraConnection, PastTheBoundAMessageIsDroppedWholeAndSaidSo) {
   const std::string received = readEverything(attached);
   EXPECT_TRUE(received == expected) << received.size() << " bytes arrived of " << expected.size()
                                     << ": not the " << sent + 1 << " kept messages in order";
+}
+
+// A preset applied while the camera is behind replaces the one before: of that
+// one's messages, the one partly on the wire is finished and those not started
+// are dropped; the program's own requests stay, in order.
+TEST(CameraConnection, AReplacedPresetsUnstartedMessagesAreDropped) {
+  Attached attached;
+  ASSERT_TRUE(attached.line.connected());
+  attached.connection.useToken(7);
+  const Json::Value started = bulky(1, 2 * 1024 * 1024);
+  const Json::Value unstarted = bulky(2, 1000);
+  const Json::Value request = bulky(3, 10);
+  const Json::Value replacing = bulky(4, 10);
+  std::string dropped;
+  std::size_t before = 0;
+  {
+    LogCapture sending;
+    attached.connection.sendPresetMessage(started);
+    attached.connection.sendPresetMessage(unstarted);
+    attached.connection.send(request);
+    before = attached.connection.waitingBytes();
+    sending.text();
+  }
+  {
+    LogCapture dropping;
+    attached.connection.dropReplacedPresetMessages();
+    dropped = dropping.text();
+  }
+  {
+    LogCapture sending;
+    attached.connection.sendPresetMessage(replacing);
+    sending.text();
+  }
+  ASSERT_GT(before, wireOf(started).size() / 2) << "the camera took most of it at once";
+  EXPECT_EQ(dropped,
+            "Replaced before the camera took them: dropped 1 message of the preset "
+            "before, " +
+                std::to_string(wireOf(unstarted).size()) + " bytes\n");
+  const std::string received = readEverything(attached);
+  EXPECT_TRUE(received == wireOf(started) + wireOf(request) + wireOf(replacing))
+      << received.size() << " bytes arrived, not the message under way, the request and the "
+      << "replacing preset's message, in order";
 }
 
 }  // namespace

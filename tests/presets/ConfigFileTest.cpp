@@ -1,7 +1,7 @@
 // Loading tovrin.json from beside the real executable. Each run is a copy of the
 // program in a folder of its own, in a private network namespace, where nothing
-// listens on the camera's port: it prints its configuration lines, then
-// "ERROR connecting", and exits.
+// listens on the camera's port: it prints its configuration lines, then that it
+// could not connect, and exits.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -45,9 +45,11 @@ Finished runWithoutNetwork(const std::string& program) {
 
 struct LoadCase {
   const char* what;
-  const char* file;  // nullptr: no tovrin.json at all
-  std::string output;
+  const char* file;    // nullptr: no tovrin.json at all
+  std::string output;  // before the lines of the connection that fails
 };
+
+const char kNotConnected[] = "ERROR connecting\nCould not connect: Connection refused\n";
 
 void expectLoad(const LoadCase& loadCase) {
   SCOPED_TRACE(loadCase.what);
@@ -55,7 +57,7 @@ void expectLoad(const LoadCase& loadCase) {
   const std::string program = installProgram(folder);
   if (loadCase.file) writeFile(folder.file("tovrin.json"), loadCase.file);
   const Finished run = runWithoutNetwork(program);
-  EXPECT_EQ(run.output, loadCase.output);
+  EXPECT_EQ(run.output, loadCase.output + kNotConnected);
   EXPECT_EQ(run.exitCode, 0);
 }
 
@@ -88,11 +90,10 @@ TEST(ConfigFile, IsLoadedFromBesideTheExecutable) {
        "      \"modes\" : []\n"
        "   }\n"
        "}\n"
-       "\n"
-       "ERROR connecting\n"},
+       "\n"},
       {"a byte-order mark and nothing else is an empty file", "\xEF\xBB\xBF",
-       "ERROR LOADING: \nnull\n\nERROR connecting\n"},
-      {"an empty object loads", "{}", "SUCCESS\n{}\n\nERROR connecting\n"},
+       "ERROR LOADING: \nnull\n\n"},
+      {"an empty object loads", "{}", "SUCCESS\n{}\n\n"},
       {"a syntax error shows the value as far as it was read",
        R"({ "record": { "modes": [ { "name": "a" } ] }, "capture": x })",
        "ERROR LOADING: \n"
@@ -106,13 +107,11 @@ TEST(ConfigFile, IsLoadedFromBesideTheExecutable) {
        "      ]\n"
        "   }\n"
        "}\n"
-       "\n"
-       "ERROR connecting\n"},
-      {"a missing file is null", nullptr, "ERROR LOADING: \nnull\n\nERROR connecting\n"},
-      {"an empty file is null", "", "ERROR LOADING: \nnull\n\nERROR connecting\n"},
-      {"a top level that is not an object loads", "[1, 2]",
-       "SUCCESS\n[ 1, 2 ]\n\nERROR connecting\n"},
-      {"a number at the top loads", "42", "SUCCESS\n42\n\nERROR connecting\n"},
+       "\n"},
+      {"a missing file is null", nullptr, "ERROR LOADING: \nnull\n\n"},
+      {"an empty file is null", "", "ERROR LOADING: \nnull\n\n"},
+      {"a top level that is not an object loads", "[1, 2]", "SUCCESS\n[ 1, 2 ]\n\n"},
+      {"a number at the top loads", "42", "SUCCESS\n42\n\n"},
       {"a mode entry of the wrong kind loads", R"({ "record": 5, "capture": { "modes": "none" } })",
        "SUCCESS\n"
        "{\n"
@@ -121,20 +120,17 @@ TEST(ConfigFile, IsLoadedFromBesideTheExecutable) {
        "   },\n"
        "   \"record\" : 5\n"
        "}\n"
-       "\n"
-       "ERROR connecting\n"},
+       "\n"},
       {"a file nested past the reader's limit is refused", deep.c_str(),
-       "ERROR LOADING: \nnull\n\nERROR connecting\n"},
+       "ERROR LOADING: \nnull\n\n"},
       {"a file of the most values the program reads is loaded", atLimit.c_str(),
-       "SUCCESS\n" + atLimitLogged + "\nERROR connecting\n"},
+       "SUCCESS\n" + atLimitLogged + "\n"},
       {"a file of the most bytes the program reads is loaded", mostBytes.c_str(),
-       "SUCCESS\n" + mostBytes + "\n\nERROR connecting\n"},
+       "SUCCESS\n" + mostBytes + "\n\n"},
       {"a byte more is not read", tooLarge.c_str(),
-       "ERROR LOADING: \nnull\n\ntovrin.json is larger than 4194304 bytes: not loaded\n"
-       "ERROR connecting\n"},
+       "ERROR LOADING: \nnull\n\ntovrin.json is larger than 4194304 bytes: not loaded\n"},
       {"one value more is not read", tooMany.c_str(),
-       "ERROR LOADING: \nnull\n\ntovrin.json holds more than 65536 values: not loaded\n"
-       "ERROR connecting\n"},
+       "ERROR LOADING: \nnull\n\ntovrin.json holds more than 65536 values: not loaded\n"},
   };
   for (const LoadCase& loadCase : cases) expectLoad(loadCase);
 }
@@ -220,7 +216,8 @@ TEST(ConfigFile, ProgramStartedThroughALinkReadsTheFileBesideItsTarget) {
   const std::string link = linked.file("tovrin");
   ASSERT_EQ(symlink(program.c_str(), link.c_str()), 0);
   const Finished run = runWithoutNetwork(link);
-  EXPECT_EQ(run.output, "SUCCESS\n{\n   \"beside\" : \"target\"\n}\n\nERROR connecting\n");
+  EXPECT_EQ(run.output,
+            std::string("SUCCESS\n{\n   \"beside\" : \"target\"\n}\n\n") + kNotConnected);
   EXPECT_EQ(run.exitCode, 0);
 }
 

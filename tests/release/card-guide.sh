@@ -159,7 +159,9 @@ for line in "SUCCESS" " GOT A TOKEN!!! 1" "Switching capture to: photo" "Switchi
   "MSG 2 not handled" "single click!" "Switching record to: video"; do
   grep -qxF -- "$line" "$log" || fail "the log has no line '$line':"$'\n'"$(cat "$log")"
 done
-[ "$(cat "$card/tovrin-by-hand.log")" = "tovrin: another tovrin is already running; this one exits unconnected" ] ||
+# The one running is named by its process and executable.
+grep -qx "tovrin: another tovrin is already running (process [0-9]*, .*); this one exits unconnected" \
+  "$card/tovrin-by-hand.log" ||
   fail "the second start logged:"$'\n'"$(cat "$card/tovrin-by-hand.log")"
 # Every line of the log but the presets and the messages it echoes (JSON, set
 # in) is one the guide explains, by its text up to the first colon, bracket or

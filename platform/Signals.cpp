@@ -1,4 +1,4 @@
-#include "app/Signals.h"
+#include "platform/Signals.h"
 
 #include <signal.h>
 
@@ -13,9 +13,10 @@ void handleStopSignal(int signalNumber) {
 void handleReloadSignal(int) { reloadRequested = 1; }
 
 void installSignalHandlers() {
-  // Without SA_RESTART, so that a stop cuts short what blocks (a wait for a camera
-  // that stopped reading, a write to a log reader that did) instead of the kernel
-  // restarting it; the loops that wait go on by themselves after an interruption
+  // Without SA_RESTART, so that a stop cuts short what waits (for a camera that
+  // stopped reading, a log reader that did, a connection) instead of the kernel
+  // restarting it. The program holds the signals off but where it waits
+  // (platform/WaitSignals.h); the waits go on by themselves after an interruption
   // when no stop was asked for.
   struct sigaction stop {};
   stop.sa_handler = handleStopSignal;
