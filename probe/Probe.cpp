@@ -173,7 +173,11 @@ class Session {
       return false;
     }
     const Json::Value& options = memberOf(reply, "options");
-    if (options.isNull()) return true;
+    // Answered without a list: not "none", which would make every value refused.
+    if (options.isNull()) {
+      setting.optionsUnknown = !setting.readOnly;
+      return true;
+    }
     if (!options.isArray()) {
       problem = what + ": \"options\" is not a list";
       return false;

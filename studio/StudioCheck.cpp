@@ -24,17 +24,18 @@ const char* checkText(const char* name, const char* bytes, int size, const char*
   builder["emitUTF8"] = true;
   // The checker's own reader of the document, as its --camera uses it.
   std::vector<settings::CameraSetting> settings;
+  settings::CameraBehaviour behaviour;
   std::string problem;
   const std::string document = cameraSize > 0
                                    ? std::string(camera, static_cast<std::size_t>(cameraSize))
                                    : std::string(sim::kDefaultCameraDocument);
-  if (!settings::readSettingsDocument(document, settings, problem)) {
+  if (!settings::readSettingsDocument(document, settings, problem, &behaviour)) {
     result["cameraProblem"] = problem;
     out = Json::writeString(builder, result);
     return out.c_str();
   }
   const std::string text(bytes, static_cast<std::size_t>(size));
-  const check::CheckedConfig checked = check::checkConfigText(text, &settings);
+  const check::CheckedConfig checked = check::checkConfigText(text, &settings, &behaviour);
   result["findings"] = Json::Value(Json::arrayValue);
   for (const check::Finding& finding : checked.findings) {
     result["findings"].append(check::formatFinding(name, checked.lines, finding));

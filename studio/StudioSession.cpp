@@ -43,9 +43,14 @@ void StudioSession::start(const std::string& config, CameraMode mode,
   readLog();
   PageWorld& world = pageWorld();
   world = PageWorld();
-  camera_ = CameraState();
-  camera_.mode = mode;
-  camera_.settings = settings;
+  camera_ = cameraPlaying(settings, mode);
+  service_.emplace(
+      camera_,
+      [this](const Delivery& delivery) {
+        // The page has no connection but the program's.
+        if (delivery.client == kProgramClient) sendToProgram(delivery.text);
+      },
+      [this](EventKind kind, const std::string& text) { emit(kind, text); });
   connected_ = false;
 
   framer_ = StreamFramer();
@@ -74,6 +79,7 @@ void StudioSession::start(const std::string& config, CameraMode mode,
 }
 
 void StudioSession::advance(uint32_t ms) {
+  if (!service_) return;  // no session started yet
   for (uint32_t i = 0; i < ms; ++i) tick();
 }
 
@@ -83,6 +89,7 @@ void StudioSession::tick() {
   PageWorld& world = pageWorld();
   ++world.nowMs;
   runDueCommands();
+  service_->expire(world.nowMs);
   if (program_) {
     program_->runPass();
     if (stopRequested != 0) {
@@ -100,18 +107,20 @@ void StudioSession::tick() {
 }
 
 void StudioSession::act(DeskAction action) {
+  if (!service_) return;
   const char keys[] = {'c', 'r', 'd', 'x'};
   ScriptCommand command;
   if (action == DeskAction::OtherClient) {
+    // A script's "client take", and "client leave" to give the session back.
     command.kind = CommandKind::Client;
-    command.take = !camera_.otherClientHolds;
+    command.client = otherClientHolds() ? ClientAction::Leave : ClientAction::Take;
   } else {
     command = keyPress(keys[static_cast<int>(action)])->command;
   }
   if (!connected_) {
     // Nobody to notify, but the mode still counts for the next system_mode query.
     if (command.kind == CommandKind::Switch) camera_.mode = command.mode;
-    if (command.kind == CommandKind::Client) camera_.otherClientHolds = command.take;
+    if (command.kind == CommandKind::Client) service_->playClient(command, nowMs());
     return;
   }
   player_.enqueue(command, now());
@@ -134,7 +143,11 @@ void StudioSession::execute(const ScriptCommand& command) {
     case CommandKind::Close:
     case CommandKind::Reset:
       break;
+    case CommandKind::Client:
+      service_->playClient(command, nowMs());
+      break;
     default:
+      camera_.clockMs = nowMs();
       if (const std::optional<std::string> text = playOnCamera(command, camera_))
         sendToProgram(*text);
       break;
@@ -161,11 +174,7 @@ void StudioSession::readFromProgram() {
     world.toCamera.clear();
     for (const Frame& frame : frames) {
       emit(EventKind::Recv, frame.text);
-      if (!frame.isObject) continue;
-      const std::optional<Answer> reply = answerTo(frame.text, camera_);
-      if (!reply) continue;
-      sendToProgram(reply->text);
-      if (reply->rval != 0) emit(EventKind::Refused, refusalText(*reply) + ": " + frame.text);
+      if (frame.isObject) service_->receive(kProgramClient, frame.text, nowMs());
     }
   }
   if (connected_ && !world.linkOpen) programClosedConnection();
@@ -177,6 +186,7 @@ void StudioSession::programClosedConnection() {
   for (const Frame& frame : frames) emit(EventKind::Recv, frame.text);
   connected_ = false;
   player_.clear();
+  service_->leave(kProgramClient);
   pageWorld().cameraListening = false;
   emit(EventKind::Closed, "by program");
 }

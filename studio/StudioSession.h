@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/ModeController.h"
 #include "tools/sim/camera/CameraProtocol.h"
+#include "tools/sim/camera/CameraService.h"
 #include "tools/sim/camera/GpioRecords.h"
 #include "tools/sim/camera/LineSplitter.h"
 #include "tools/sim/camera/ProgramLog.h"
@@ -36,8 +38,8 @@ constexpr std::size_t kKeptEventBytes = 8u << 20;
 // What the buttons (and keys) on the page do to the camera.
 enum class DeskAction { Capture, Record, Double, Disconnect, OtherClient };
 
-// The program's own controller against a camera the page plays, with the
-// simulator's answers, on the page's clock. The page calls advance() with the
+// The program's own controller against the simulator's camera and its service,
+// which the page plays as tovrin-sim does, on the page's clock. The page calls advance() with the
 // time that passed; each millisecond the camera does what is due and the
 // program runs one pass of its loop.
 class StudioSession {
@@ -56,7 +58,10 @@ class StudioSession {
   uint32_t nowMs() const;
   bool programRunning() const { return program_ != nullptr; }
   bool connected() const { return connected_; }
-  bool otherClientHolds() const { return camera_.otherClientHolds; }
+  // The other client (the button's) holds the session, or is asking for it.
+  bool otherClientHolds() const {
+    return camera_.holder == sim::kScriptClient || camera_.asking == sim::kScriptClient;
+  }
   const sim::CameraState& camera() const { return camera_; }
   // Per kLeds entry: -1 not written yet, 0 dark, 1 lit.
   int led(int index) const { return leds_.state(index); }
@@ -89,6 +94,8 @@ class StudioSession {
   sim::LineSplitter logLines_;
 
   sim::CameraState camera_;
+  // Made anew for each session, on camera_.
+  std::optional<sim::CameraService> service_;
   bool connected_ = false;
   sim::StreamFramer framer_;
   sim::LedPanel leds_;

@@ -93,6 +93,14 @@ const char kPalCamera[] = R"({"format": "tovrin-camera-settings", "version": 1, 
    "options_when": [
      {"setting": "video_standard", "value": "NTSC", "options": ["1920x1080 60P 16:9", "1280x720 120P 16:9"]},
      {"setting": "video_standard", "value": "PAL", "options": ["1920x1080 48P 16:9", "1280x720 48P 16:9"]}]}]})";
+// A camera that will not change video_resolution while it records, nor anything
+// while its viewfinder runs.
+const char kRecordingCamera[] = R"({"format": "tovrin-camera-settings", "version": 1,
+  "while_recording": {"refuses": ["video_resolution"], "rval": -14},
+  "while_viewfinder": {"refuses": "all", "rval": -21}, "settings": [
+  {"name": "video_resolution", "value": "1920x1080 60P 16:9", "permission": "settable",
+   "options": ["1920x1080 60P 16:9", "1280x720 120P 16:9"]},
+  {"name": "osd_enable", "value": "on", "permission": "settable", "options": ["on", "off"]}]})";
 // What goes out or plays otherwise than it is written: each row says the form
 // the camera or the LED gets.
 void addSentDifferentlyCases(std::vector<Case>& all) {
@@ -503,6 +511,53 @@ std::vector<Case> cases() {
        inMessages("  {\"msg_id\": 2, \"type\": \"video_resolution\",\n   \"param\": \"1280x720 120P 16:9\"}"),
        {{3, 13, W, "\"1280x720 120P 16:9\" is not among the camera's values for \"video_resolution\": it "
                    "refuses this message; the closest it offers is \"1280x720 48P 16:9\""}}, kPalCamera},
+      // Judged under what the preset's earlier changes set, as the camera holds it.
+      {"PalCameraSetToNtscTakesAnNtscResolution",
+       inMessages("  {\"msg_id\": 2, \"type\": \"video_standard\", \"param\": \"NTSC\"},\n"
+                  "  {\"msg_id\": 2, \"type\": \"video_resolution\", \"param\": \"1280x720 120P 16:9\"}"), {},
+       kPalCamera},
+      {"SetBackToPalRefusesAnNtscResolution",
+       inMessages("  {\"msg_id\": 2, \"type\": \"video_standard\", \"param\": \"NTSC\"},\n"
+                  "  {\"msg_id\": 2, \"type\": \"video_standard\", \"param\": \"PAL\"},\n"
+                  "  {\"msg_id\": 2, \"type\": \"video_resolution\",\n   \"param\": \"1280x720 120P 16:9\"}"),
+       {{5, 13, W, "\"1280x720 120P 16:9\" is not among the camera's values for \"video_resolution\": it "
+                   "refuses this message; the closest it offers is \"1280x720 48P 16:9\""}}, kPalCamera},
+      {"ARefusedChangeLeavesTheValueInForce",
+       inMessages("  {\"msg_id\": 2, \"type\": \"video_standard\",\n   \"param\": \"ntsc\"},\n"
+                  "  {\"msg_id\": 2, \"type\": \"video_resolution\", \"param\": \"1280x720 48P 16:9\"}"),
+       {{3, 13, W, "\"ntsc\" is not among the camera's values for \"video_standard\""}}, kPalCamera},
+      {"EachPresetStartsFromTheDocumentsValues",
+       "{\"capture\": {\"modes\": [\n"
+       "  {\"name\": \"a\", \"messages\": [{\"msg_id\": 2, \"type\": \"video_standard\", \"param\": \"NTSC\"}]},\n"
+       "  {\"name\": \"b\", \"messages\": [{\"msg_id\": 2, \"type\": \"video_resolution\",\n"
+       "   \"param\": \"1280x720 120P 16:9\"}]}]}}",
+       {{4, 13, W, "\"1280x720 120P 16:9\" is not among the camera's values for \"video_resolution\""}},
+       kPalCamera},
+      // Refused while the preset's own 513 or 259 has the camera recording or
+      // showing its viewfinder, as its document says.
+      {"RecordingCameraRefusesAListedSettingAfter513",
+       inMessages("  {\"msg_id\": 513},\n  {\"msg_id\": 2, \"param\": \"1280x720 120P 16:9\",\n"
+                  "   \"type\": \"video_resolution\"}"),
+       {{4, 12, W, "the camera refuses to change \"video_resolution\" while it records (after this "
+                   "preset's 513), with -14: it refuses this message"}}, kRecordingCamera},
+      {"RecordingCameraTakesAnotherSetting",
+       inMessages("  {\"msg_id\": 513},\n  {\"msg_id\": 2, \"type\": \"osd_enable\", \"param\": \"off\"}"),
+       {}, kRecordingCamera},
+      {"RecordingCameraTakesItOnceStopped",
+       inMessages("  {\"msg_id\": 513}, {\"msg_id\": 514},\n"
+                  "  {\"msg_id\": 2, \"type\": \"video_resolution\", \"param\": \"1280x720 120P 16:9\"}"),
+       {}, kRecordingCamera},
+      {"ViewfinderRefusesEverySetting",
+       inMessages("  {\"msg_id\": 259, \"param\": \"none_force\"},\n  {\"msg_id\": 2, \"param\": \"off\",\n"
+                  "   \"type\": \"osd_enable\"}"),
+       {{4, 12, W, "the camera refuses to change \"osd_enable\" while its viewfinder runs (after this "
+                   "preset's 259), with -21"}}, kRecordingCamera},
+      {"ViewfinderStoppedTakesIt",
+       inMessages("  {\"msg_id\": 259}, {\"msg_id\": 260},\n  {\"msg_id\": 2, \"type\": \"osd_enable\", \"param\": \"off\"}"),
+       {}, kRecordingCamera},
+      {"CameraSayingNothingTakesChangesWhileRecording",
+       inMessages("  {\"msg_id\": 513},\n  {\"msg_id\": 2, \"type\": \"osd_enable\", \"param\": \"off\"}"),
+       {}, kCamera},
       {"CameraAbsentChecksNoSetting", inMessages("  {\"msg_id\": 2, \"type\": \"low_light\", \"param\": 1}"), {}},
 
       {"CarriageReturnsAndComments",
@@ -572,9 +627,11 @@ class FindingTable : public testing::TestWithParam<Case> {};
 TEST_P(FindingTable, ReportsEachFindingAtItsPlace) {
   const Case& c = GetParam();
   std::vector<settings::CameraSetting> camera;
+  settings::CameraBehaviour behaviour;
   std::string problem;
-  ASSERT_TRUE(!c.camera || settings::readSettingsDocument(c.camera, camera, problem)) << problem;
-  const CheckedConfig checked = checkConfigText(c.text, c.camera ? &camera : nullptr);
+  ASSERT_TRUE(!c.camera || settings::readSettingsDocument(c.camera, camera, problem, &behaviour))
+      << problem;
+  const CheckedConfig checked = checkConfigText(c.text, c.camera ? &camera : nullptr, &behaviour);
   const LineMap lines(c.text);
   SCOPED_TRACE("findings:\n" + describe(checked.findings, lines));
   ASSERT_EQ(c.findings.size(), checked.findings.size());

@@ -337,6 +337,43 @@ TEST(ProbeAnswered, WhereNineIsRefusedThreeWithTheNameIsAsked) {
   }
 }
 
+// A msg_id 9 reply without "options" leaves them unknown, so that no value is
+// taken for refused; a read-only one stays read-only.
+TEST(ProbeAnswered, NineAnsweredWithoutOptionsLeavesThemUnknown) {
+  REQUIRE_PRIVATE_WORLD();
+  const struct {
+    const char* name;
+    const char* nine;  // the reply to msg_id 9 with "video_resolution"
+    settings::CameraSetting entry;
+  } rows[] = {
+      {"Settable",
+       R"({"rval":0,"msg_id":9,"param":"video_resolution","permission":"settable"})",
+       {"video_resolution", "1280x720 120P 16:9", false, {}, true, false}},
+      {"ReadOnly",
+       R"({"rval":0,"msg_id":9,"param":"video_resolution","permission":"readonly"})",
+       {"video_resolution", "1280x720 120P 16:9", true, {}}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    FakeCameraManner manner;
+    const std::string nine = row.nine;
+    manner.rewrite = [nine](const Json::Value& request, const std::string& reply) {
+      const bool asked = request["param"].asString() == "video_resolution";
+      return asked && request["msg_id"].asInt() == 9 ? nine : reply;
+    };
+    FakeCamera camera(ownTable(), manner);
+    ASSERT_TRUE(camera.listening());
+    const ProbeRun run = runProbe();
+    ASSERT_EQ(0, run.exitCode) << run.errors;
+    std::vector<settings::CameraSetting> read;
+    std::string problem;
+    ASSERT_TRUE(settings::readSettingsDocument(run.out, read, problem)) << problem;
+    std::vector<settings::CameraSetting> expected = ownTable();
+    expected[1] = row.entry;
+    EXPECT_EQ(describe(expected), describe(read)) << run.out;
+  }
+}
+
 // A camera that lists a setting three times, as one real camera lists a photo
 // size: the document holds every entry in the camera's order, each with the
 // options the camera gives for that name, and the desk tools' one reader takes

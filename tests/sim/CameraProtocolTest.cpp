@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tools/sim/camera/CameraProtocol.h"
+#include "tools/sim/camera/ScriptedCamera.h"
 
 namespace tovrin::sim {
 namespace {
@@ -81,7 +83,7 @@ const Exchange kExchanges[] = {
     {"Options", R"({"msg_id":9,"token":5,"param":"osd_enable"})", R"({"msg_id":9,"rval":0,"param":"osd_enable","permission":"settable","options":["on","off"]})", "", 5, "record", nullptr, nullptr},
     {"OptionsStaleToken", R"({"msg_id":9,"token":0,"param":"osd_enable"})", R"({"msg_id":9,"rval":-4})", "no valid session token, a new one is needed", 5, "record", nullptr, nullptr},
     {"OptionsOfUnknownSetting", R"({"msg_id":9,"token":5,"param":"low_light"})", R"({"msg_id":9,"rval":-9})", "not a setting this camera has", 5, "record", nullptr, nullptr},
-    {"UnknownId", R"({"msg_id":513,"token":5})", R"({"msg_id":513,"rval":-23})", "unknown msg_id", 5, "record", nullptr, nullptr},
+    {"UnknownId", R"({"msg_id":1025,"token":5})", R"({"msg_id":1025,"rval":-23})", "unknown msg_id", 5, "record", nullptr, nullptr},
     {"UnknownIdStaleToken", R"({"msg_id":513,"token":4})", R"({"msg_id":513,"rval":-4})", "no valid session token, a new one is needed", 5, "record", nullptr, nullptr},
     {"NotificationIdFromTheClient", R"({"msg_id":1793,"token":5})", R"({"msg_id":1793,"rval":-23})", "unknown msg_id", 5, "record", nullptr, nullptr},
     {"HugeId", R"({"msg_id":18446744073709551615,"token":5})", R"({"msg_id":18446744073709551615,"rval":-23})", "unknown msg_id", 5, "record", nullptr, nullptr},
@@ -251,6 +253,211 @@ TEST(CameraProtocol, AnswersAsItsKindOfCameraDoes) {
   }
 }
 
+// On a camera in record holding token 5: `request` answered at `atMs`, after
+// each of `before` (at 0 ms) succeeded; nothing when one of them did not.
+std::optional<Answer> answerAfter(CameraState& state, const std::vector<const char*>& before,
+                                  int64_t atMs, const char* request) {
+  state.mode = CameraMode::Record;
+  state.token = 5;
+  for (const char* earlier : before) {
+    const std::optional<Answer> answer = answerTo(earlier, state);
+    if (!answer || answer->rval != 0) {
+      ADD_FAILURE() << earlier << " got " << (answer ? answer->text : "nothing");
+      return std::nullopt;
+    }
+  }
+  state.clockMs = atMs;
+  return answerTo(request, state);
+}
+
+// The viewfinder, recording and photos (answerAfter).
+struct ShootingExchange {
+  const char* name;
+  std::vector<const char*> before;
+  int64_t atMs;
+  const char* request;
+  const char* answer;
+  const char* then;
+  const char* why;
+};
+
+constexpr const char* kRecord = R"({"msg_id":513,"token":5})";
+constexpr const char* kStop = R"({"msg_id":514,"token":5})";
+
+// clang-format off
+const ShootingExchange kShooting[] = {
+    {"ViewfinderStarts", {}, 0, R"({"msg_id":259,"token":5,"param":"none_force"})",
+     R"({"msg_id":259,"rval":0})", R"({"msg_id":7,"type":"vf_start"})", ""},
+    {"ViewfinderStops", {R"({"msg_id":259,"token":5,"param":"none_force"})"}, 0, R"({"msg_id":260,"token":5})",
+     R"({"msg_id":260,"rval":0})", R"({"msg_id":7,"type":"vf_stop"})", ""},
+    {"RecordingStarts", {}, 0, kRecord,
+     R"({"msg_id":513,"rval":0})", R"({"msg_id":7,"type":"start_video_record"})", ""},
+    {"RecordingAgainFails", {kRecord}, 0, kRecord, R"({"msg_id":513,"rval":-1})", "", "already recording"},
+    {"RecordingStops", {kRecord}, 0, kStop,
+     R"({"msg_id":514,"rval":0})", R"({"msg_id":7,"type":"video_record_complete","param":"/DCIM/100MEDIA/VID0001.MP4"})", ""},
+    {"TheNextFileHasTheNextNumber", {kRecord, kStop, kRecord}, 0, kStop,
+     R"({"msg_id":514,"rval":0})", R"({"msg_id":7,"type":"video_record_complete","param":"/DCIM/100MEDIA/VID0002.MP4"})", ""},
+    {"StoppingWhatDoesNotRecordFails", {}, 0, kStop, R"({"msg_id":514,"rval":-1})", "", "not recording"},
+    {"RecordingTimeInWholeSeconds", {kRecord}, 62999, R"({"msg_id":515,"token":5})",
+     R"({"msg_id":515,"rval":0,"param":62})", "", ""},
+    {"RecordingTimeWhileNotRecording", {kRecord, kStop}, 0, R"({"msg_id":515,"token":5})",
+     R"({"msg_id":515,"rval":-14})", "", "not recording"},
+    {"Photo", {}, 0, R"({"msg_id":769,"token":5})", R"({"msg_id":769,"rval":0})",
+     R"({"msg_id":7,"type":"start_photo_capture"}{"msg_id":7,"type":"photo_taken","param":"/DCIM/100MEDIA/IMG0001.JPG"})", ""},
+    {"NoPhotoWhileRecording", {kRecord}, 0, R"({"msg_id":769,"token":5})", R"({"msg_id":769,"rval":-1})", "", "recording"},
+    {"RecordingNeedsTheToken", {}, 0, R"({"msg_id":513,"token":4})", R"({"msg_id":513,"rval":-4})", "",
+     "no valid session token, a new one is needed"},
+};
+// clang-format on
+
+TEST(CameraProtocol, RecordsTakesPhotosAndRunsTheViewfinder) {
+  for (const ShootingExchange& e : kShooting) {
+    SCOPED_TRACE(e.name);
+    CameraState state = compactCamera();
+    const std::optional<Answer> answer = answerAfter(state, e.before, e.atMs, e.request);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->text, e.answer);
+    EXPECT_EQ(answer->then, e.then);
+    EXPECT_EQ(answer->why, e.why);
+  }
+}
+
+// A camera document's busy spells: settings refused while recording or while
+// the viewfinder runs, and every command for a while after a mode switch. Each
+// request after those before it (at 0 ms), answered at `atMs`.
+struct BusyExchange {
+  const char* name;
+  const char* member;  // of the camera document
+  std::vector<const char*> before;
+  int64_t atMs;
+  const char* request;
+  const char* answer;
+  const char* why;
+};
+
+constexpr const char* kResolution =
+    R"({"msg_id":2,"token":5,"type":"video_resolution","param":"1280x720 60P 16:9"})";
+constexpr const char* kOsdOn = R"({"msg_id":2,"token":5,"type":"osd_enable","param":"on"})";
+constexpr const char* kViewfinder = R"({"msg_id":259,"token":5,"param":"none_force"})";
+constexpr const char* kToCapture =
+    R"({"msg_id":2,"token":5,"type":"system_mode","param":"capture"})";
+constexpr const char* kWhileRecording =
+    R"("while_recording": {"refuses": ["video_resolution"], "rval": -14})";
+constexpr const char* kWhileViewfinder = R"("while_viewfinder": {"refuses": "all", "rval": -22})";
+constexpr const char* kBusyAfterSwitch = R"("busy_after_mode_switch_ms": 800)";
+
+// clang-format off
+const BusyExchange kBusy[] = {
+    {"ListedSettingRefusedWhileRecording", kWhileRecording, {kRecord}, 0, kResolution, R"({"msg_id":2,"rval":-14})", "refused while recording"},
+    {"OtherSettingTakenWhileRecording", kWhileRecording, {kRecord}, 0, kOsdOn, R"({"msg_id":2,"rval":0,"type":"osd_enable"})", ""},
+    {"ValueNotOfferedStillRefusedFirstAsRecording", kWhileRecording, {kRecord}, 0,
+     R"({"msg_id":2,"token":5,"type":"video_resolution","param":"none"})", R"({"msg_id":2,"rval":-14})", "refused while recording"},
+    {"TakenOnceRecordingStopped", kWhileRecording, {kRecord, kStop}, 0, kResolution, R"({"msg_id":2,"rval":0,"type":"video_resolution"})", ""},
+    {"UnknownSettingStillUnknownWhileRecording", kWhileRecording, {kRecord}, 0,
+     R"({"msg_id":2,"token":5,"type":"low_light","param":"on"})", R"({"msg_id":2,"rval":-9})", "not a setting this camera has"},
+    {"NotSaidNoneRefusedWhileRecording", "", {kRecord}, 0, kResolution, R"({"msg_id":2,"rval":0,"type":"video_resolution"})", ""},
+    {"AllRefusedWhileTheViewfinderRuns", kWhileViewfinder, {kViewfinder}, 0, kOsdOn, R"({"msg_id":2,"rval":-22})", "refused while the viewfinder runs"},
+    {"TakenOnceTheViewfinderStopped", kWhileViewfinder, {kViewfinder, R"({"msg_id":260,"token":5})"}, 0, kOsdOn, R"({"msg_id":2,"rval":0,"type":"osd_enable"})", ""},
+    {"ReadWhileTheViewfinderRuns", kWhileViewfinder, {kViewfinder}, 0, R"({"msg_id":1,"token":5,"type":"osd_enable"})",
+     R"({"msg_id":1,"rval":0,"type":"osd_enable","param":"off"})", ""},
+    {"BusyRightAfterASystemModeChange", kBusyAfterSwitch, {kToCapture}, 799, R"({"msg_id":1,"token":5,"type":"osd_enable"})",
+     R"({"msg_id":1,"rval":-21})", "busy for 800 ms after a mode switch"},
+    {"BusyRefusesASettingToo", kBusyAfterSwitch, {kToCapture}, 10, kOsdOn, R"({"msg_id":2,"rval":-21})", "busy for 800 ms after a mode switch"},
+    {"AnswersOnceTheSpellIsOver", kBusyAfterSwitch, {kToCapture}, 800, kOsdOn, R"({"msg_id":2,"rval":0,"type":"osd_enable"})", ""},
+    {"NotBusyBeforeAnySwitch", kBusyAfterSwitch, {}, 0, kOsdOn, R"({"msg_id":2,"rval":0,"type":"osd_enable"})", ""},
+    {"TheTokenIsCheckedFirst", kBusyAfterSwitch, {kToCapture}, 10, R"({"msg_id":1,"token":4,"type":"osd_enable"})",
+     R"({"msg_id":1,"rval":-4})", "no valid session token, a new one is needed"},
+    {"ASessionIsStillGranted", kBusyAfterSwitch, {kToCapture}, 10, R"({"msg_id":257,"token":0})",
+     R"({"msg_id":257,"rval":0,"param":1})", ""},
+};
+// clang-format on
+
+TEST(CameraProtocol, RefusesWhatItsDocumentSaysWhileBusy) {
+  for (const BusyExchange& e : kBusy) {
+    SCOPED_TRACE(e.name);
+    CameraState state = compactCamera();
+    std::string problem;
+    ASSERT_TRUE(
+        parseCameraSettings(std::string(R"({"format":"tovrin-camera-settings","version":1,)") +
+                                e.member + (*e.member ? "," : "") + R"("settings":[
+      {"name":"system_mode","value":"record","permission":"settable","options":["capture","record"]},
+      {"name":"video_resolution","value":"1920x1080 60P 16:9","permission":"settable",
+       "options":["1920x1080 60P 16:9","1280x720 60P 16:9"]},
+      {"name":"osd_enable","value":"off","permission":"settable","options":["on","off"]}]})",
+                            state.settings, problem))
+        << problem;
+    const std::optional<Answer> answer = answerAfter(state, e.before, e.atMs, e.request);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->text, e.answer);
+    EXPECT_EQ(answer->why, e.why);
+  }
+}
+
+// The second family: its mode is camera_mode, each change notified with the
+// new mode as the type; names with spaces; compact replies, rval first; the
+// battery a number.
+struct SecondFamilyExchange {
+  const char* name;
+  const char* request;
+  const char* answer;
+  const char* then;
+  const char* modeAfter;
+};
+
+// clang-format off
+const SecondFamilyExchange kSecondFamily[] = {
+    {"QueryMode", R"({"msg_id":1,"token":5,"type":"camera_mode"})",
+     R"({"rval":0,"msg_id":1,"type":"camera_mode","param":"normal_record"})", "", "record"},
+    {"NoSystemMode", R"({"msg_id":1,"token":5,"type":"system_mode"})", R"({"rval":-9,"msg_id":1})", "", "record"},
+    {"SetAPhotoMode", R"({"msg_id":2,"token":5,"type":"camera_mode","param":"timelapse_photo"})",
+     R"({"rval":0,"msg_id":2,"type":"camera_mode"})", R"({"msg_id":7,"type":"timelapse_photo"})", "capture"},
+    {"SetAVideoMode", R"({"msg_id":2,"token":5,"type":"camera_mode","param":"car_mode"})",
+     R"({"rval":0,"msg_id":2,"type":"camera_mode"})", R"({"msg_id":7,"type":"car_mode"})", "record"},
+    {"ModeNotOffered", R"({"msg_id":2,"token":5,"type":"camera_mode","param":"record"})",
+     R"({"rval":-13,"msg_id":2})", "", "record"},
+    {"SetANameWithSpaces", R"({"msg_id":2,"token":5,"type":"Front Display","param":"Off"})",
+     R"({"rval":0,"msg_id":2,"type":"Front Display"})", "", "record"},
+    {"Options", R"({"msg_id":9,"token":5,"param":"Front Display"})",
+     R"({"rval":0,"msg_id":9,"param":"Front Display","permission":"settable","options":["Off","On"]})", "", "record"},
+    {"BatteryAsANumber", R"({"msg_id":13,"token":5})", R"({"rval":0,"msg_id":13,"type":"battery","param":86})", "", "record"},
+};
+// clang-format on
+
+TEST(CameraProtocol, TheSecondFamilyAnswersInItsOwnWay) {
+  const char* const document = R"({"format":"tovrin-camera-settings","version":1,
+      "mode_setting":"camera_mode","reply_text":"compact_rval_first","battery":"number",
+      "settings":[
+      {"name":"camera_mode","value":"normal_record","permission":"settable",
+       "options":["normal_record","slow_video","normal_capture","timelapse_photo","car_mode"]},
+      {"name":"Front Display","value":"On","permission":"settable","options":["Off","On"]}]})";
+  for (const SecondFamilyExchange& e : kSecondFamily) {
+    SCOPED_TRACE(e.name);
+    CameraSettings settings;
+    std::string problem;
+    ASSERT_TRUE(parseCameraSettings(document, settings, problem)) << problem;
+    CameraState state = cameraPlaying(settings, CameraMode::Record);
+    state.token = 5;
+    const std::optional<Answer> answer = answerTo(e.request, state);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->text, e.answer);
+    EXPECT_EQ(answer->then, e.then);
+    EXPECT_EQ(modeName(state.mode), std::string(e.modeAfter));
+  }
+  // The switch is notified as a camera_mode change, and the mode read back.
+  CameraSettings settings;
+  std::string problem;
+  ASSERT_TRUE(parseCameraSettings(document, settings, problem)) << problem;
+  CameraState state = cameraPlaying(settings, CameraMode::Record);
+  state.token = 5;
+  ScriptCommand toCapture;
+  toCapture.kind = CommandKind::Switch;
+  toCapture.mode = CameraMode::Capture;
+  EXPECT_EQ(playOnCamera(toCapture, state), R"({"msg_id":7,"type":"normal_capture"})");
+  EXPECT_EQ(answerTo(R"({"msg_id":3,"token":5})", state)->text,
+            R"({"rval":0,"msg_id":3,"param":[{"camera_mode":"normal_capture"},)"
+            R"({"Front Display":"On"}]})");
+}
+
 TEST(CameraProtocol, WhatIsNotAnObjectWithAnIntegerIdGetsNoAnswer) {
   const char* requests[] = {
       "",
@@ -316,10 +523,13 @@ const StyledExchange kStyled[] = {
      R"({ "rval": 0, "msg_id": 9, "param": "burst", "permission": "settable", "options": ["7 p \/ s", "3 p \/ s"] })",
      R"({"msg_id":9,"rval":0,"param":"burst","permission":"settable","options":["7 p / s","3 p / s"]})"},
     {"ListAll", R"({"msg_id":3,"token":5})",
-     R"({ "rval": 0, "msg_id": 3, "param": [{ "burst": "7 p \/ s" }, { "system_mode": "record" }] })",
+     R"({ "rval": 0, "msg_id": 3, "param": [ { "burst": "7 p \/ s" }, { "system_mode": "record" } ] })",
      R"({"msg_id":3,"rval":0,"param":[{"burst":"7 p / s"},{"system_mode":"record"}]})"},
-    {"UnknownId", R"({"msg_id":513,"token":5})",
-     R"({ "rval": -23, "msg_id": 513 })", R"({"msg_id":513,"rval":-23})"},
+    {"ListOne", R"({"msg_id":3,"token":5,"param":"burst"})",
+     R"({ "rval": 0, "msg_id": 3, "param": [ { "burst": "settable:7 p \/ s#3 p \/ s" } ] })",
+     R"({"msg_id":3,"rval":0,"param":[{"burst":"settable:7 p / s#3 p / s"}]})"},
+    {"UnknownId", R"({"msg_id":1025,"token":5})",
+     R"({ "rval": -23, "msg_id": 1025 })", R"({"msg_id":1025,"rval":-23})"},
 };
 // clang-format on
 

@@ -70,7 +70,6 @@ TEST(Script, ClientAndNotifyCommandsCarryWhatTheCameraDoesOnItsOwn) {
   const std::vector<ScriptCommand>& c = script.commands;
   ASSERT_EQ(c.size(), 9u);
   EXPECT_EQ(c[0].kind, CommandKind::Client);
-  EXPECT_TRUE(c[0].take);
   EXPECT_EQ(c[1].kind, CommandKind::Notify);
   EXPECT_EQ(c[1].text, "battery");
   EXPECT_EQ(c[1].param, "81");
@@ -78,7 +77,6 @@ TEST(Script, ClientAndNotifyCommandsCarryWhatTheCameraDoesOnItsOwn) {
   EXPECT_EQ(c[2].param, "");
   EXPECT_EQ(c[3].param, "/tmp/DCIM/100MEDIA/a b.mp4");
   EXPECT_EQ(c[4].kind, CommandKind::Client);
-  EXPECT_FALSE(c[4].take);
   const ClientAction actions[] = {ClientAction::Take,   ClientAction::Leave,  ClientAction::Ask,
                                   ClientAction::Ignore, ClientAction::Answer, ClientAction::Send};
   const std::size_t at[] = {0, 4, 5, 6, 7, 8};

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/CameraClient.h"
@@ -393,6 +394,63 @@ TEST(SimReplyText, TheFirmwaresTextByDefaultAndCompactAsAnOption) {
     client.close();
     ASSERT_TRUE(sim.waitForExit(15000)) << sim.output();
   }
+}
+
+// A public client's reading of the list of all settings in the firmware's text:
+// cut at fixed offsets (39 bytes of `{ "rval": 0, "msg_id": 3, "param": [ { ` in
+// front, 6 of ` } ] }` behind), split at ` }, { `, each `"NAME": "VALUE"` cut
+// at its quotes and "\/" read as "/".
+std::vector<std::pair<std::string, std::string>> cutAsAPublicClientDoes(const std::string& reply) {
+  std::vector<std::pair<std::string, std::string>> settings;
+  if (reply.size() < 45) return settings;
+  const std::string body = reply.substr(39, reply.size() - 45);
+  for (std::size_t start = 0; start <= body.size();) {
+    std::size_t end = body.find(" }, { ", start);
+    if (end == std::string::npos) end = body.size();
+    const std::string item = body.substr(start, end - start);
+    const std::size_t middle = item.find("\": \"");
+    if (middle == std::string::npos || item.size() < middle + 5) return {};
+    std::string value = item.substr(middle + 4, item.size() - middle - 5);
+    for (std::size_t at; (at = value.find("\\/")) != std::string::npos;) value.erase(at, 1);
+    settings.emplace_back(item.substr(1, middle - 1), value);
+    start = end + 6;
+  }
+  return settings;
+}
+
+TEST(SimReplyText, TheListOfAllSettingsReadsAtAPublicClientsFixedOffsets) {
+  REQUIRE_PRIVATE_NETWORK();
+  TempFolder folder;
+  ASSERT_TRUE(writeFile(folder.file("session.sim"), "wait 1500\nclose\n"));
+  ASSERT_TRUE(writeFile(folder.file("camera.json"), R"({"format": "tovrin-camera-settings",
+      "version": 1, "settings": [
+      {"name": "camera_clock", "value": "2008-03-23 00:54:08", "permission": "settable",
+       "options": [], "free_text": true},
+      {"name": "burst_capture_number", "value": "7 p / s", "permission": "settable",
+       "options": ["7 p / s"]},
+      {"name": "video_resolution", "value": "1920x1080 60P 16:9", "permission": "settable",
+       "options": ["1920x1080 60P 16:9"]}]})"));
+  Process sim;
+  ASSERT_TRUE(startSimulatorWithErrorsApart(
+      sim, {"--script", folder.file("session.sim"), "--camera", folder.file("camera.json")}));
+  ASSERT_TRUE(sim.waitForLine(kListening, 5000)) << sim.output();
+  CameraClient client;
+  ASSERT_TRUE(client.connect());
+  ASSERT_TRUE(client.send(R"({"msg_id":257,"token":0})"));
+  const std::string grant = R"({ "rval": 0, "msg_id": 257, "param": 1 })";
+  ASSERT_EQ(client.receive(grant.size(), 2000), grant);
+  ASSERT_TRUE(client.send(R"({"msg_id":3,"token":1})"));
+  const std::string listing =
+      R"x({ "rval": 0, "msg_id": 3, "param": [ { "camera_clock": "2008-03-23 00:54:08" }, )x"
+      R"x({ "burst_capture_number": "7 p \/ s" }, { "video_resolution": "1920x1080 60P 16:9" } ] })x";
+  const std::string reply = client.receive(listing.size(), 2000);
+  EXPECT_EQ(reply, listing);
+  EXPECT_EQ(cutAsAPublicClientDoes(reply), (std::vector<std::pair<std::string, std::string>>{
+                                               {"camera_clock", "2008-03-23 00:54:08"},
+                                               {"burst_capture_number", "7 p / s"},
+                                               {"video_resolution", "1920x1080 60P 16:9"}}));
+  client.close();
+  ASSERT_TRUE(sim.waitForExit(15000)) << sim.output();
 }
 
 // A camera document's words for its kind reach the camera it plays: no msg_id 9,

@@ -111,7 +111,8 @@ std::vector<Finding> notParsedFindings(const LoadedConfig& loaded) {
 }  // namespace
 
 CheckedConfig checkConfigText(const std::string& text,
-                              const std::vector<settings::CameraSetting>* camera) {
+                              const std::vector<settings::CameraSetting>* camera,
+                              const settings::CameraBehaviour* behaviour) {
   CheckedConfig result{loadConfigText(text), LineMap(text), false, {}};
   const LoadedConfig& loaded = result.loaded;
   result.parsed = loaded.status == ConfigStatus::kLoaded;
@@ -120,7 +121,7 @@ CheckedConfig checkConfigText(const std::string& text,
   } else {
     result.findings = checkStructure(loaded);
     if (camera) {
-      for (Finding& finding : checkAgainstCamera(loaded.root, *camera)) {
+      for (Finding& finding : checkAgainstCamera(loaded.root, *camera, behaviour)) {
         result.findings.push_back(std::move(finding));
       }
     }

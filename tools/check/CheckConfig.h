@@ -19,8 +19,10 @@ struct CheckedConfig {
 
 // Reads the file's `text` as the program does and, when it parses, checks its
 // structure against what the program reads, and with `camera` its setting changes
-// against that camera.
+// against that camera (and what `behaviour` says it refuses while recording or
+// while its viewfinder runs).
 CheckedConfig checkConfigText(const std::string& text,
-                              const std::vector<settings::CameraSetting>* camera = nullptr);
+                              const std::vector<settings::CameraSetting>* camera = nullptr,
+                              const settings::CameraBehaviour* behaviour = nullptr);
 
 }  // namespace tovrin::check

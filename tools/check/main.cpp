@@ -110,7 +110,8 @@ std::string usageText() {
 // name: a control sequence in it would act on the terminal, and a byte that is
 // not UTF-8 would make the JSON unreadable.
 int checkOne(const std::string& argument, const CheckOptions& options,
-             const std::vector<settings::CameraSetting>* camera, Json::Value& report) {
+             const std::vector<settings::CameraSetting>* camera,
+             const settings::CameraBehaviour& behaviour, Json::Value& report) {
   const bool standardInput = argument == "-";
   const std::string name = standardInput ? kStandardInputName : shownFileName(argument);
   Json::Value& file = report.append(Json::objectValue);
@@ -129,7 +130,7 @@ int checkOne(const std::string& argument, const CheckOptions& options,
   file["readable"] = true;
   file["findings"] = Json::arrayValue;
 
-  const CheckedConfig checked = checkConfigText(text, camera);
+  const CheckedConfig checked = checkConfigText(text, camera, &behaviour);
   const LineMap& lines = checked.lines;
   for (const Finding& finding : checked.findings) {
     if (!options.json) {
@@ -174,8 +175,9 @@ int runCheck(int argc, char** argv) {
   // Checking against half a camera would pass what that camera refuses, so a
   // settings document that cannot be read stops the check before any finding.
   std::vector<settings::CameraSetting> camera;
+  settings::CameraBehaviour behaviour;
   if (!options.cameraPath.empty()) {
-    if (!settings::loadSettingsDocument(options.cameraPath, camera, problem)) {
+    if (!settings::loadSettingsDocument(options.cameraPath, camera, problem, &behaviour)) {
       std::cerr << kTool << ": " << shownFileName(options.cameraPath)
                 << ": cannot read the camera's settings: " << printable(problem) << "\n";
       return kExitUnreadable;
@@ -187,8 +189,9 @@ int runCheck(int argc, char** argv) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     // A blank line between files' text output keeps each file's summary apart.
     if (i > 0 && !options.json && !options.quiet) std::cout << "\n";
-    status = std::max(status, checkOne(files[i], options,
-                                       options.cameraPath.empty() ? nullptr : &camera, report));
+    status =
+        std::max(status, checkOne(files[i], options, options.cameraPath.empty() ? nullptr : &camera,
+                                  behaviour, report));
   }
   if (options.json) {
     Json::Value root(Json::objectValue);

@@ -9,6 +9,8 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace tovrin::settings {
 
@@ -161,26 +163,77 @@ bool parseStrictly(const std::string& text, Json::Value& root, std::string& prob
   return true;
 }
 
+// "while_recording" or "while_viewfinder": which settings, and the rval.
+bool readRefusedWhile(const Json::Value& root, const char* member, RefusedWhile& out,
+                      std::string& problem) {
+  if (!root.isMember(member)) return true;
+  const Json::Value& value = root[member];
+  const std::string shape = std::string("\"") + member +
+                            "\" must be an object with \"refuses\" (a list of setting names, or "
+                            "\"all\") and \"rval\" (an integer from -1000 to -1)";
+  if (!value.isObject()) return fail(problem, shape);
+  const Json::Value& refuses = value["refuses"];
+  const Json::Value& rval = value["rval"];
+  if (!rval.isInt() || rval.asInt() < -1000 || rval.asInt() > -1) return fail(problem, shape);
+  RefusedWhile read;
+  read.rval = rval.asInt();
+  if (refuses.isString() && refuses.asString() == "all") {
+    read.all = true;
+  } else if (refuses.isArray()) {
+    for (const Json::Value& name : refuses) {
+      if (!name.isString()) return fail(problem, shape);
+      read.settings.push_back(name.asString());
+    }
+  } else {
+    return fail(problem, shape);
+  }
+  out = std::move(read);
+  return true;
+}
+
 // How the camera behaves, as far as the document says, into `described`.
 bool readBehaviour(const Json::Value& root, CameraBehaviour& described, std::string& problem) {
-  // Each optional word of the camera's behaviour, with the two it may be.
+  // Each optional word of the camera's behaviour, with the two (or three) it may be.
   const struct {
     const char* member;
-    const char* first;
-    const char* second;
+    std::vector<const char*> may;
     std::string CameraBehaviour::*into;
-  } words[] = {{"session_sharing", "question", "refusal", &CameraBehaviour::sessionSharing},
-               {"reply_text", "firmware", "compact", &CameraBehaviour::replyText},
-               {"options_query", "answered", "unknown", &CameraBehaviour::optionsQuery},
-               {"mode_change", "quiet", "notified", &CameraBehaviour::modeChange}};
+  } words[] = {
+      {"session_sharing", {"question", "refusal"}, &CameraBehaviour::sessionSharing},
+      {"reply_text", {"firmware", "compact", "compact_rval_first"}, &CameraBehaviour::replyText},
+      {"options_query", {"answered", "unknown"}, &CameraBehaviour::optionsQuery},
+      {"mode_change", {"quiet", "notified"}, &CameraBehaviour::modeChange},
+      {"mode_setting", {"system_mode", "camera_mode"}, &CameraBehaviour::modeSetting},
+      {"battery", {"text", "number"}, &CameraBehaviour::battery}};
   for (const auto& word : words) {
     if (!root.isMember(word.member)) continue;
     const Json::Value& value = root[word.member];
-    if (!value.isString() || (value.asString() != word.first && value.asString() != word.second)) {
-      return fail(problem, std::string("\"") + word.member + "\" must be \"" + word.first +
-                               "\" or \"" + word.second + "\"");
+    bool known = false;
+    for (const char* may : word.may) known = known || (value.isString() && value.asString() == may);
+    if (!known) {
+      // "A" or "B", "A", "B" or "C"
+      std::string words;
+      for (std::size_t i = 0; i < word.may.size(); ++i) {
+        words += std::string(i == 0                     ? ""
+                             : i + 1 == word.may.size() ? " or "
+                                                        : ", ") +
+                 "\"" + word.may[i] + "\"";
+      }
+      return fail(problem, std::string("\"") + word.member + "\" must be " + words);
     }
     described.*word.into = value.asString();
+  }
+  if (!readRefusedWhile(root, "while_recording", described.whileRecording, problem) ||
+      !readRefusedWhile(root, "while_viewfinder", described.whileViewfinder, problem)) {
+    return false;
+  }
+  if (root.isMember("busy_after_mode_switch_ms")) {
+    const Json::Value& busy = root["busy_after_mode_switch_ms"];
+    if (!busy.isInt() || busy.asInt() < 0 || busy.asInt() > kMaxBusyAfterModeSwitchMs) {
+      return fail(problem, "\"busy_after_mode_switch_ms\" must be an integer from 0 to " +
+                               std::to_string(kMaxBusyAfterModeSwitchMs));
+    }
+    described.busyAfterModeSwitchMs = busy.asInt();
   }
   return true;
 }

@@ -19,9 +19,14 @@ namespace tovrin::settings {
 //                     "options_when": [ { "setting": T, "value": T,         (optional)
 //                                         "options": [ T, ... ] }, ... ] }, ... ],
 //     "session_sharing": "question"|"refusal",         (optional)
-//     "reply_text": "firmware"|"compact",              (optional)
+//     "reply_text": "firmware"|"compact"|"compact_rval_first",  (optional)
 //     "options_query": "answered"|"unknown",           (optional)
-//     "mode_change": "quiet"|"notified" }              (optional)
+//     "mode_change": "quiet"|"notified",               (optional)
+//     "mode_setting": "system_mode"|"camera_mode",     (optional)
+//     "battery": "text"|"number",                      (optional)
+//     "while_recording": { "refuses": [ T, ... ]|"all", "rval": N },   (optional)
+//     "while_viewfinder": { "refuses": [ T, ... ]|"all", "rval": N },  (optional)
+//     "busy_after_mode_switch_ms": MS }                (optional)
 //
 // Settings stand in the camera's own order; a text T is the firmware's own bytes:
 // a JSON string when they are UTF-8, else {"hex": "..."} with every byte as two
@@ -75,6 +80,26 @@ const std::vector<std::string>& optionsInForce(const std::vector<std::string>& o
   return options;
 }
 
+// Settings a camera refuses to change while it records or while its viewfinder
+// runs, and the rval it refuses them with: "refuses" names them, or is "all".
+struct RefusedWhile {
+  bool all = false;
+  std::vector<std::string> settings;
+  int rval = 0;  // 0: the document does not say; none refused
+
+  bool refuses(const std::string& name) const {
+    if (rval == 0) return false;
+    if (all) return true;
+    for (const std::string& setting : settings) {
+      if (setting == name) return true;
+    }
+    return false;
+  }
+};
+
+// The longest a document may make a camera busy after a mode switch.
+constexpr int kMaxBusyAfterModeSwitchMs = 60000;
+
 // How the camera behaves beyond its settings, where the document says; a probe
 // cannot see it, so a document written by one leaves it out.
 struct CameraBehaviour {
@@ -90,6 +115,15 @@ struct CameraBehaviour {
   // Whether a system_mode change by msg_id 2 is followed by the switch
   // notification ("notified") or not ("quiet").
   std::string modeChange;
+  // The setting that holds the mode: "system_mode", or "camera_mode" for the
+  // second family (its own mode names, each change notified with the new one).
+  std::string modeSetting;
+  // msg_id 13's param: "text" ("86") or "number" (86).
+  std::string battery;
+  RefusedWhile whileRecording;
+  RefusedWhile whileViewfinder;
+  // For how long after a mode switch it answers every command with -21.
+  int busyAfterModeSwitchMs = 0;
 };
 
 // `bytes` as two lower-case hex digits each: the "hex" form of a text.

@@ -267,6 +267,7 @@ void DeskSession::execute(const ScriptCommand& command) {
       service_.playClient(command, sinceListeningMs());
       break;
     default:
+      status_.camera.clockMs = sinceListeningMs();
       if (const std::optional<std::string> text = playOnCamera(command, status_.camera))
         sendText(*text);
       break;

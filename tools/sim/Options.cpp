@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 
 #include "tools/cli/OptionTable.h"
 
@@ -197,6 +198,13 @@ const std::string& usageText() {
       "...), 258 ends the session, a request without the current token gets -4, an\n"
       "unknown msg_id -23, a setting it lacks -9, a value it does not offer or a\n"
       "read-only setting -13; 1, 2, 3 and 9 read, set, list and describe settings.\n"
+      "259 and 260 start and stop the viewfinder (vf_start, vf_stop), 513 and 514\n"
+      "recording (start_video_record, video_record_complete with the file; -1 when\n"
+      "already recording or not recording), 515 says how long it records, in\n"
+      "seconds (-14 when not recording), and 769 takes a photo (start_photo_capture,\n"
+      "photo_taken with the file; -1 while recording). A camera document may make\n"
+      "it refuse settings while recording or while the viewfinder runs, and answer\n"
+      "-21 for a while after each mode switch.\n"
       "\n"
       "The timeline on standard output: \"listening on 127.0.0.1:7878\", then one\n"
       "line per event, \"T+<ms since listening> <kind> <text>\", the kinds being\n"
@@ -216,18 +224,15 @@ const std::string& usageText() {
 }
 
 bool cameraFromOptions(const Options& options, CameraState& camera, std::string& problem) {
-  camera.mode = options.mode;
-  if (options.cameraPath && !loadCameraSettings(*options.cameraPath, camera.settings, problem)) {
+  CameraSettings settings = defaultCameraSettings();
+  if (options.cameraPath && !loadCameraSettings(*options.cameraPath, settings, problem)) {
     return false;
   }
+  camera = cameraPlaying(std::move(settings), options.mode);
   camera.nextToken = options.firstToken;
-  // The option over the camera's document, the question reading when neither says.
-  if (camera.settings.sessionSharing == "refusal") camera.reading = SessionReading::Refusal;
+  // The options over the camera's document.
   if (options.reading) camera.reading = *options.reading;
-  if (camera.settings.replyText == "compact") camera.replies = ReplyStyle::Compact;
   if (options.replies) camera.replies = *options.replies;
-  camera.answersOptions = camera.settings.optionsQuery != "unknown";
-  camera.notifiesModeChange = camera.settings.modeChange == "notified";
   return true;
 }
 

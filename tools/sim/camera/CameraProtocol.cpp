@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace tovrin::sim {
 
@@ -71,10 +72,18 @@ std::string arrayText(const std::vector<std::string>& items, ReplyStyle style) {
   return text + "]";
 }
 
+// msg_id 3's list of one-member objects: the firmware spaces its brackets too,
+// "[ { ... }, { ... } ]", and clients cut that text at fixed offsets.
+std::string objectListText(const std::vector<std::string>& objects, ReplyStyle style) {
+  const std::string list = arrayText(objects, style);
+  if (style != ReplyStyle::Firmware || objects.empty()) return list;
+  return "[ " + list.substr(1, list.size() - 2) + " ]";
+}
+
 // A reply: msg_id and rval (in the style's order), then `members`.
 std::string replyText(const std::string& id, int rval, const Members& members, ReplyStyle style) {
   Members all;
-  if (style == ReplyStyle::Firmware) {
+  if (style != ReplyStyle::Compact) {
     all = {{"rval", std::to_string(rval)}, {"msg_id", id}};
   } else {
     all = {{"msg_id", id}, {"rval", std::to_string(rval)}};
@@ -98,7 +107,7 @@ bool holdsToken(const Json::Value& request, const CameraState& state) {
 
 // The setting's value as the camera reports it.
 std::string currentValue(const PlayedSetting& setting, const CameraState& state) {
-  return setting.name == kSystemMode ? reportedMode(state) : setting.value;
+  return setting.name == state.modeSetting ? reportedMode(state) : setting.value;
 }
 
 // The setting a request names in `member`, or null (with the refusal in `refusal`).
@@ -115,8 +124,9 @@ PlayedSetting* namedSetting(const Json::Value& request, const char* member, cons
 Answer query(const Json::Value& request, const std::string& id, CameraState& state) {
   // The switch always has a position, listed in the table or not.
   const Json::Value& type = request.get("type", Json::Value());
-  if (type.isString() && type.asString() == kSystemMode && !state.settings.find(kSystemMode)) {
-    return succeeded(id, {{"type", quoted(kSystemMode)}, {"param", quoted(reportedMode(state))}},
+  const std::string& mode = state.modeSetting;
+  if (type.isString() && type.asString() == mode && !state.settings.find(mode)) {
+    return succeeded(id, {{"type", quoted(mode)}, {"param", quoted(reportedMode(state))}},
                      state.replies);
   }
   Answer refusal;
@@ -127,10 +137,27 @@ Answer query(const Json::Value& request, const std::string& id, CameraState& sta
       state.replies);
 }
 
+// Where the switch stands for a camera_mode value: its photo modes are capture.
+CameraMode secondFamilyMode(const std::string& value) {
+  for (const char* capture : {"normal_capture", "timelapse_photo", "burst_capture"}) {
+    if (value == capture) return CameraMode::Capture;
+  }
+  return CameraMode::Record;
+}
+
 Answer set(const Json::Value& request, const std::string& id, CameraState& state) {
   Answer refusal;
   PlayedSetting* setting = namedSetting(request, "type", id, state, refusal);
   if (!setting) return refusal;
+  // Whatever the value: the camera will not change it now.
+  const CameraSettings& camera = state.settings;
+  if (state.recording && camera.whileRecording.refuses(setting->name)) {
+    return refused(id, camera.whileRecording.rval, "refused while recording", state.replies);
+  }
+  if (state.viewfinder && camera.whileViewfinder.refuses(setting->name)) {
+    return refused(id, camera.whileViewfinder.rval, "refused while the viewfinder runs",
+                   state.replies);
+  }
   if (setting->readonly) return refused(id, kInvalidValue, "a read-only setting", state.replies);
   const Json::Value& param = request.get("param", Json::Value());
   const std::vector<std::string>& options = state.settings.optionsOf(*setting);
@@ -138,17 +165,23 @@ Answer set(const Json::Value& request, const std::string& id, CameraState& state
                                                            param.asString()) == options.end())) {
     return refused(id, kInvalidValue, "not a value this camera offers", state.replies);
   }
-  if (setting->name == kSystemMode) {
+  const bool secondFamily = state.modeSetting == kCameraMode;
+  const bool modeChange = setting->name == state.modeSetting;
+  if (modeChange && !secondFamily) {
     const std::optional<CameraMode> mode = parseMode(param.asString());
     if (!mode) return refused(id, kInvalidValue, "not a value this camera offers", state.replies);
     state.mode = *mode;
     state.reportedName.clear();
+    modeSwitched(state);
+  }
+  if (modeChange && secondFamily) {
+    state.mode = secondFamilyMode(param.asString());
+    state.reportedName = param.asString();
+    modeSwitched(state);
   }
   setting->value = param.asString();
   Answer done = succeeded(id, {{"type", quoted(setting->name)}}, state.replies);
-  if (setting->name == kSystemMode && state.notifiesModeChange) {
-    done.then = switchNotice(state.mode, state.replies);
-  }
+  if (modeChange && (secondFamily || state.notifiesModeChange)) done.then = modeNotice(state);
   return done;
 }
 
@@ -158,7 +191,7 @@ Answer listAll(const std::string& id, const CameraState& state) {
     list.push_back(
         objectText({{setting.name, quoted(currentValue(setting, state))}}, state.replies));
   }
-  return succeeded(id, {{"param", arrayText(list, state.replies)}}, state.replies);
+  return succeeded(id, {{"param", objectListText(list, state.replies)}}, state.replies);
 }
 
 // msg_id 3 with a setting's name: its options as one text, "settable:V1#V2", or
@@ -177,16 +210,16 @@ Answer listOne(const Json::Value& request, const std::string& id, CameraState& s
   }
   return succeeded(
       id,
-      {{"param",
-        arrayText({objectText({{setting->name, quoted(listed)}}, state.replies)}, state.replies)}},
+      {{"param", objectListText({objectText({{setting->name, quoted(listed)}}, state.replies)},
+                                state.replies)}},
       state.replies);
 }
 
 Answer battery(const std::string& id, const CameraState& state) {
-  return succeeded(
-      id,
-      {{"type", state.onAdapter ? "\"adapter\"" : "\"battery\""}, {"param", quoted(state.charge)}},
-      state.replies);
+  return succeeded(id,
+                   {{"type", state.onAdapter ? "\"adapter\"" : "\"battery\""},
+                    {"param", state.batteryAsNumber ? state.charge : quoted(state.charge)}},
+                   state.replies);
 }
 
 Answer options(const Json::Value& request, const std::string& id, CameraState& state) {
@@ -203,6 +236,50 @@ Answer options(const Json::Value& request, const std::string& id, CameraState& s
                     {"permission", setting->readonly ? "\"readonly\"" : "\"settable\""},
                     {"options", arrayText(list, state.replies)}},
                    state.replies);
+}
+
+// "/DCIM/100MEDIA/VID0001.MP4": where the camera says it wrote its next file.
+std::string nextFilePath(CameraState& state, const char* prefix, const char* extension) {
+  std::string number = std::to_string(state.nextFile++ % 10000);
+  number.insert(0, 4 - number.size(), '0');
+  return std::string("/DCIM/100MEDIA/") + prefix + number + extension;
+}
+
+// 259 and 260 (the viewfinder), 513, 514 and 515 (recording) and 769 (a photo);
+// nothing for another id.
+std::optional<Answer> shooting(int id, const std::string& idText, CameraState& state) {
+  const ReplyStyle style = state.replies;
+  Answer done = succeeded(idText, {}, style);
+  switch (id) {
+    case kViewfinderStartId:
+    case kViewfinderStopId:
+      state.viewfinder = id == kViewfinderStartId;
+      done.then = notification(state.viewfinder ? "vf_start" : "vf_stop", "", style);
+      return done;
+    case kRecordStartId:
+      if (state.recording) return refused(idText, kOperationFailed, "already recording", style);
+      state.recording = true;
+      state.recordingSinceMs = state.clockMs;
+      done.then = notification("start_video_record", "", style);
+      return done;
+    case kRecordStopId:
+      if (!state.recording) return refused(idText, kOperationFailed, "not recording", style);
+      state.recording = false;
+      done.then = notification("video_record_complete", nextFilePath(state, "VID", ".MP4"), style);
+      return done;
+    case kRecordTimeId:
+      if (!state.recording) return refused(idText, kInvalidOperation, "not recording", style);
+      return succeeded(idText,
+                       {{"param", std::to_string((state.clockMs - state.recordingSinceMs) / 1000)}},
+                       style);
+    case kPhotoId:
+      if (state.recording) return refused(idText, kOperationFailed, "recording", style);
+      done.then = notification("start_photo_capture", "", style) +
+                  notification("photo_taken", nextFilePath(state, "IMG", ".JPG"), style);
+      return done;
+    default:
+      return std::nullopt;
+  }
 }
 
 }  // namespace
@@ -228,6 +305,11 @@ std::optional<Answer> answerTo(const std::string& text, CameraState& state) {
     state.token.reset();
     return succeeded(id, {}, state.replies);
   }
+  const int busyMs = state.settings.busyAfterModeSwitchMs;
+  if (state.switchedAtMs && state.clockMs - *state.switchedAtMs < busyMs) {
+    return refused(id, kBusy, "busy for " + std::to_string(busyMs) + " ms after a mode switch",
+                   state.replies);
+  }
   if (id == std::to_string(kQueryId)) return query(request, id, state);
   if (id == std::to_string(kSetId)) return set(request, id, state);
   if (id == std::to_string(kListAllId)) {
@@ -235,6 +317,10 @@ std::optional<Answer> answerTo(const std::string& text, CameraState& state) {
   }
   if (id == std::to_string(kBatteryId)) return battery(id, state);
   if (id == std::to_string(kOptionsId)) return options(request, id, state);
+  const Json::Value& number = request["msg_id"];
+  if (number.isInt()) {
+    if (std::optional<Answer> answer = shooting(number.asInt(), id, state)) return answer;
+  }
   return refused(id, kUnknownId, "unknown msg_id", state.replies);
 }
 
@@ -265,8 +351,34 @@ std::string notification(const std::string& type, const std::string& param, Repl
   return sent(objectText(members, style), style);
 }
 
+CameraState cameraPlaying(CameraSettings settings, CameraMode mode) {
+  CameraState camera;
+  camera.mode = mode;
+  // The question reading and the firmware's text when the document does not say.
+  if (settings.sessionSharing == "refusal") camera.reading = SessionReading::Refusal;
+  if (settings.replyText == "compact") camera.replies = ReplyStyle::Compact;
+  if (settings.replyText == "compact_rval_first") camera.replies = ReplyStyle::CompactRvalFirst;
+  if (settings.modeSetting == kCameraMode) camera.modeSetting = kCameraMode;
+  camera.batteryAsNumber = settings.battery == "number";
+  camera.answersOptions = settings.optionsQuery != "unknown";
+  camera.notifiesModeChange = settings.modeChange == "notified";
+  camera.settings = std::move(settings);
+  return camera;
+}
+
+void modeSwitched(CameraState& state) { state.switchedAtMs = state.clockMs; }
+
 std::string reportedMode(const CameraState& state) {
-  return state.reportedName.empty() ? modeName(state.mode) : state.reportedName;
+  if (!state.reportedName.empty()) return state.reportedName;
+  if (state.modeSetting == kCameraMode) {
+    return state.mode == CameraMode::Capture ? "normal_capture" : "normal_record";
+  }
+  return modeName(state.mode);
+}
+
+std::string modeNotice(const CameraState& state) {
+  if (state.modeSetting == kCameraMode) return notification(reportedMode(state), "", state.replies);
+  return switchNotice(state.mode, state.replies);
 }
 
 }  // namespace tovrin::sim

@@ -9,6 +9,7 @@ CameraService::CameraService(CameraState& camera, Send send, Note note)
     : camera_(camera), send_(std::move(send)), note_(std::move(note)) {}
 
 void CameraService::receive(int client, const std::string& text, int64_t nowMs) {
+  camera_.clockMs = nowMs;
   if (isSessionRequest(text)) {
     if (client == kProgramClient) lastSessionRequest_ = text;
     deliver(requestSession(camera_, client, nowMs));
@@ -79,6 +80,7 @@ std::string stampedWithToken(const std::string& text, const CameraState& camera)
 }  // namespace
 
 void CameraService::playClient(const ScriptCommand& command, int64_t nowMs) {
+  camera_.clockMs = nowMs;
   switch (command.client) {
     case ClientAction::Take:
       note_(EventKind::Client, "other client takes the session");

@@ -17,6 +17,11 @@ void play(std::vector<tovrin::settings::CameraSetting>&& read,
   played.replyText = behaviour.replyText;
   played.optionsQuery = behaviour.optionsQuery;
   played.modeChange = behaviour.modeChange;
+  played.modeSetting = behaviour.modeSetting;
+  played.battery = behaviour.battery;
+  played.whileRecording = behaviour.whileRecording;
+  played.whileViewfinder = behaviour.whileViewfinder;
+  played.busyAfterModeSwitchMs = behaviour.busyAfterModeSwitchMs;
   for (tovrin::settings::CameraSetting& setting : read) {
     played.settings.push_back({std::move(setting.name), std::move(setting.value), setting.readOnly,
                                std::move(setting.options),

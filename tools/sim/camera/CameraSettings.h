@@ -30,6 +30,14 @@ struct CameraSettings {
   // Its "options_query" and "mode_change" words, or empty.
   std::string optionsQuery;
   std::string modeChange;
+  // Its "mode_setting" and "battery" words, or empty.
+  std::string modeSetting;
+  std::string battery;
+  // Settings it refuses while recording or while the viewfinder runs, and for
+  // how long after a mode switch it is busy (-21).
+  tovrin::settings::RefusedWhile whileRecording;
+  tovrin::settings::RefusedWhile whileViewfinder;
+  int busyAfterModeSwitchMs = 0;
 
   PlayedSetting* find(const std::string& name);
   const PlayedSetting* find(const std::string& name) const;

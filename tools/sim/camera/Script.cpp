@@ -212,7 +212,6 @@ std::optional<LineProblem> parseWords(const std::vector<Word>& words, std::size_
     } else if (arguments > 1) {
       return LineProblem{rule, extraAt};
     }
-    command.take = command.client == ClientAction::Take;
     return std::nullopt;
   }
   if (name == "notify") {

@@ -35,7 +35,6 @@ struct ScriptCommand {
   std::string modeName;                   // SetMode: any other name, else empty
   std::string text;                       // Send, client send; Notify: the type
   std::string param;                      // Notify: the param, "" for none
-  bool take = false;                      // Client: take (true) or anything else
   ClientAction client = ClientAction::Leave;
 };
 

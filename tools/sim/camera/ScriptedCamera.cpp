@@ -7,7 +7,8 @@ std::optional<std::string> playOnCamera(const ScriptCommand& command, CameraStat
     case CommandKind::Switch:
       camera.mode = command.mode;
       camera.reportedName.clear();
-      return switchNotice(command.mode, camera.replies);
+      modeSwitched(camera);
+      return modeNotice(camera);
     case CommandKind::Disconnect:
       camera.token.reset();
       return clientDisconnectedNotice(camera.replies);
@@ -19,18 +20,15 @@ std::optional<std::string> playOnCamera(const ScriptCommand& command, CameraStat
       return std::nullopt;
     case CommandKind::Send:
       return command.text;
-    case CommandKind::Client:
-      camera.otherClientHolds = command.take;
-      // The holder is told its session is over; its token is void from now on.
-      if (command.take && camera.token) {
-        camera.token.reset();
-        return clientDisconnectedNotice(camera.replies);
-      }
-      return std::nullopt;
     case CommandKind::Notify:
-      if (command.text == "switch_to_cap_mode") camera.mode = CameraMode::Capture;
-      if (command.text == "switch_to_rec_mode") camera.mode = CameraMode::Record;
+      if (command.text == "switch_to_cap_mode" || command.text == "switch_to_rec_mode") {
+        camera.mode =
+            command.text == "switch_to_cap_mode" ? CameraMode::Capture : CameraMode::Record;
+        modeSwitched(camera);
+      }
       return notification(command.text, command.param, camera.replies);
+    // The other client is the camera service's (CameraService::playClient).
+    case CommandKind::Client:
     case CommandKind::Wait:
     case CommandKind::Double:
     case CommandKind::Close:
