@@ -13,9 +13,6 @@
 
 namespace tovrin {
 
-// The longest wait of a pass with nothing due.
-constexpr uint32_t kLongestWaitMs = 1000;
-
 struct PresetEffect;
 
 // Owns all of the program's state for the life of the process, as four parts and
@@ -45,8 +42,8 @@ class ModeController {
   void finish();
   uint32_t elapsedMs() const;
   // How long a pass may wait from `nowMs`: until the soonest of the next LED step,
-  // the end of an open click window and the next token request, and never more
-  // than kLongestWaitMs.
+  // the end of an open click window and the next token request; kNothingDue
+  // when none is due, and then the wait lasts until the camera or a signal ends it.
   uint32_t msUntilNextDue(uint32_t nowMs) const;
   // A reload applies the current preset again when the mode is known.
   void reloadConfig();

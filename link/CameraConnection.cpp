@@ -67,7 +67,9 @@ void CameraConnection::close() {
 }
 
 bool CameraConnection::receive(MessageQueue& queue, uint32_t waitMs) {
-  const LinkWait wait = waitForCameraBytes(link_, static_cast<int>(waitMs), waitingBytes() > 0);
+  // kNothingDue, and anything past what an int holds, is a wait with no limit.
+  const int timeoutMs = waitMs > 0x7FFFFFFFu ? -1 : static_cast<int>(waitMs);
+  const LinkWait wait = waitForCameraBytes(link_, timeoutMs, waitingBytes() > 0);
   // A signal that asked for no stop (a reload) only cut this wait short.
   if (wait == LinkWait::Interrupted && stopRequested == 0) return false;
   if (wait == LinkWait::Interrupted || wait == LinkWait::Failed) {
