@@ -95,7 +95,8 @@ class ModeController {
   CameraConnection camera_;
   // presets/PresetBook.cpp, loading in presets/Config.cpp: the configuration
   // (loadConfig, reloadConfig), the camera's mode (mode, setMode, forgetMode) and
-  // the chosen presets (presetCount, currentPresetIndex, choosePreset, preset).
+  // the chosen presets (presetCount, currentPresetIndex, choosePreset, preset)
+  // and their messages' wire forms, built at load (wireFormOf).
   PresetBook presets_;
   // presets/ClickWindow.cpp: the double-click rule (switchAt, singleClickDueAt)
   // and when the open window ends (msUntilDue).

@@ -90,19 +90,24 @@ bool CameraConnection::receive(MessageQueue& queue, uint32_t waitMs) {
   return framer_.receive(chunk, static_cast<std::size_t>(received), queue);
 }
 
-void CameraConnection::send(const Json::Value& message) { queue(message, false); }
+void CameraConnection::send(const Json::Value& message) { queue(stampedText(message), false); }
 
-void CameraConnection::sendPresetMessage(const Json::Value& message) { queue(message, true); }
+void CameraConnection::sendPresetMessage(const Json::Value& message,
+                                         const StampableWireForm* form) {
+  // The form built at load is for a session's token; without one the message
+  // goes as it is.
+  queue(form != nullptr && token_ != -1 ? stampedWireForm(*form, token_) : stampedText(message),
+        true);
+}
 
-void CameraConnection::queue(const Json::Value& message, bool ofPreset) {
-  std::string text;
-  if (message.isMember("token") || token_ == -1) {
-    text = wireForm(message);
-  } else {
-    Json::Value stamped = message;
-    stamped["token"] = token_;
-    text = wireForm(stamped);
-  }
+std::string CameraConnection::stampedText(const Json::Value& message) const {
+  if (message.isMember("token") || token_ == -1) return wireForm(message);
+  Json::Value stamped = message;
+  stamped["token"] = token_;
+  return wireForm(stamped);
+}
+
+void CameraConnection::queue(std::string text, bool ofPreset) {
   std::cout << "SENDING MESSAGE: " << text << std::endl;
   if (link_ < 0) return;
   if (!outgoing_.empty() && waitingBytes_ + text.size() > kMostWaitingBytes) {

@@ -9,6 +9,7 @@
 
 #include "link/MessageFramer.h"
 #include "link/MessageQueue.h"
+#include "link/WireForm.h"
 #include "util/DueTime.h"
 
 namespace tovrin {
@@ -54,7 +55,7 @@ class CameraConnection {
   // log says so.
   void send(const Json::Value& message);
   // The same for a message of a preset, which the next preset replaces.
-  void sendPresetMessage(const Json::Value& message);
+  void sendPresetMessage(const Json::Value& message, const StampableWireForm* form = nullptr);
   // Drops every preset message that waits and has not started, and logs how
   // many: a preset about to be applied replaces them, so that the camera ends
   // with the settings of the preset whose LEDs it shows. A message partly sent
@@ -101,7 +102,9 @@ class CameraConnection {
  private:
   // The one retry rule: the wait in force before the next token request.
   uint32_t retryWaitMs() const;
-  void queue(const Json::Value& message, bool ofPreset);
+  void queue(std::string text, bool ofPreset);
+  // The message's wire form, stamped with the session's token unless it names one.
+  std::string stampedText(const Json::Value& message) const;
 
   // One message on its way, whole in its wire form.
   struct Outgoing {
