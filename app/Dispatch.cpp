@@ -27,6 +27,22 @@ bool refusedAsTaken(const Json::Value& message) {
   return readInt(memberOf(message, "rval"), rval) && rval == kRefusedAnotherClientRval;
 }
 
+// A token some firmware writes as a string of digits ("7"): the number it
+// spells, when it fits in an int.
+bool readDigitsToken(const Json::Value& param, int& out) {
+  if (!param.isString()) return false;
+  const std::string text = param.asString();
+  if (text.empty() || text.size() > 10) return false;
+  long long value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  if (value > 2147483647) return false;
+  out = static_cast<int>(value);
+  return true;
+}
+
 }  // namespace
 
 void ModeController::handleMessage(const Json::Value& message) {
@@ -65,6 +81,9 @@ void ModeController::handleMessage(const Json::Value& message) {
       return;
     case kClientDisconnectedId:
       std::cout << "CLIENT DISCONNECTED" << std::endl;
+      // Without a token there is no session to give up: a camera that says so
+      // every few seconds must not keep pushing the next request back.
+      if (!camera_.hasToken()) return;
       // Never answered: under either reading of 1793 another client wants the
       // camera, and it should have it.
       endSession(SessionSetback::Ended);
@@ -98,7 +117,13 @@ void ModeController::onTokenReply(const Json::Value& message) {
   }
   if (!succeeded(message)) return;
   int granted = 0;
-  if (!readInt(memberOf(message, "param"), granted)) return;
+  const Json::Value& param = memberOf(message, "param");
+  if (readDigitsToken(param, granted)) {
+    std::cout << "The camera wrote the token as text: \"" << param.asString() << "\", taken as "
+              << granted << std::endl;
+  } else if (!readInt(param, granted)) {
+    return;
+  }
   if (!camera_.hasToken()) sessionPresetDue_ = true;
   camera_.useToken(granted);
   std::cout << " GOT A TOKEN!!! " << camera_.token() << std::endl;

@@ -3,7 +3,7 @@
 #include <iostream>
 #include <utility>
 
-#include "app/StandardStreams.h"
+#include "platform/StandardStreams.h"
 #include "platform/CameraLink.h"
 #include "util/DueTime.h"
 

@@ -4,10 +4,10 @@
 
 #include "TovrinVersion.h"
 #include "app/HelpAndVersion.h"
-#include "app/InstanceLock.h"
+#include "platform/InstanceLock.h"
 #include "app/ModeController.h"
-#include "app/Signals.h"
-#include "app/StandardStreams.h"
+#include "platform/Signals.h"
+#include "platform/StandardStreams.h"
 #include "platform/LogOutput.h"
 
 namespace {

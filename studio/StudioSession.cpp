@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "app/StandardStreams.h"
+#include "platform/StandardStreams.h"
 #include "studio/PageWorld.h"
 #include "tools/sim/camera/LiveKeys.h"
 #include "tools/sim/camera/ScriptedCamera.h"

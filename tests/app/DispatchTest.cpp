@@ -74,8 +74,27 @@ const DispatchCase kCases[] = {
      "TOKEN RESPONSE\n", {-1, ""}, "", 0, 0},
     {"TokenRequestAnsweredTokenInvalid", {-1, ""}, R"({"msg_id":257,"rval":-4,"param":42})",
      "TOKEN RESPONSE\nTOKEN INVALID\n" + kInvalidWait, {-1, ""}, "", 0, kNow},
-    {"TokenAsString", {-1, ""}, R"({"msg_id":257,"rval":0,"param":"42"})", "TOKEN RESPONSE\n",
-     {-1, ""}, "", 0, 0},
+    // A token written as digits is that number; any other text is none.
+    {"TokenAsDigits", {-1, ""}, R"({"msg_id":257,"rval":0,"param":"42"})",
+     "TOKEN RESPONSE\nThe camera wrote the token as text: \"42\", taken as 42\n"
+     " GOT A TOKEN!!! 42\nSENDING MESSAGE: " + kQueryFor42 + "\n", {42, ""}, kQueryFor42, 0, 0},
+    {"TokenAsDigitsWithLeadingZeros", {-1, ""}, R"({"msg_id":257,"rval":0,"param":"0042"})",
+     "TOKEN RESPONSE\nThe camera wrote the token as text: \"0042\", taken as 42\n"
+     " GOT A TOKEN!!! 42\nSENDING MESSAGE: " + kQueryFor42 + "\n", {42, ""}, kQueryFor42, 0, 0},
+    {"TokenAsNegativeText", {-1, ""}, R"({"msg_id":257,"rval":0,"param":"-42"})",
+     "TOKEN RESPONSE\n", {-1, ""}, "", 0, 0},
+    {"TokenAsSignedText", {-1, ""}, R"({"msg_id":257,"rval":0,"param":"+42"})",
+     "TOKEN RESPONSE\n", {-1, ""}, "", 0, 0},
+    {"TokenAsDecimalText", {-1, ""}, R"({"msg_id":257,"rval":0,"param":"4.2"})",
+     "TOKEN RESPONSE\n", {-1, ""}, "", 0, 0},
+    {"TokenAsSpacedText", {-1, ""}, R"({"msg_id":257,"rval":0,"param":" 42"})",
+     "TOKEN RESPONSE\n", {-1, ""}, "", 0, 0},
+    {"TokenAsEmptyText", {-1, ""}, R"({"msg_id":257,"rval":0,"param":""})",
+     "TOKEN RESPONSE\n", {-1, ""}, "", 0, 0},
+    {"TokenAsTextBeyondInt", {-1, ""}, R"({"msg_id":257,"rval":0,"param":"2147483648"})",
+     "TOKEN RESPONSE\n", {-1, ""}, "", 0, 0},
+    {"TokenAsLongText", {-1, ""}, R"({"msg_id":257,"rval":0,"param":"000000000042"})",
+     "TOKEN RESPONSE\n", {-1, ""}, "", 0, 0},
     {"TokenTooBig", {-1, ""}, R"({"msg_id":257,"rval":0,"param":1e300})", "TOKEN RESPONSE\n",
      {-1, ""}, "", 0, 0},
     {"TokenAsObject", {-1, ""}, R"({"msg_id":257,"rval":0,"param":{}})", "TOKEN RESPONSE\n",
@@ -121,6 +140,9 @@ const DispatchCase kCases[] = {
 
     {"ClientDisconnected", {42, "record"}, R"({"msg_id":1793})",
      "CLIENT DISCONNECTED\n" + kEndedWait, {-1, ""}, "", 0, kNow},
+    // No session held: nothing ends, and the wait for the next request stands.
+    {"ClientDisconnectedWithoutASession", {-1, "record"}, R"({"msg_id":1793})",
+     "CLIENT DISCONNECTED\n", {-1, "record"}, "", 0, 0},
 
     // A token no longer valid ends the session, whatever was refused.
     {"CommandAnsweredTokenInvalid", {42, "record"}, R"({"msg_id":2,"rval":-4,"type":"osd_enable"})",
@@ -192,8 +214,7 @@ TEST(DispatchLog, AJsonLineIsTheStyledFormFollowedByAnEmptyLine) {
             "   \"param\" : [ 1, \"a\" ]\n"
             "}\n"
             "\n"
-            "CLIENT DISCONNECTED\n" +
-                kEndedWait);
+            "CLIENT DISCONNECTED\n");
 }
 
 // Two presets for "capture", one for "record"; each names itself when applied.

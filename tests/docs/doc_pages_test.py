@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The pages a user reads (README.md, CONTRIBUTING.md, docs/*.md and any other
 Markdown page of the tree) hold no command that nothing runs, no example the
-tools would refuse and no link that leads nowhere.
+tools would refuse, no link that leads nowhere and no file of the tree that is
+not there; and each is reached by links from README.md.
 
   doc_pages_test.py SOURCE_DIR BUILD_DIR [--desk-camera]
 
@@ -17,6 +18,7 @@ network namespace of its own (the simulator's port is the camera's fixed one);
 that needs root, and the run is skipped without it (exit 77).
 """
 
+import glob
 import json
 import os
 import re
@@ -303,10 +305,12 @@ COMMANDS = {
     "ctest --test-dir build -LE 'e2e|faults' -j4": run_here(selects_tests, listing=True),
     "ctest --test-dir build -N -L memcheck": run_here(selects_tests),
     "ctest --test-dir build --print-labels": run_here(lists_labels),
+    # docs/performance.md
     "scripts/bench --quick": not_in_a_test(
         "a Release build with Google Benchmark and, as root, both camera builds under "
         "instruction counting: minutes of a quiet machine",
         ("scripts/bench", "--quick")),
+    # RELEASING.md
     "scripts/release": run_elsewhere(
         "cross builds; scripts/test makes the release and the release tests check it",
         ("scripts/test", "scripts/release")),
@@ -482,20 +486,58 @@ def slug(heading):
     return GITHUB_SLUG_DROPS.sub("", heading.strip().lower()).replace(" ", "-")
 
 
+def linked_files(page):
+    """(link, the file it leads to, its anchor) of each link of a page into the tree."""
+    found = []
+    for target in re.findall(r"\]\(([^)\s]+)\)", read(page)):
+        if re.match(r"[a-z]+:", target):
+            continue
+        path, _, anchor = target.partition("#")
+        file = os.path.normpath(os.path.join(os.path.dirname(page), path or
+                                             os.path.basename(page)))
+        found.append((target, file, anchor))
+    return found
+
+
 class PageLinksTest(unittest.TestCase):
     def test_links_lead_to_a_file_and_a_heading(self):
         for page in pages():
-            for target in re.findall(r"\]\(([^)\s]+)\)", read(page)):
-                if re.match(r"[a-z]+:", target):
-                    continue
+            for target, file, anchor in linked_files(page):
                 with self.subTest(page=page, link=target):
-                    path, _, anchor = target.partition("#")
-                    file = os.path.normpath(os.path.join(os.path.dirname(page), path or
-                                                         os.path.basename(page)))
                     self.assertTrue(os.path.exists(os.path.join(SOURCE, file)), file)
                     if anchor:
                         headings = [slug(h) for h in HEADING.findall(read(file))]
                         self.assertIn(anchor, headings, file)
+
+    def test_paths_named_in_the_text_are_in_the_tree(self):
+        """A file or folder of the tree written into a sentence (`app/Signals.cpp`,
+        `tests/support/FakeCamera` for its pair of files) is still there: a file
+        moved or renamed takes the pages with it."""
+        tops = {name for name in os.listdir(SOURCE) if not name.startswith(("build", "."))
+                and name != "dist" and os.path.isdir(os.path.join(SOURCE, name))}
+        for page in pages():
+            for span in re.findall(r"`([^`]+)`", FENCE.sub("", read(page))):
+                words = span.split()
+                path = words[0] if words else ""
+                if not re.fullmatch(r"[\w.-]+(/[\w.*-]*)+", path) or path.split("/")[0] not in tops:
+                    continue
+                with self.subTest(page=page, path=path):
+                    full = os.path.join(SOURCE, path)
+                    self.assertTrue(glob.glob(full) or glob.glob(full.rstrip("/") + ".*"),
+                                    f"{page} names {path}, which the tree does not hold")
+
+    def test_every_page_is_reached_from_the_readme(self):
+        """A page moved or split off stays found: each is linked, in a chain of
+        links from README.md (a link to a folder reaches nothing by itself)."""
+        reached, waiting = set(), ["README.md"]
+        while waiting:
+            page = waiting.pop()
+            if page in reached:
+                continue
+            reached.add(page)
+            waiting += [file for _, file, _ in linked_files(page) if file.endswith(".md")
+                        and os.path.isfile(os.path.join(SOURCE, file))]
+        self.assertEqual([], [page for page in pages() if page not in reached])
 
 
 def tool_help(tool):
@@ -543,7 +585,8 @@ class LabelTableTest(unittest.TestCase):
     def documented(self):
         text = read("CONTRIBUTING.md")
         section = text[text.index("### Labels and subsets"):]
-        section = section[:section.index("\n#")]
+        # To the next heading, or the end of the page.
+        section = re.split(r"\n#+ ", section[1:], maxsplit=1)[0]
         return set(re.findall(r"^\| `([^`]+)` \|", section, re.M))
 
     def test_each_label_of_this_build_is_documented(self):

@@ -1,4 +1,4 @@
-#include "app/Signals.h"
+#include "platform/Signals.h"
 
 #include <signal.h>
 
