@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "link/CameraProtocol.h"
-#include "link/WireForm.h"
 #include "platform/CameraLink.h"
 #include "platform/StopFlags.h"
+#include "util/WireForm.h"
 
 namespace tovrin {
 

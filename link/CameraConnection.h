@@ -9,8 +9,8 @@
 
 #include "link/MessageFramer.h"
 #include "link/MessageQueue.h"
-#include "link/WireForm.h"
 #include "util/DueTime.h"
+#include "util/WireForm.h"
 
 namespace tovrin {
 

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "link/WireForm.h"
+#include "util/WireForm.h"
 
 namespace tovrin {
 

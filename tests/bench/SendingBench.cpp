@@ -11,11 +11,11 @@
 #include <cstdlib>
 
 #include "app/ModeController.h"
-#include "link/WireForm.h"
 #include "tests/bench/BenchSupport.h"
 #include "tests/bench/CameraTraffic.h"
 #include "tests/support/LoopbackPair.h"
 #include "util/JsonSupport.h"
+#include "util/WireForm.h"
 
 namespace tovrin {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "link/WireForm.h"
+#include "util/WireForm.h"
 
 namespace tovrin {
 

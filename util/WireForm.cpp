@@ -1,4 +1,4 @@
-#include "link/WireForm.h"
+#include "util/WireForm.h"
 
 #include <algorithm>
 #include <utility>
