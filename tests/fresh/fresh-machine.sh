@@ -103,6 +103,15 @@ git clone -q --no-checkout "$repo" "$root/root/tovrin"
 git -C "$root/root/tovrin" checkout -q "$commit"
 # slirp4netns answers DNS on this address.
 echo "nameserver 10.0.2.3" >"$root/etc/resolv.conf"
+# The root reaches the same network as this machine, so it trusts the same
+# certificate authorities: where this machine's connections pass a proxy that
+# signs with an authority of its own, npm in the root would refuse the registry.
+host_ca=""
+if [ -s /etc/ssl/certs/ca-certificates.crt ]; then
+  mkdir -p "$root/etc/ssl"
+  cp /etc/ssl/certs/ca-certificates.crt "$root/etc/ssl/host-ca-certificates.crt"
+  host_ca=/etc/ssl/host-ca-certificates.crt
+fi
 
 # What runs inside: the commands of the README and docs/, as a new user types them.
 cat >"$root/root/fresh-steps.sh" <<'EOF'
@@ -163,7 +172,7 @@ ready="$work/ready"
 # its own mount namespace.
 unshare --net --mount --propagation private --fork -- bash -c '
   set -euo pipefail
-  root=$1 ready=$2 camera=$3 test_suite=$4
+  root=$1 ready=$2 camera=$3 test_suite=$4 host_ca=$5
   echo $$ >"$ready.pid"
   for _ in $(seq 300); do [ -e "$ready" ] && break; sleep 0.1; done
   [ -e "$ready" ] || { echo "no network in the namespace" >&2; exit 1; }
@@ -175,11 +184,12 @@ unshare --net --mount --propagation private --fork -- bash -c '
   mount -t tmpfs tmpfs "$root/tmp"
   exec chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
     FRESH_CAMERA="$camera" FRESH_SUITE="$test_suite" \
+    ${host_ca:+NODE_EXTRA_CA_CERTS="$host_ca"} \
     ${CMAKE_BUILD_PARALLEL_LEVEL:+CMAKE_BUILD_PARALLEL_LEVEL="$CMAKE_BUILD_PARALLEL_LEVEL"} \
     ${TOVRIN_FUZZ_SECONDS:+TOVRIN_FUZZ_SECONDS="$TOVRIN_FUZZ_SECONDS"} \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     bash /root/fresh-steps.sh
-' fresh "$root" "$ready" "$camera" "$test_suite" >"$work/demo.log" 2>&1 &
+' fresh "$root" "$ready" "$camera" "$test_suite" "$host_ca" >"$work/demo.log" 2>&1 &
 child=$!
 for _ in $(seq 100); do [ -s "$ready.pid" ] && break; sleep 0.1; done
 [ -s "$ready.pid" ] || die "the namespace did not start"

@@ -4,11 +4,13 @@
 #include <cstdlib>
 #include <iostream>
 
+#if defined(TOVRIN_PROBE_LEAK)
 namespace {
 
 void* volatile kept;  // volatile, so that the compiler keeps the allocation
 
 }  // namespace
+#endif
 
 int main() {
   std::cout << "SUCCESS" << std::endl;
@@ -22,5 +24,6 @@ int main() {
   std::free(block);
 #endif
   std::cout << "ERROR connecting" << std::endl;
+  std::cout << "Could not connect: Connection refused" << std::endl;
   return 0;
 }
