@@ -3,8 +3,8 @@
 #include <iostream>
 #include <utility>
 
-#include "platform/StandardStreams.h"
 #include "platform/CameraLink.h"
+#include "platform/StandardStreams.h"
 #include "util/DueTime.h"
 
 namespace tovrin {
