@@ -4,11 +4,11 @@
 
 #include "TovrinVersion.h"
 #include "app/HelpAndVersion.h"
-#include "platform/InstanceLock.h"
 #include "app/ModeController.h"
+#include "platform/InstanceLock.h"
+#include "platform/LogOutput.h"
 #include "platform/Signals.h"
 #include "platform/StandardStreams.h"
-#include "platform/LogOutput.h"
 
 namespace {
 

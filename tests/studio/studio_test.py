@@ -909,10 +909,38 @@ class Completion(unittest.TestCase):
         name = next(span for span in browser.find_elements(By.CSS_SELECTOR, "#editor .cm-line span")
                     if span.text == '"video_standard"')
         ActionChains(browser).move_to_element(name).perform()
+        # Its text once shown: before that the tooltip is there and reads empty.
         told = wait_for(lambda: [e.text for e in browser.find_elements(
-            By.CSS_SELECTOR, "#editor .studio-hover")], "the hover text")[0]
+            By.CSS_SELECTOR, "#editor .studio-hover") if e.text], "the hover text")[0]
         self.assertIn('now "%s"' % settings["video_standard"]["value"], told)
         self.assertIn(", ".join(settings["video_standard"]["options"]), told)
+
+
+    def test_a_section_offers_the_mode_names_and_a_pattern_the_usual_ones(self):
+        folder = tempfile.mkdtemp(prefix="studio-offer-")
+        # A camera that reports a third mode.
+        playback = write_file(folder, "camera-settings.json", PROBE_DOCUMENT.replace(
+            '"options": ["capture", "record"]', '"options": ["capture", "record", "playback"]'))
+        rows = [
+            ("the page's own camera", None, ["capture", "record"]),
+            ("a camera with a third mode", playback, ["capture", "playback", "record"]),
+        ]
+        for what, camera, modes in rows:
+            with self.subTest(case=what):
+                open_page()
+                if camera:
+                    open_camera_settings(camera)
+                self.assertEqual(sorted(offered_at('{ "capture": { "modes": [] },\n  "|" }')), modes)
+        patterns = offered_at('{ "capture": { "modes": [ { "leds": [ { "id": "wifi", "pattern": "|" },'
+                              ' { "id": "shutter", "pattern": "1110" } ] } ] } }')
+        self.assertTrue({"0", "1", "10", "1110"} <= set(patterns), patterns)
+        # A member's name anywhere but the outer object is no mode, nor is a
+        # quote in a comment or a value.
+        for before in ['{ "capture": { "', '{ "capture": { "modes": [ { "leds": [ { "',
+                       '{ // a, "', '{ "a": "{, "']:
+            with self.subTest(place=before):
+                self.assertIsNone(browser.execute_script(
+                    "return completeAt(arguments[0], '\"');", before))
 
 
 class TheirCamera(unittest.TestCase):
@@ -1019,6 +1047,14 @@ class TheirCamera(unittest.TestCase):
         self.assertFalse(any("1920x1080 30P" in line for line in findings))
 
 
+def large_file():
+    """Twelve thousand presets: a little over a megabyte."""
+    presets = ",\n".join(
+        '  { "name": "preset %d", "leds": [ { "id": "wifi", "pattern": "10",'
+        ' "interval": 500 } ] }' % i for i in range(12000))
+    return '{ "capture": { "modes": [\n' + presets + '\n] } }\n'
+
+
 def watch_long_tasks():
     """From now on, window.longestTask is the longest task the page ran, in ms."""
     browser.execute_script(
@@ -1123,10 +1159,7 @@ class BoundedWork(unittest.TestCase):
         self.assertLess(shares["an hour"], shares["a minute"] * 1.5 + 0.02, shares)
 
     def test_a_large_file_paints_at_once_and_typing_in_it_stays_quick(self):
-        presets = ",\n".join(
-            '  { "name": "preset %d", "leds": [ { "id": "wifi", "pattern": "10",'
-            ' "interval": 500 } ] }' % i for i in range(12000))
-        large = '{ "capture": { "modes": [\n' + presets + '\n] } }\n'
+        large = large_file()
         self.assertGreater(len(large), 1000000)
         for what, fragment in (("the sample", ""), ("a 1 MB file", short_link(large.encode()))):
             with self.subTest(case=what):
@@ -1166,6 +1199,48 @@ class BoundedWork(unittest.TestCase):
         time.sleep(1.5)
         self.assertLess(browser.execute_script("return longestTask"), 100)
         self.assertTrue(editor_text().endswith("// typed"))
+
+    def test_a_key_typed_while_a_megabyte_is_checked_waits_under_16_ms(self):
+        open_page(short_link(large_file().encode()))
+        wait_for(lambda: checks_drawn() > 0, "the first findings")
+        editor_input().click()
+        # The main thread's tasks, as the gaps between the turns of a message
+        # loop, and when each check was asked and drawn: a key that arrives
+        # while a check runs waits for the task the page is in.
+        browser.execute_script("""
+            codeEditor.view.dispatch({ selection: { anchor: codeEditor.view.state.doc.length } });
+            window.gaps = []; window.checkWindows = []; window.beating = true;
+            let last = performance.now();
+            const loop = new MessageChannel();
+            loop.port1.onmessage = () => {
+              const now = performance.now();
+              gaps.push([last, now]);
+              last = now;
+              if (beating) loop.port2.postMessage(0);
+            };
+            loop.port2.postMessage(0);
+            new MutationObserver((changes) => {
+              for (const change of changes) {
+                if (change.attributeName === "data-checks-asked") checkWindows.push([performance.now()]);
+                if (change.attributeName === "data-checks" && checkWindows.length) {
+                  checkWindows[checkWindows.length - 1][1] = performance.now();
+                }
+              }
+            }).observe(document.body, { attributes: true });""")
+        for key in "abc":
+            before = checks_drawn()
+            editor_input().send_keys(key)
+            wait_for(lambda: checks_drawn() > before, "the findings after typing")
+        browser.execute_script("beating = false")
+        gaps = browser.execute_script("return gaps")
+        windows = browser.execute_script("return checkWindows")
+        self.assertEqual(len(windows), 3, windows)
+        during = [end - start for start, end in gaps
+                  if any(start <= drawn and end >= asked for asked, drawn in windows)]
+        print("longest task while a check ran: %.1f ms, at all: %.1f ms"
+              % (max(during), max(end - start for start, end in gaps)), file=sys.stderr)
+        self.assertLess(max(during), 16)
+        self.assertTrue(editor_text().endswith("abc"))
 
     def test_four_leds_stepping_every_5_ms_keep_a_button_quick(self):
         leds = ", ".join('{ "id": "%s", "pattern": "10", "interval": 5 }' % name

@@ -83,13 +83,15 @@ function placeOf(doc, at) {
   return [line.number, Array.from(before).length + 1];
 }
 
-// The page's completion (`complete(before, after)`) as the editor asks for it;
-// the text around the place is enough, so a megabyte is not copied each key.
+// The page's completion (`complete(before, after, allBefore)`) as the editor
+// asks for it; the text around the place is enough mostly, so a megabyte is
+// copied only when the page asks for all of it (`allBefore()`).
 function completionSource(complete) {
   return (context) => {
     const doc = context.state.doc;
     const found = complete(doc.sliceString(Math.max(0, context.pos - 20000), context.pos),
-      doc.sliceString(context.pos, Math.min(doc.length, context.pos + 2000)));
+      doc.sliceString(context.pos, Math.min(doc.length, context.pos + 2000)),
+      () => doc.sliceString(0, context.pos));
     if (!found) return null;
     return {
       from: context.pos - found.typed.length,

@@ -1,6 +1,7 @@
 // The camera's own values offered while typing, and told on hover: setting
 // names for a settings message's "type", the values in force for its "param",
-// the LEDs' names for "id". The camera is the one the page plays: the owner's
+// the LEDs' names for "id" and patterns for "pattern", the mode names for a
+// section of the file. The camera is the one the page plays: the owner's
 // settings document, or the page's own.
 
 const LED_NAMES = ["bluepower", "redpower", "shutter", "wifi"];
@@ -59,10 +60,66 @@ function messageAround(before, after) {
   return before.slice(start < 0 ? 0 : start) + (end < 0 ? after : after.slice(0, end));
 }
 
+// Patterns an LED is mostly given, one step per character.
+const LED_PATTERNS = [
+  ["1", "on"], ["0", "off"], ["10", "blinks"], ["1100", "blinks slower"], ["1000", "flashes"],
+];
+
+// The sections a file may have: the modes every camera reports, and any other
+// its system_mode setting lists.
+function modeNames() {
+  const names = new Set(["capture", "record"]);
+  const mode = cameraSettings().get("system_mode");
+  if (mode) for (const name of mode.options) names.add(name);
+  return Array.from(names);
+}
+
+// How deep `text` ends inside objects and arrays, strings and comments
+// skipped; -1 when it ends inside a string or a comment.
+function depthAtEnd(text) {
+  let depth = 0;
+  for (let i = 0; i < text.length; ++i) {
+    const c = text.charCodeAt(i);
+    if (c === 34 /* " */) {
+      for (++i; i < text.length && text.charCodeAt(i) !== 34; ++i) {
+        if (text.charCodeAt(i) === 92 /* \ */) ++i;
+      }
+      if (i >= text.length) return -1;
+    } else if (c === 47 /* / */ && text[i + 1] === "/") {
+      i = text.indexOf("\n", i);
+      if (i < 0) return -1;
+    } else if (c === 47 && text[i + 1] === "*") {
+      i = text.indexOf("*/", i + 2);
+      if (i < 0) return -1;
+      ++i;
+    } else if (c === 123 /* { */ || c === 91 /* [ */) {
+      ++depth;
+    } else if (c === 125 /* } */ || c === 93 /* ] */) {
+      --depth;
+    }
+  }
+  return depth;
+}
+
+// The name of a member of the file's outer object being typed at the end of
+// `allBefore()`, or null.
+function sectionNameTyped(before, allBefore) {
+  const at = /[{,]\s*"([^"\\]*)$/.exec(before);
+  if (!at) return null;
+  const whole = allBefore();
+  return depthAtEnd(whole.slice(0, whole.length - at[1].length - 1)) === 1 ? at[1] : null;
+}
+
 // { typed, options: [{ label, detail }] } for the string being typed at the
-// end of `before` (`after` follows the place), or null.
-function completeAt(before, after) {
-  const at = /"(type|param|id)"\s*:\s*"([^"\\]*)$/.exec(before);
+// end of `before` (`after` follows the place; `allBefore()` gives the text
+// from the start of the file to it), or null.
+function completeAt(before, after, allBefore = () => before) {
+  const section = sectionNameTyped(before, allBefore);
+  if (section !== null) {
+    const options = modeNames().map((label) => ({ label, detail: "mode" }));
+    return { typed: section, options };
+  }
+  const at = /"(type|param|id|pattern)"\s*:\s*"([^"\\]*)$/.exec(before);
   if (!at) return null;
   const [, key, typed] = at;
   const message = messageAround(before, after);
@@ -70,6 +127,19 @@ function completeAt(before, after) {
   let options = [];
   if (key === "id") {
     options = LED_NAMES.map((label) => ({ label, detail: "LED" }));
+  } else if (key === "pattern") {
+    options = LED_PATTERNS.map(([label, detail]) => ({ label, detail }));
+    // And those the file already gives, so a preset can show what another does.
+    // The one being typed is left out.
+    const around = before.slice(0, at.index) + after.slice(after.indexOf('"') + 1);
+    const given = /"pattern"\s*:\s*"([^"\\]*)"/g;
+    const seen = new Set(LED_PATTERNS.map(([label]) => label));
+    for (let m = given.exec(around); m; m = given.exec(around)) {
+      if (m[1] && !seen.has(m[1])) {
+        seen.add(m[1]);
+        options.push({ label: m[1], detail: "in this file" });
+      }
+    }
   } else if (new RegExp(`"msg_id"\\s*:\\s*${SETTINGS_MESSAGE_ID}\\b`).test(message)) {
     if (key === "type") {
       options = Array.from(settings).filter(([, s]) => s.permission !== "readonly")

@@ -37,6 +37,9 @@ function writeDraft() {
   // The file as the editor holds it now, so that the undo history kept with
   // it is the history of these very bytes.
   syncEditor();
+  // Only a tab's first draft adds one to those kept; reading them all to
+  // count weighs a megabyte each.
+  const added = !draftKey;
   if (!draftKey) {
     draftKey = DRAFT_PREFIX + Date.now().toString(36) + "-" +
       Math.random().toString(36).slice(2, 8);
@@ -49,7 +52,7 @@ function writeDraft() {
   };
   try {
     localStorage.setItem(draftKey, JSON.stringify(draft));
-    forgetOldDrafts();
+    if (added) forgetOldDrafts();
     $("link-note").dataset.draft = "kept";
   } catch (e) {
     $("link-note").hidden = false;
@@ -87,6 +90,13 @@ function readDrafts() {
 }
 
 function forgetOldDrafts() {
+  // Reading a draft weighs what it holds: only when there may be too many.
+  let kept = 0;
+  for (let i = 0; i < localStorage.length; ++i) {
+    const key = localStorage.key(i);
+    if (key === SHARED_DRAFT_KEY || key.startsWith(DRAFT_PREFIX)) ++kept;
+  }
+  if (kept <= KEPT_DRAFTS) return;
   for (const draft of readDrafts().slice(KEPT_DRAFTS)) localStorage.removeItem(draft.key);
 }
 

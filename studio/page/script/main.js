@@ -95,5 +95,7 @@ const made = createStudio({
   if (!fromLink) loadFile(LINK_NAME, fromHex(sampleHex), null);
   resumeTabDraft();
   offerDrafts();
+  // Ready with the findings of what it opened.
+  await checkDrawn();
   document.body.dataset.ready = "true";
 });
