@@ -61,7 +61,7 @@ void ModeController::sendPresetMessages(const PresetEffect& effect, int index) {
   auto next = effect.messages.begin();
   const auto sendBefore = [&](unsigned end) {
     for (; next != effect.messages.end() && next->index < end; ++next) {
-      camera_.sendPresetMessage(*next->message);
+      camera_.sendPresetMessage(*next->message, presets_.wireFormOf(*next->message));
       pauseAfterPresetCommand();
     }
   };

@@ -5,6 +5,7 @@
 
 #include "platform/CameraLink.h"
 #include "platform/StandardStreams.h"
+#include "util/DueTime.h"
 
 namespace tovrin {
 
@@ -66,7 +67,7 @@ void ModeController::runPass() {
 uint32_t ModeController::msUntilNextDue(uint32_t nowMs) const {
   const uint32_t due[] = {lights_.msUntilDue(nowMs), clicks_.msUntilDue(nowMs),
                           camera_.msUntilTokenRequest(nowMs)};
-  uint32_t soonest = kLongestWaitMs;
+  uint32_t soonest = kNothingDue;
   for (const uint32_t ms : due) {
     if (ms < soonest) soonest = ms;
   }

@@ -13,9 +13,6 @@
 
 namespace tovrin {
 
-// The longest wait of a pass with nothing due.
-constexpr uint32_t kLongestWaitMs = 1000;
-
 struct PresetEffect;
 
 // Owns all of the program's state for the life of the process, as four parts and
@@ -45,8 +42,8 @@ class ModeController {
   void finish();
   uint32_t elapsedMs() const;
   // How long a pass may wait from `nowMs`: until the soonest of the next LED step,
-  // the end of an open click window and the next token request, and never more
-  // than kLongestWaitMs.
+  // the end of an open click window and the next token request; kNothingDue
+  // when none is due, and then the wait lasts until the camera or a signal ends it.
   uint32_t msUntilNextDue(uint32_t nowMs) const;
   // A reload applies the current preset again when the mode is known.
   void reloadConfig();
@@ -98,7 +95,8 @@ class ModeController {
   CameraConnection camera_;
   // presets/PresetBook.cpp, loading in presets/Config.cpp: the configuration
   // (loadConfig, reloadConfig), the camera's mode (mode, setMode, forgetMode) and
-  // the chosen presets (presetCount, currentPresetIndex, choosePreset, preset).
+  // the chosen presets (presetCount, currentPresetIndex, choosePreset, preset)
+  // and their messages' wire forms, built at load (wireFormOf).
   PresetBook presets_;
   // presets/ClickWindow.cpp: the double-click rule (switchAt, singleClickDueAt)
   // and when the open window ends (msUntilDue).

@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "link/CameraProtocol.h"
-#include "link/WireForm.h"
 #include "platform/CameraLink.h"
 #include "platform/StopFlags.h"
+#include "util/WireForm.h"
 
 namespace tovrin {
 
@@ -67,7 +67,9 @@ void CameraConnection::close() {
 }
 
 bool CameraConnection::receive(MessageQueue& queue, uint32_t waitMs) {
-  const LinkWait wait = waitForCameraBytes(link_, static_cast<int>(waitMs), waitingBytes() > 0);
+  // kNothingDue, and anything past what an int holds, is a wait with no limit.
+  const int timeoutMs = waitMs > 0x7FFFFFFFu ? -1 : static_cast<int>(waitMs);
+  const LinkWait wait = waitForCameraBytes(link_, timeoutMs, waitingBytes() > 0);
   // A signal that asked for no stop (a reload) only cut this wait short.
   if (wait == LinkWait::Interrupted && stopRequested == 0) return false;
   if (wait == LinkWait::Interrupted || wait == LinkWait::Failed) {
@@ -88,19 +90,24 @@ bool CameraConnection::receive(MessageQueue& queue, uint32_t waitMs) {
   return framer_.receive(chunk, static_cast<std::size_t>(received), queue);
 }
 
-void CameraConnection::send(const Json::Value& message) { queue(message, false); }
+void CameraConnection::send(const Json::Value& message) { queue(stampedText(message), false); }
 
-void CameraConnection::sendPresetMessage(const Json::Value& message) { queue(message, true); }
+void CameraConnection::sendPresetMessage(const Json::Value& message,
+                                         const StampableWireForm* form) {
+  // The form built at load is for a session's token; without one the message
+  // goes as it is.
+  queue(form != nullptr && token_ != -1 ? stampedWireForm(*form, token_) : stampedText(message),
+        true);
+}
 
-void CameraConnection::queue(const Json::Value& message, bool ofPreset) {
-  std::string text;
-  if (message.isMember("token") || token_ == -1) {
-    text = wireForm(message);
-  } else {
-    Json::Value stamped = message;
-    stamped["token"] = token_;
-    text = wireForm(stamped);
-  }
+std::string CameraConnection::stampedText(const Json::Value& message) const {
+  if (message.isMember("token") || token_ == -1) return wireForm(message);
+  Json::Value stamped = message;
+  stamped["token"] = token_;
+  return wireForm(stamped);
+}
+
+void CameraConnection::queue(std::string text, bool ofPreset) {
   std::cout << "SENDING MESSAGE: " << text << std::endl;
   if (link_ < 0) return;
   if (!outgoing_.empty() && waitingBytes_ + text.size() > kMostWaitingBytes) {

@@ -10,6 +10,7 @@
 #include "link/MessageFramer.h"
 #include "link/MessageQueue.h"
 #include "util/DueTime.h"
+#include "util/WireForm.h"
 
 namespace tovrin {
 
@@ -42,8 +43,9 @@ class CameraConnection {
   // Closes the link for good and raises the stop flag: the run loop ends.
   void close();
   // The messages the camera completed since the last call, into `queue`; false
-  // when none. Waits up to `waitMs` for the camera's bytes (or for room to send
-  // what waits), cut short by a signal. A failed or closed link is closed.
+  // when none. Waits up to `waitMs` (kNothingDue: with no limit) for the
+  // camera's bytes (or for room to send what waits), cut short by a signal. A failed or closed link
+  // is closed.
   bool receive(MessageQueue& queue, uint32_t waitMs);
 
   // Sends `message` in its wire form, stamped with the session's token unless it
@@ -53,7 +55,7 @@ class CameraConnection {
   // log says so.
   void send(const Json::Value& message);
   // The same for a message of a preset, which the next preset replaces.
-  void sendPresetMessage(const Json::Value& message);
+  void sendPresetMessage(const Json::Value& message, const StampableWireForm* form = nullptr);
   // Drops every preset message that waits and has not started, and logs how
   // many: a preset about to be applied replaces them, so that the camera ends
   // with the settings of the preset whose LEDs it shows. A message partly sent
@@ -100,7 +102,9 @@ class CameraConnection {
  private:
   // The one retry rule: the wait in force before the next token request.
   uint32_t retryWaitMs() const;
-  void queue(const Json::Value& message, bool ofPreset);
+  void queue(std::string text, bool ofPreset);
+  // The message's wire form, stamped with the session's token unless it names one.
+  std::string stampedText(const Json::Value& message) const;
 
   // One message on its way, whole in its wire form.
   struct Outgoing {

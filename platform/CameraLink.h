@@ -16,8 +16,9 @@ int openCameraLink(bool& created);
 void closeCameraLink(int link);
 
 enum class LinkWait { Readable, Writable, Nothing, Interrupted, Failed };
-// Waits at most `timeoutMs` for bytes from the camera (Readable, also when it
-// closed the link) or, with `toSend`, for room to send more (Writable).
+// Waits at most `timeoutMs` (a negative one: with no limit) for bytes from the
+// camera (Readable, also when it closed the link) or, with `toSend`, for room to
+// send more (Writable).
 // Interrupted: a stop or reload signal came, during the wait or just before it.
 LinkWait waitForCameraBytes(int link, int timeoutMs, bool toSend);
 // Up to `size` bytes the camera sent; 0 or less when it closed the link or the

@@ -75,6 +75,7 @@ bool PresetBook::loadConfig() {
     std::cout << "SUCCESS" << std::endl;
     std::cout << styledForm(config) << std::endl;
     logNotes(notes);
+    prepareWireForms();
     return true;
   } else {
     // `config` keeps what it held: nothing at start, the last good file on a reload.

@@ -66,4 +66,26 @@ const Json::Value& PresetBook::preset(int index) const {
   return elementOf(presetsOf(config, cameraMode), index);
 }
 
+void PresetBook::prepareWireForms() {
+  wireForms.clear();
+  if (!config.isObject()) return;
+  // Every mode's list, as any name the camera gives its mode may pick one.
+  for (const Json::Value& mode : config) {
+    const Json::Value& presets = memberOf(mode, "modes");
+    if (!presets.isArray()) continue;
+    for (const Json::Value& preset : presets) {
+      const Json::Value& messages = memberOf(preset, "messages");
+      if (!messages.isArray()) continue;
+      for (const Json::Value& message : messages) {
+        if (message.isObject()) wireForms.emplace(&message, stampableWireForm(message));
+      }
+    }
+  }
+}
+
+const StampableWireForm* PresetBook::wireFormOf(const Json::Value& message) const {
+  const auto found = wireForms.find(&message);
+  return found == wireForms.end() ? nullptr : &found->second;
+}
+
 }  // namespace tovrin

@@ -4,7 +4,10 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
+
+#include "util/WireForm.h"
 
 namespace tovrin {
 
@@ -25,7 +28,10 @@ class PresetBook {
   bool reloadConfig();
 
   // For tests: a configuration read elsewhere, in place of the file's.
-  void testOnlyUseConfig(Json::Value loaded) { config = std::move(loaded); }
+  void testOnlyUseConfig(Json::Value loaded) {
+    config = std::move(loaded);
+    prepareWireForms();
+  }
   // For tests: the configuration in use.
   const Json::Value& testOnlyConfiguration() const { return config; }
 
@@ -46,6 +52,9 @@ class PresetBook {
   bool choosePreset(int& index);
   // Preset `index` of the camera's mode; null past the list.
   const Json::Value& preset(int index) const;
+  // The wire form, built when the file loaded, of a message of one of the
+  // presets (as preset() gave it); null for any other value.
+  const StampableWireForm* wireFormOf(const Json::Value& message) const;
 
  private:
   Json::Value config;
@@ -55,6 +64,10 @@ class PresetBook {
   std::string cameraMode;
   int32_t capturePresetIndex = -1;
   int32_t recordPresetIndex = -1;
+  // Each preset message's wire form, by where the message lies in `config`,
+  // which stays as loaded until the next load.
+  std::unordered_map<const Json::Value*, StampableWireForm> wireForms;
+  void prepareWireForms();
 };
 
 }  // namespace tovrin

@@ -12,8 +12,8 @@
 #include <utility>
 
 #include "link/CameraProtocol.h"
-#include "link/WireForm.h"
 #include "util/JsonSupport.h"
+#include "util/WireForm.h"
 
 namespace tovrin::probe {
 

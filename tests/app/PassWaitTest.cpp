@@ -1,6 +1,6 @@
 // How long a pass of the run loop waits: until the soonest of what is due (the
-// next LED step, the end of a click window, the next token request), and never
-// more than a second, against the hand-set clock.
+// next LED step, the end of a click window, the next token request), with no
+// limit when nothing is, against the hand-set clock.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "app/ModeController.h"
 #include "leds/StatusLeds.h"
 #include "tests/support/FakeClock.h"
+#include "util/DueTime.h"
 
 namespace tovrin {
 
@@ -41,8 +42,8 @@ void blinkFrom1000(ModeController& controller) {
 
 // clang-format off
 const WaitCase kWaits[] = {
-    {"nothing due: the longest wait",
-     holdSession, 5000, kLongestWaitMs},
+    {"nothing due: no limit",
+     holdSession, 5000, kNothingDue},
     {"a pattern with its next change in 3 ms",
      blinkFrom1000, 1097, 3},
     {"a pattern's change that is due now",
@@ -52,7 +53,7 @@ const WaitCase kWaits[] = {
      1002, 3},
     {"a pattern of one step, once written, is never due again",
      [](ModeController& c) { holdSession(c); c.testOnlyLights().assign(kWifi, 100, "1"); ledTickAt(c, 1000); },
-     1001, kLongestWaitMs},
+     1001, kNothingDue},
     {"a step due within the tick already run waits for the next tick",
      [](ModeController& c) { holdSession(c); c.testOnlyLights().assign(kWifi, 1, "10"); ledTickAt(c, 1000); },
      1000, 5},
@@ -62,8 +63,8 @@ const WaitCase kWaits[] = {
      [](ModeController& c) { holdSession(c); c.testOnlyClicks().switchAt(1000); }, 1700, 0},
     {"no token asked for yet: due at once",
      [](ModeController&) {}, 40, 0},
-    {"a token retry further off than the longest wait",
-     [](ModeController& c) { c.testOnlyCamera().requestToken(1000); }, 3000, 1000},
+    {"a token retry seconds off",
+     [](ModeController& c) { c.testOnlyCamera().requestToken(1000); }, 3000, 3001},
     {"a token retry due in 1 ms",
      [](ModeController& c) { c.testOnlyCamera().requestToken(1000); }, 6000, 1},
     {"a token retry due",

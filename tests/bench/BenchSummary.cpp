@@ -20,8 +20,8 @@ namespace {
 constexpr double kFramingLimit = 1.3;
 constexpr double kEncodingLimit = 1.3;
 // Wake-ups a second of the loop may take: one at each moment something is due,
-// and the pass that starts the measured second. Idle: the one-a-second look
-// round, which is that pass. The sample's pace: steps every 500, 300, 250 and
+// and the pass that starts the measured second. Idle: that pass, which the
+// camera's one notification ends. The sample's pace: steps every 500, 300, 250 and
 // 250 ms fall on 6.7 moments a second. Every tick: 200 ticks a second.
 constexpr double kIdleWakeUps = 1;
 constexpr double kSamplePaceWakeUps = 8;

@@ -35,11 +35,10 @@ struct PaceCase {
 
 // clang-format off
 const PaceCase kPaceCases[] = {
-    // Nothing due but the one-a-second look round.
-    {"idle, no pattern running", "[]", 1},
-    // The four pins change together at each of 10 steps a second, with the look
-    // round besides.
-    {"four LEDs blinking in 100 ms steps", kFourLedsStepping100Ms, 10 + 1},
+    // Nothing due: the wait has no limit.
+    {"idle, no pattern running", "[]", 0},
+    // The four pins change together at each of 10 steps a second.
+    {"four LEDs blinking in 100 ms steps", kFourLedsStepping100Ms, 10},
 };
 // clang-format on
 

@@ -2,11 +2,16 @@
 // a token: with no LED pattern, with four patterns at the sample configuration's
 // pace, and with four patterns that change step on every 5 ms tick. A pass sleeps
 // until something is due, so the loop's CPU time in that second and its passes
-// (each a wake-up) are what the battery pays.
+// (each a wake-up) are what the battery pays. With nothing due the wait has no
+// limit: in the idle second the camera sends one notification at its end, the
+// one thing that wakes the loop.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "app/ModeController.h"
 #include "tests/bench/BenchSupport.h"
@@ -45,10 +50,20 @@ void runPasses(benchmark::State& state, Leds leds) {
     double passes = 0;
     for (auto _ : state) {
       const ClockReading start = readClock();
+      std::thread camera;
+      if (leds == Leds::None) {
+        // Past the second by a margin, so that the pass it wakes is the last.
+        camera = std::thread([&line] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1005));
+          static const char kNotification[] = R"({"msg_id":7,"type":"battery","param":1})";
+          if (write(line.cameraEnd, kNotification, sizeof kNotification - 1) < 0) std::abort();
+        });
+      }
       while (millisecondsBetween(start, readClock()) < 1000) {
         controller.runPass();
         ++passes;
       }
+      if (camera.joinable()) camera.join();
     }
     state.counters["wake_ups_per_second"] =
         benchmark::Counter(passes, benchmark::Counter::kAvgIterations);

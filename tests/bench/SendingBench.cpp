@@ -11,11 +11,11 @@
 #include <cstdlib>
 
 #include "app/ModeController.h"
-#include "link/WireForm.h"
 #include "tests/bench/BenchSupport.h"
 #include "tests/bench/CameraTraffic.h"
 #include "tests/support/LoopbackPair.h"
 #include "util/JsonSupport.h"
+#include "util/WireForm.h"
 
 namespace tovrin {
 
@@ -80,6 +80,39 @@ void BM_SendMessageToCamera(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SendMessageToCamera);
+
+// One preset message of 1 MiB as a switch sends it, logging to /dev/null, to a
+// camera that drains the line: laid out at the switch (argument 0, no form from
+// the load) or from the form the load built (1). The call ends once the first
+// bytes are handed to the link, so its real time bounds the time to the first
+// byte; what the link did not take goes out, untimed, before the next.
+void BM_LongPresetMessage(benchmark::State& state) {
+  LoopbackPair line;
+  if (!line.connected()) std::abort();
+  Json::Value message = presetCommand();
+  message["param"] = std::string(1 << 20, 'x');
+  const StampableWireForm form = stampableWireForm(message);
+  const StampableWireForm* built = state.range(0) == 1 ? &form : nullptr;
+  {
+    Drain camera(line.cameraEnd);
+    LogToDevNull log;
+    ModeController controller;
+    CameraConnection& connection = controller.testOnlyCamera();
+    connection.useToken(kToken);
+    connection.attach(line.programEnd);
+    for (auto _ : state) {
+      connection.sendPresetMessage(message, built);
+      state.PauseTiming();
+      while (connection.waitingBytes() > 0) connection.sendWaiting();
+      state.ResumeTiming();
+    }
+    connection.testOnlyDetach();
+    shutdown(line.programEnd, SHUT_WR);
+  }
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<int64_t>(message["param"].asString().size()));
+}
+BENCHMARK(BM_LongPresetMessage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

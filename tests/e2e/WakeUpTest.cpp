@@ -33,8 +33,9 @@ struct WakeCase {
 
 // clang-format off
 const WakeCase kWakeCases[] = {
-    // Nothing due but the one-a-second look round.
-    {"no pattern running", "[]", 3000, 3 + 5},
+    // Nothing due: the wait has no limit, and only a stray wake-up (the kernel's,
+    // or the emulator's) may fall in the watch.
+    {"no pattern running", "[]", 10000, 1},
     // Four LEDs stepping together every 100 ms: one wake-up per step.
     {"four LEDs blinking in 100 ms steps", kFourLedsStepping100Ms, 2000, 20 + 10},
 };
@@ -49,7 +50,8 @@ TEST(WakeUps, WhileTheSessionIsHeldTheProgramWakesOnlyWhenSomethingIsDue) {
     ProgramRun session;
     ASSERT_TRUE(ProgramStart()
                     .config(stillPresetConfig(row.leds))
-                    .simulator("wait 8000\nclose\n", {"--mode", "record"})
+                    .simulator("wait " + std::to_string(row.watchMs + 5000) + "\nclose\n",
+                               {"--mode", "record"})
                     .gpio(kGpioPath)
                     .in(session));
     ASSERT_TRUE(waitForReceived(session.sim, "\"still\"", scaledMs(5000))) << describeRun(session);
@@ -67,8 +69,8 @@ TEST(WakeUps, WhileTheSessionIsHeldTheProgramWakesOnlyWhenSomethingIsDue) {
   }
 }
 
-// Asleep with nothing due for a second (no pattern, no click window, the session
-// held), the program still answers a double switch the moment its second half
+// Asleep with nothing due (no pattern, no click window, the session held), the
+// program still answers a double switch the moment its second half
 // arrives: bytes from the camera end the wait.
 TEST(WakeUps, ADoubleSwitchWhileAsleepIsAnsweredAtOnce) {
   REQUIRE_PRIVATE_WORLD();
@@ -100,9 +102,9 @@ TEST(WakeUps, ADoubleSwitchWhileAsleepIsAnsweredAtOnce) {
   EXPECT_LE(answeredAt - secondHalf, timingSlackMs()) << describeRun(session);
 }
 
-// Asleep with nothing due for a second, the program acts on a reload or a stop
-// signal the moment it lands: the signal ends the wait, where a loop that let
-// signals through only between its waits would act at its next look round.
+// Asleep with nothing due, the program acts on a reload or a stop signal the
+// moment it lands: the signal ends the wait, where a loop that let signals
+// through only between its waits would not act until the camera spoke.
 TEST(WakeUps, SignalsWhileAsleepAreActedOnAtOnce) {
   REQUIRE_PRIVATE_WORLD();
   ProgramRun session;
@@ -115,7 +117,7 @@ TEST(WakeUps, SignalsWhileAsleepAreActedOnAtOnce) {
   const auto msSince = [](Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
   };
-  // Well into a wait of a second.
+  // Well into a wait.
   std::this_thread::sleep_for(std::chrono::milliseconds(scaledMs(1400)));
   Clock::time_point sent = Clock::now();
   session.program.sendSignal(SIGHUP);

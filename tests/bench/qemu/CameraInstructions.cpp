@@ -24,6 +24,7 @@
 
 #include "tests/bench/FigureTable.h"
 #include "tests/support/BusyConfigs.h"
+#include "tests/support/Files.h"
 #include "tests/support/PrivateWorld.h"
 #include "tests/support/Process.h"
 #include "tests/support/ProgramRun.h"
@@ -43,32 +44,41 @@ struct Family {
   // old loop's pace.
   std::vector<int> passSyscalls;
   std::vector<int> fixedPacePassSyscalls;
-  // What an idle pass may cost, in instructions: some 15% above what it took
-  // when written (394 and 288), where the loop that read the clock twice and
-  // waited in select and usleep took about 690 and 410.
+  // What a pass of the sample file in capture may cost, in instructions (an LED
+  // step, written to the GPIO file): some 15% above what it took when measured
+  // (742 and 604).
   double idlePassBudget;
 };
 
 // arm: ppoll, ppoll_time64, and pselect6, pselect6_time64; arm64: ppoll, and
 // pselect6.
 const Family kFamilies[] = {
-    {"arm", "qemu-arm", "arm926", {336, 414}, {335, 413}, 460},
-    {"arm64", "qemu-aarch64", "cortex-a53", {73}, {72}, 340},
+    {"arm", "qemu-arm", "arm926", {336, 414}, {335, 413}, 850},
+    {"arm64", "qemu-aarch64", "cortex-a53", {73}, {72}, 700},
 };
 
 struct Scenario {
   const char* name;
   std::string config;
   std::string script;
-  // The handshake and what the first reply applies. An idle pass comes once a
-  // second, a blinking one once a step.
+  // The handshake and what the first reply applies. A pass comes once a step
+  // of the patterns running; with none, only when the camera speaks.
   int skipPasses;
   // The same in time, for a loop that turns at a fixed pace.
   int skipMs;
   // The log shows the scenario happened: at least this many lines that start so.
   const char* logLine;
   int logLines;
+  // The camera's mode at the start.
+  const char* mode = "record";
 };
+
+// The sample file in capture, whose first preset blinks the wifi LED in 500 ms
+// steps: with nothing else due, the loop's passes come at those steps only (an
+// empty file would leave it none to count). The passes that the budgets hold.
+constexpr const char* kSamplePace = "the sample file in capture";
+
+std::string sampleConfig() { return contentOf(TOVRIN_SAMPLE_CONFIG); }
 
 std::string fourLedsConfig() {
   return R"({ "record": { "modes": [ { "name": "blink", "leds": [
@@ -115,7 +125,9 @@ std::string doublesScript() {
 
 std::vector<Scenario> scenarios() {
   return {
-      {"idle", "{}", "wait 10000\nclose\n", 4, 0, "SUCCESS", 1},
+      // Its start-up (the session, the preset's messages and their replies) left
+      // out by time.
+      {kSamplePace, sampleConfig(), "wait 10000\nclose\n", 0, 3000, "SUCCESS", 1, "capture"},
       {"four LEDs blinking", fourLedsConfig(), "wait 4000\nclose\n", 20, 0,
        "Switching record to: blink", 1},
       {"1,000 notifications and one 1 MiB message", "{}", burstScript(), 100, 0,
@@ -137,7 +149,8 @@ struct PaceScenario {
 
 std::vector<PaceScenario> paceScenarios() {
   return {
-      {{"idle", "{}", "wait 10000\nclose\n", 0, 3000, "SUCCESS", 1}, 0.02},
+      {{kSamplePace, sampleConfig(), "wait 10000\nclose\n", 0, 3000, "SUCCESS", 1, "capture"},
+       0.02},
       {{"four LEDs blinking in 100 ms steps", blinkingTogetherConfig(), "wait 7000\nclose\n", 0,
         2000, "Switching record to: blink", 1},
        0.25},
@@ -180,7 +193,7 @@ bool run(const Family& family, const Scenario& scenario, const std::string& exe,
       ProgramStart()
           .copyOf(exe, "tovrin")
           .config(scenario.config)
-          .simulator(scenario.script, {"--mode", "record"})
+          .simulator(scenario.script, {"--mode", scenario.mode})
           .gpio(kGpioPath)
           .runner({family.qemu, "-cpu", family.cpu, "-plugin", options})
           .in(session);
@@ -295,7 +308,7 @@ int runCameraInstructions(int argc, char** argv) {
     }
     const double perPass = counts["loop_executed"] / passes;
     const double divisionPerPass = counts["loop_in_ranges"] / passes;
-    const bool idle = std::strcmp(scenario.name, "idle") == 0;
+    const bool idle = std::strcmp(scenario.name, kSamplePace) == 0;
     Figure figure;
     figure.what = where + ", " + scenario.name + ": instructions per loop pass";
     figure.measured =
@@ -310,7 +323,7 @@ int runCameraInstructions(int argc, char** argv) {
     if (idle) {
       // The one budget with no room: the loop's own path calls no division routine.
       Figure division;
-      division.what = where + ", idle: software division instructions in the loop";
+      division.what = where + ", " + kSamplePace + ": software division instructions in the loop";
       division.measured = format("%.0f", counts["loop_in_ranges"]);
       division.limit = "0";
       division.ratioToLimit = counts["loop_in_ranges"] > 0 ? HUGE_VAL : 0;
