@@ -48,6 +48,11 @@ bool connectWaitingForStop(int sock, const sockaddr_in& address) {
       error = errno;
     }
   }
+  // A reset comes only after the handshake: the camera took the connection and
+  // hung up before this wait woke (a slow start, under valgrind say). A blocking
+  // connect would have succeeded, and so does this: what the camera sent first
+  // is still there to read, then the end of the connection.
+  if (error == ECONNRESET) error = 0;
   fcntl(sock, F_SETFL, flags);
   errno = error;
   return error == 0;
