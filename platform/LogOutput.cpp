@@ -18,10 +18,14 @@ namespace tovrin {
 
 namespace {
 
-// After a stop, how long in all the log may still wait for its reader: enough for
-// one that reads to take the last lines, and the program still ends at once
-// when the reader has stopped.
+// After a stop, how long the log may still wait for its reader to take more:
+// each write that goes out starts the time again, so that a reader that reads,
+// however slowly, gets the last lines (a loaded machine, a sanitizer build),
+// and the program still ends at once when the reader has stopped.
 constexpr long kLastLinesNs = 30 * 1000000L;
+
+// When the reader last took bytes after a stop, or when the stop was first seen.
+long long stopProgressNs = -1;
 
 long long nowNs() {
   timespec now{};
@@ -30,19 +34,18 @@ long long nowNs() {
 }
 
 // How long the next wait for room may take: for ever until a stop, then what
-// is left of kLastLinesNs from the first wait after it.
+// is left of kLastLinesNs from the reader's last progress.
 const timespec* waitLimit(timespec& limit) {
-  static long long stopSeenNs = -1;
   if (stopRequested == 0) return nullptr;
-  if (stopSeenNs < 0) stopSeenNs = nowNs();
-  const long long left = std::max(0LL, stopSeenNs + kLastLinesNs - nowNs());
+  if (stopProgressNs < 0) stopProgressNs = nowNs();
+  const long long left = std::max(0LL, stopProgressNs + kLastLinesNs - nowNs());
   limit =
       timespec{static_cast<time_t>(left / 1000000000LL), static_cast<long>(left % 1000000000LL)};
   return &limit;
 }
 
 // All of `size` bytes, or as many as went out before a failure or before the
-// time after a stop ran out; fewer than `size` marks the stream failed. A pipe
+// reader stopped taking them after a stop; fewer than `size` marks the stream failed. A pipe
 // takes a write of up to PIPE_BUF bytes whole once poll finds room, so no write
 // here waits.
 ssize_t writeStandardOutput(void*, const char* bytes, std::size_t size) {
@@ -60,6 +63,7 @@ ssize_t writeStandardOutput(void*, const char* bytes, std::size_t size) {
     if (taken == -1 && errno == EINTR) continue;
     if (taken <= 0) break;
     written += static_cast<std::size_t>(taken);
+    if (stopRequested != 0) stopProgressNs = nowNs();
   }
   return static_cast<ssize_t>(written);
 }
