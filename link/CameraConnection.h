@@ -44,8 +44,8 @@ class CameraConnection {
   void close();
   // The messages the camera completed since the last call, into `queue`; false
   // when none. Waits up to `waitMs` (kNothingDue: with no limit) for the
-  // camera's bytes (or for room to send what waits), cut short by a signal. A failed or closed link
-  // is closed.
+  // camera's bytes (or for room to send what waits), cut short by a signal. A
+  // failed or closed link is closed.
   bool receive(MessageQueue& queue, uint32_t waitMs);
 
   // Sends `message` in its wire form, stamped with the session's token unless it
