@@ -921,9 +921,14 @@ class Completion(unittest.TestCase):
         # A camera that reports a third mode.
         playback = write_file(folder, "camera-settings.json", PROBE_DOCUMENT.replace(
             '"options": ["capture", "record"]', '"options": ["capture", "record", "playback"]'))
+        second_family = os.path.join(os.path.dirname(CAMERA), "second-family-camera.json")
+        with open(second_family) as document:
+            its_modes = settings_of(document.read())["camera_mode"]["options"]
         rows = [
             ("the page's own camera", None, ["capture", "record"]),
             ("a camera with a third mode", playback, ["capture", "playback", "record"]),
+            ("the second family, its modes in camera_mode", second_family,
+             sorted(set(["capture", "record"] + its_modes))),
         ]
         for what, camera, modes in rows:
             with self.subTest(case=what):

@@ -66,11 +66,14 @@ const LED_PATTERNS = [
 ];
 
 // The sections a file may have: the modes every camera reports, and any other
-// its system_mode setting lists.
+// its mode setting lists (system_mode, or camera_mode on the second family,
+// whose notifications name the mode itself).
 function modeNames() {
   const names = new Set(["capture", "record"]);
-  const mode = cameraSettings().get("system_mode");
-  if (mode) for (const name of mode.options) names.add(name);
+  for (const setting of ["system_mode", "camera_mode"]) {
+    const mode = cameraSettings().get(setting);
+    if (mode) for (const name of mode.options) names.add(name);
+  }
   return Array.from(names);
 }
 
