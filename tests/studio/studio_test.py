@@ -891,6 +891,16 @@ class Completion(unittest.TestCase):
                 # In the editor's order, which is by name.
                 self.assertEqual(sorted(offered_at(a_setting_message(before_it))),
                                  sorted(by_standard[standard]))
+        # The second family names its settings with spaces.
+        second_family = os.path.join(os.path.dirname(CAMERA), "second-family-camera.json")
+        with open(second_family) as document:
+            gyro = settings_of(document.read())["Gyro Stabilizer"]
+        open_page()
+        open_camera_settings(second_family)
+        self.assertEqual(sorted(offered_at(
+            '{ "capture": { "modes": [ { "name": "m", "messages": [ '
+            '{ "msg_id": 2, "type": "Gyro Stabilizer", "param": "|" } ] } ] } }\n')),
+            sorted(gyro["options"]))
 
     def test_type_and_id_offer_the_cameras_names_and_hover_tells_a_setting(self):
         with open(CAMERA) as own:
