@@ -122,6 +122,22 @@ FakeCameraManner around(int msgId, const std::string& param, const std::string& 
   return manner;
 }
 
+// Against the test camera answering in `manner`, the probe writes the camera's
+// own table with its second setting read as `entry`.
+void expectDocumentWithSecondEntry(const FakeCameraManner& manner,
+                                   const settings::CameraSetting& entry) {
+  FakeCamera camera(ownTable(), manner);
+  ASSERT_TRUE(camera.listening());
+  const ProbeRun run = runProbe();
+  ASSERT_EQ(0, run.exitCode) << run.errors;
+  std::vector<settings::CameraSetting> read;
+  std::string problem;
+  ASSERT_TRUE(settings::readSettingsDocument(run.out, read, problem)) << problem;
+  std::vector<settings::CameraSetting> expected = ownTable();
+  expected[1] = entry;
+  EXPECT_EQ(describe(expected), describe(read)) << run.out;
+}
+
 struct MannerCase {
   const char* name;
   FakeCameraManner manner;
@@ -324,16 +340,7 @@ TEST(ProbeAnswered, WhereNineIsRefusedThreeWithTheNameIsAsked) {
       if (request["param"].asString() != "video_resolution") return reply;
       return request["msg_id"].asInt() == 9 ? std::string(R"({"rval":-23,"msg_id":9})") : single;
     };
-    FakeCamera camera(ownTable(), manner);
-    ASSERT_TRUE(camera.listening());
-    const ProbeRun run = runProbe();
-    ASSERT_EQ(0, run.exitCode) << run.errors;
-    std::vector<settings::CameraSetting> read;
-    std::string problem;
-    ASSERT_TRUE(settings::readSettingsDocument(run.out, read, problem)) << problem;
-    std::vector<settings::CameraSetting> expected = ownTable();
-    expected[1] = row.entry;
-    EXPECT_EQ(describe(expected), describe(read)) << run.out;
+    expectDocumentWithSecondEntry(manner, row.entry);
   }
 }
 
@@ -361,16 +368,7 @@ TEST(ProbeAnswered, NineAnsweredWithoutOptionsLeavesThemUnknown) {
       const bool asked = request["param"].asString() == "video_resolution";
       return asked && request["msg_id"].asInt() == 9 ? nine : reply;
     };
-    FakeCamera camera(ownTable(), manner);
-    ASSERT_TRUE(camera.listening());
-    const ProbeRun run = runProbe();
-    ASSERT_EQ(0, run.exitCode) << run.errors;
-    std::vector<settings::CameraSetting> read;
-    std::string problem;
-    ASSERT_TRUE(settings::readSettingsDocument(run.out, read, problem)) << problem;
-    std::vector<settings::CameraSetting> expected = ownTable();
-    expected[1] = row.entry;
-    EXPECT_EQ(describe(expected), describe(read)) << run.out;
+    expectDocumentWithSecondEntry(manner, row.entry);
   }
 }
 
