@@ -81,9 +81,6 @@ void ModeController::handleMessage(const Json::Value& message) {
       return;
     case kClientDisconnectedId:
       std::cout << "CLIENT DISCONNECTED" << std::endl;
-      // Without a token there is no session to give up: a camera that says so
-      // every few seconds must not keep pushing the next request back.
-      if (!camera_.hasToken()) return;
       // Never answered: under either reading of 1793 another client wants the
       // camera, and it should have it.
       endSession(SessionSetback::Ended);

@@ -140,9 +140,6 @@ const DispatchCase kCases[] = {
 
     {"ClientDisconnected", {42, "record"}, R"({"msg_id":1793})",
      "CLIENT DISCONNECTED\n" + kEndedWait, {-1, ""}, "", 0, kNow},
-    // No session held: nothing ends, and the wait for the next request stands.
-    {"ClientDisconnectedWithoutASession", {-1, "record"}, R"({"msg_id":1793})",
-     "CLIENT DISCONNECTED\n", {-1, "record"}, "", 0, 0},
 
     // A token no longer valid ends the session, whatever was refused.
     {"CommandAnsweredTokenInvalid", {42, "record"}, R"({"msg_id":2,"rval":-4,"type":"osd_enable"})",
@@ -214,7 +211,8 @@ TEST(DispatchLog, AJsonLineIsTheStyledFormFollowedByAnEmptyLine) {
             "   \"param\" : [ 1, \"a\" ]\n"
             "}\n"
             "\n"
-            "CLIENT DISCONNECTED\n");
+            "CLIENT DISCONNECTED\n" +
+                kEndedWait);
 }
 
 // Two presets for "capture", one for "record"; each names itself when applied.

@@ -80,23 +80,6 @@ TEST_F(TokenUpkeep, AfterTheClientDisconnectedTheNextAskWaitsFromThatMoment) {
   EXPECT_EQ(passAt(25001), kTokenRequest);
 }
 
-// A camera that says 1793 every few seconds while the program holds no token
-// must not keep pushing its requests back.
-TEST_F(TokenUpkeep, SessionEndsWithoutASessionLeaveTheScheduleAlone) {
-  ASSERT_TRUE(link.connected());
-  EXPECT_EQ(passAt(100), kTokenRequest);
-  Json::Value disconnected;
-  disconnected["msg_id"] = 1793;
-  for (const uint32_t ms : {2000u, 4000u, 5000u}) {
-    setFakeElapsedMs(ms);
-    LogCapture capture;
-    link.controller.handleMessage(disconnected);
-    EXPECT_EQ(capture.text().find("Next token request"), std::string::npos) << ms;
-  }
-  EXPECT_EQ(passAt(5100), "");
-  EXPECT_EQ(passAt(5101), kTokenRequest);
-}
-
 }  // namespace
 
 }  // namespace tovrin
